@@ -1,0 +1,19 @@
+# quendrel_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LOCKS <resources...>])
+#
+# A GoogleTest executable registered as one CTest test. In the Windows build
+# CTest runs it through the Wine wrapper (the cross-compiling emulator).
+# LOCKS serialises tests that share the X display, the clipboard or the
+# audio capture file.
+function(quendrel_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} gtest gmock gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUENDREL_CORPUS_DIR="${QUENDREL_CORPUS_DIR}"
+    QUENDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(ARG_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
+endfunction()

@@ -1,0 +1,173 @@
+// POSIX implementation of the kernel calls declared in kernel_posix.h.
+#include "kernel_posix.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A file handle: the descriptor behind it.
+struct PosixFile {
+  int Descriptor;  // open descriptor
+};
+
+DWORD LastError = 0;
+// A 32-bit Windows process cannot map a block of 2 GiB or more.
+SIZE_T GlobalAllocLimit = (SIZE_T)0x7FFFFFFF;
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return 2;     // ERROR_FILE_NOT_FOUND
+    case EACCES: return 5;     // ERROR_ACCESS_DENIED
+    case ENOSPC: return 112;   // ERROR_DISK_FULL
+    default: return 31;        // ERROR_GEN_FAILURE
+  }
+}
+
+}  // namespace
+
+struct PosixWindow {
+  char Title[1024];  // what SetWindowTextA last set
+};
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, DWORD, HANDLE) {
+  int flags = 0;
+  if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) flags = O_RDWR;
+  else if (access & GENERIC_WRITE) flags = O_WRONLY;
+  else flags = O_RDONLY;
+  if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
+  int fd = open(path, flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    LastError = ErrorFromErrno(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    LastError = 5;
+    return INVALID_HANDLE_VALUE;
+  }
+  PosixFile *file = (PosixFile *)malloc(sizeof(PosixFile));
+  if (!file) {
+    close(fd);
+    LastError = 8;  // ERROR_NOT_ENOUGH_MEMORY
+    return INVALID_HANDLE_VALUE;
+  }
+  file->Descriptor = fd;
+  return file;
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void *) {
+  PosixFile *file = (PosixFile *)handle;
+  DWORD total = 0;
+  while (total < toRead) {
+    ssize_t n = ::read(file->Descriptor, (char *)buffer + total, toRead - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      LastError = ErrorFromErrno(errno);
+      if (read) *read = total;
+      return FALSE;
+    }
+    if (n == 0) break;
+    total += (DWORD)n;
+  }
+  if (read) *read = total;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void *) {
+  PosixFile *file = (PosixFile *)handle;
+  DWORD total = 0;
+  while (total < toWrite) {
+    ssize_t n = ::write(file->Descriptor, (const char *)buffer + total, toWrite - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      LastError = ErrorFromErrno(errno);
+      if (written) *written = total;
+      return FALSE;
+    }
+    total += (DWORD)n;
+  }
+  if (written) *written = total;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
+  PosixFile *file = (PosixFile *)handle;
+  struct stat info;
+  if (fstat(file->Descriptor, &info) != 0) {
+    LastError = ErrorFromErrno(errno);
+    return INVALID_FILE_SIZE;
+  }
+  unsigned long long size = (unsigned long long)info.st_size;
+  if (sizeHigh) *sizeHigh = (DWORD)(size >> 32);
+  return (DWORD)size;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  if (!handle || handle == INVALID_HANDLE_VALUE) return FALSE;
+  PosixFile *file = (PosixFile *)handle;
+  int result = close(file->Descriptor);
+  free(file);
+  return result == 0;
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+  if (unlink(path) == 0) return TRUE;
+  LastError = ErrorFromErrno(errno);
+  return FALSE;
+}
+
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD) {
+  if (rename(from, to) == 0) return TRUE;
+  LastError = ErrorFromErrno(errno);
+  return FALSE;
+}
+
+DWORD GetLastError(void) { return LastError; }
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  if (GlobalAllocLimit && bytes > GlobalAllocLimit) {
+    LastError = 8;
+    return nullptr;
+  }
+  void *block = (flags & GMEM_ZEROINIT) ? calloc(bytes ? bytes : 1, 1) : malloc(bytes ? bytes : 1);
+  if (!block) LastError = 8;
+  return block;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+  free(block);
+  return nullptr;
+}
+
+LPSTR PathFindFileNameA(LPCSTR path) {
+  const char *name = path;
+  for (const char *p = path; *p; ++p) {
+    if ((*p == '\\' || *p == '/' || *p == ':') && p[1] != '\0') name = p + 1;
+  }
+  return (LPSTR)name;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  if (!window) return FALSE;
+  snprintf(window->Title, sizeof window->Title, "%s", text ? text : "");
+  return TRUE;
+}
+
+int GetWindowTextA(HWND window, LPSTR text, int capacity) {
+  if (!window || capacity <= 0) return 0;
+  snprintf(text, (size_t)capacity, "%s", window->Title);
+  return (int)strlen(text);
+}
+
+HWND PosixCreateWindow(void) { return (HWND)calloc(1, sizeof(PosixWindow)); }
+
+void PosixDestroyWindow(HWND window) { free(window); }
+
+void PosixSetGlobalAllocLimit(SIZE_T bytes) { GlobalAllocLimit = bytes; }

@@ -1,0 +1,82 @@
+// Linux stand-ins for the kernel calls of the sound core, on top of POSIX.
+// Only what the core uses is here, with the meaning the Windows documentation
+// gives it; handles are small records of our own.
+#ifndef QUENDREL_SOUND_POSIX_KERNEL_POSIX_H
+#define QUENDREL_SOUND_POSIX_KERNEL_POSIX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define WINAPI
+
+typedef unsigned char BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef int BOOL;
+typedef unsigned int UINT;
+typedef char CHAR;
+typedef const char *LPCSTR;
+typedef char *LPSTR;
+typedef void *LPVOID;
+typedef const void *LPCVOID;
+typedef DWORD *LPDWORD;
+typedef size_t SIZE_T;
+typedef void *HANDLE;
+typedef void *HGLOBAL;
+typedef struct PosixWindow *HWND;   // a window stand-in: it only holds a title
+
+typedef struct _GUID {
+  DWORD Data1;
+  WORD Data2;
+  WORD Data3;
+  BYTE Data4[8];
+} GUID;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+#define GMEM_FIXED 0x0000u
+#define GMEM_ZEROINIT 0x0040u
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void *security,
+                   DWORD disposition, DWORD attributes, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void *overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void *overlapped);
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+BOOL CloseHandle(HANDLE object);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+#define MOVEFILE_REPLACE_EXISTING 0x1u
+DWORD GetLastError(void);
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+HGLOBAL GlobalFree(HGLOBAL block);
+
+LPSTR PathFindFileNameA(LPCSTR path);
+
+BOOL SetWindowTextA(HWND window, LPCSTR text);
+int GetWindowTextA(HWND window, LPSTR text, int capacity);
+
+// Test hooks of the layer (no Windows counterpart).
+// A window stand-in whose title SetWindowTextA keeps.
+HWND PosixCreateWindow(void);
+void PosixDestroyWindow(HWND window);
+// GlobalAlloc refuses blocks larger than this many bytes (0: no limit), as a
+// 32-bit process runs out of address space long before 4 GiB.
+void PosixSetGlobalAllocLimit(SIZE_T bytes);
+
+#endif

@@ -1,0 +1,53 @@
+// One sound in memory: the header fields of the WAV file it came from, its
+// interleaved little-endian samples, its frame count and the two markers of
+// the marked section. The program holds two: the original and the mix.
+#ifndef QUENDREL_SOUND_SOUND_DATA_H
+#define QUENDREL_SOUND_SOUND_DATA_H
+
+#include "kernel.h"
+
+typedef struct SoundData {
+  BYTE *FileImage;        // the whole file read, plus one zero byte; original only
+  BYTE *SampleData;       // first sample byte: inside FileImage, or the mix's own block
+  int RiffFound;          // 1 once the file starts with the RIFF id
+  int WaveFound;          // 1 once the form type is WAVE
+  char RiffId[4];         // RIFF id as read, no terminator
+  LONG RiffSize;          // RIFF chunk size as read
+  int FmtFound;           // 1 once a fmt chunk was read
+  char WaveId[4];         // form type as read
+  char FmtId[4];          // fmt chunk id as read
+  LONG FmtSize;           // fmt chunk size as read
+  WORD wFormatTag;        // 1 (PCM) or 0xFFFE (extensible) for a sound that was read
+  WORD nChannels;         // channel count, 1 to 8 for a usable sound
+  DWORD nSamplesPerSec;   // frames per second
+  DWORD nAvgBytesPerSec;  // bytes per second
+  WORD nBlockAlign;       // bytes per frame as the file states it
+  WORD wBitsPerSample;    // bits per sample; 8, 16 and 24 are decoded
+  WORD cbSize;            // size of the format extension
+  WORD ValidBits;         // extensible: valid bits per sample
+  DWORD ChannelMask;      // extensible: speaker positions
+  GUID SubFormat;         // extensible: sub-format, fields in file order
+  WORD ExtIsPcm;          // 1 when SubFormat is the PCM sub-format
+  int DataFound;          // 1 once the data chunk was found
+  char DataId[4];         // data chunk id as read
+  DWORD DataSize;         // bytes of sample data
+  LONG DataOffset;        // offset of the sample data in the file (the mix: 44)
+  LONG NumSamples;        // frames
+  LONG MarkerStart;       // first frame of the marked section
+  LONG MarkerEnd;         // last frame of the marked section, inclusive
+} SoundData;
+
+// wBitsPerSample / 8, rounded down.
+int BytesPerSample(const SoundData *sound);
+// Byte offset of one channel's sample in one frame.
+int SampleOffset(const SoundData *sound, int channel, int frame);
+// The stored value: 8 bits 0..255, 16 and 24 bits signed; other widths 0.
+int GetSample(const SoundData *sound, int channel, int frame);
+// Stores the low 8, 16 or 24 bits of value; other widths: nothing.
+void PutSample(SoundData *sound, int channel, int frame, int value);
+// 1 when the record holds samples every command and view can work on.
+int IsSoundValid(const SoundData *sound);
+// Releases the record's one block and clears both pointers.
+void FreeSoundData(SoundData *sound);
+
+#endif
