@@ -1,0 +1,30 @@
+// Writing the marked section of a sound as C source: a comment header and
+// BYTE arrays of decimal values, 8 to a line, CR LF line ends.
+#ifndef QUENDREL_OUTPUT_C_SOURCE_WRITER_H
+#define QUENDREL_OUTPUT_C_SOURCE_WRITER_H
+
+#include <time.h>
+
+#include "sound_data.h"
+
+// The options of one C export.
+typedef struct ExportOptions {
+  SoundData *Sound;  // the sound to export (the mix)
+  int Interleaved;   // nonzero: one interleaved array; 0: one array per channel
+  int Signed;        // nonzero: signed values; 0: unsigned
+} ExportOptions;
+
+// Nonzero when the file was created and every write succeeded.
+int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options);
+// The number written for one stored sample.
+int ExportValue(int stored, int bits, int isSigned);
+// The header's date text ("Mon Mar 07 02:05:02 PM") of the export clock's
+// time, at most capacity - 1 characters.
+void ExportDateText(char *text, int capacity);
+// The same text for a given broken-down time.
+void FormatExportDate(char *text, int capacity, const struct tm *when);
+// Where the date of the header comes from: fills the broken-down time and
+// returns nonzero. Null (the default) means the current local time.
+extern int (*ExportClock)(struct tm *when);
+
+#endif

@@ -1,0 +1,26 @@
+// Mixing the original's channels down to one or two channels of 8 or 16 bits
+// through the mixer panel's eight strips.
+#ifndef QUENDREL_OUTPUT_MIXER_H
+#define QUENDREL_OUTPUT_MIXER_H
+
+#include "sound_data.h"
+
+#define MIX_STRIP_COUNT 8
+
+// One channel strip of the mixer panel.
+typedef struct MixStrip {
+  int FaderPos;    // 0 to 100: gain FaderPos x 0.01 of input channel InChannel's strip
+  int InChannel;   // channel of the original the strip reads
+  int OutChannel;  // channel of the mix the strip feeds (0 or 1)
+} MixStrip;
+
+// Builds the mix from the original. 1 when the mix was made, 0 when bits is
+// neither 8 nor 16 (nothing touched) or the mix could not be made.
+int MixChannels(HWND window, SoundData *mix, const SoundData *original, int channels, int bits,
+                const MixStrip strips[MIX_STRIP_COUNT]);
+int ScaledSample(const SoundData *sound, int channel, int frame, double gain);
+int ConvertSampleWidth(int value, int toBits, int fromBits);
+int SilenceLevel(int bits);
+int AddSample(int accumulator, int value, int bits);
+
+#endif

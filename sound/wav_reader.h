@@ -1,0 +1,36 @@
+// Reading a WAV file into the original SoundData: the file image, the walk
+// over its RIFF chunks, and the texts of the walk's result codes.
+#ifndef QUENDREL_SOUND_WAV_READER_H
+#define QUENDREL_SOUND_WAV_READER_H
+
+#include "sound_data.h"
+
+// Results of ParseWave.
+#define WAVREAD_NOT_RIFF 0
+#define WAVREAD_OK 1
+#define WAVREAD_NOT_WAVE 2
+#define WAVREAD_NO_FORMAT 3
+#define WAVREAD_UNSUPPORTED 4
+#define WAVREAD_NO_DATA 5
+#define WAVREAD_TOO_MANY_CHANNELS 6
+
+#define WAVE_FORMAT_PCM_TAG 1
+#define WAVE_FORMAT_EXTENSIBLE_TAG 0xFFFE
+
+// The application title that LoadFileImage puts before the file name in the
+// main window's title; start-up loads it from the string table.
+extern char AppTitle[100];
+
+// Reads the whole file into a new global block of its size + 1 (the last byte
+// zero) and titles the window "<AppTitle>: <file name>". Null when the file
+// cannot be opened, sized or held in memory. The window may be null.
+BYTE *LoadFileImage(HWND window, LPCSTR path);
+// Walks the image in sound->FileImage (the rest of the record zeroed) and
+// fills the record. Returns a WAVREAD_ code.
+int ParseWave(SoundData *sound);
+// 0 and an empty text for WAVREAD_OK, else 1 and the code's message.
+int ReadStatusText(char *text, int code, WORD formatTag);
+// The display name of a format tag, into a buffer of 256 characters.
+void FormatTagName(char *text, WORD tag);
+
+#endif

@@ -1,0 +1,10 @@
+// Saving a mix as a canonical PCM WAV file (44-byte header, then the samples).
+#ifndef QUENDREL_SOUND_WAV_WRITER_H
+#define QUENDREL_SOUND_WAV_WRITER_H
+
+#include "sound_data.h"
+
+// Nonzero when the whole file was written, 0 otherwise.
+int WriteWaveFile(LPCSTR path, const SoundData *sound);
+
+#endif
