@@ -4,6 +4,10 @@
 #
 #   . scripts/wine-env.sh
 #
+# QUENDREL_WINE_UNATTENDED=0 leaves the window manager in charge (for a
+# person at the desktop); by default windows are unmanaged and a crash ends
+# the program at once, as the tests need.
+#
 # Exports WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES and DISPLAY.
 
 quendrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,6 +34,7 @@ quendrel_start_xvfb() {
 
 quendrel_make_prefix() {
   if [ -f "$WINEPREFIX/.quendrel-ready" ]; then return 0; fi
+  local unattended="${QUENDREL_WINE_UNATTENDED:-1}"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot -i </dev/null >/dev/null 2>&1
@@ -39,7 +44,9 @@ quendrel_make_prefix() {
   # No window manager needed and no 2-second waits on hidden windows;
   # a crashing program exits at once with a backtrace instead of a dialog.
   printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n' >"$reg"
-  wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+  if [ "$unattended" = 1 ]; then
+    wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+  fi
   wineserver -w
   rm -f "$reg"
   # Debian's Wine does not load its own fonts: link the dialog fonts in, so
