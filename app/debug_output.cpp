@@ -1,0 +1,29 @@
+#include "debug_output.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+static const char DebugPrefix[] = "DebugOutput: ";
+
+void FormatDebugLine(char *line, const char *format, va_list args) {
+  size_t prefixLength = sizeof(DebugPrefix) - 1;
+  memset(line, 0, DEBUG_LINE_CAPACITY);
+  memcpy(line, DebugPrefix, prefixLength);
+  // Room for the text: the line less the prefix, the line feed and the terminator.
+  size_t room = DEBUG_LINE_CAPACITY - prefixLength - 1;
+  int written = vsnprintf(line + prefixLength, room, format, args);
+  size_t textLength = 0;
+  if (written > 0) textLength = (size_t)written < room - 1 ? (size_t)written : room - 1;
+  line[prefixLength + textLength] = '\n';
+  line[prefixLength + textLength + 1] = '\0';
+}
+
+void DebugOutput(const char *format, ...) {
+  char line[DEBUG_LINE_CAPACITY];
+  va_list args;
+  va_start(args, format);
+  FormatDebugLine(line, format, args);
+  va_end(args);
+  OutputDebugStringA(line);
+}
