@@ -45,6 +45,9 @@
 #define IDC_ABOUT_TEXT 1009
 #define IDC_ABOUT_LINK 1010
 
+// The maker's home page: the text of the About dialog's link and the page it opens.
+#define QUENDREL_HOME_PAGE "https://quendrel.invalid/"
+
 // Buttons of the file information window.
 #define IDC_INFO_ORIGINAL 20000
 #define IDC_INFO_MIX 20001

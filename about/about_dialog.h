@@ -1,0 +1,43 @@
+// The About dialog (resource 103): banner, name, notice and version, and a
+// static text turned into a link to the home page.
+#ifndef QUENDREL_ABOUT_ABOUT_DIALOG_H
+#define QUENDREL_ABOUT_ABOUT_DIALOG_H
+
+#include <windows.h>
+
+#define ABOUT_NOTICE "Copyright (C) 2026 The Quendrel developers"
+#define ABOUT_VERSION_FORMAT "Version %2d.%2d.%2d.%2d"
+#define LINK_STATE_NORMAL 0
+#define LINK_STATE_HOT 1
+// High words of the WM_COMMAND the link posts to its dialog.
+#define LINK_NOTIFY_PRESS WM_LBUTTONDOWN
+#define LINK_NOTIFY_RELEASE WM_LBUTTONUP
+
+// In the link control's GWL_USERDATA while it is a link.
+typedef struct HyperlinkData {
+  WNDPROC PreviousProc;   // the static control's procedure before
+  HFONT NormalFont;       // the control's font; not owned
+  HFONT UnderlinedFont;   // NormalFont underlined; owned
+} HyperlinkData;
+
+// In the dialog's GWL_USERDATA while it is subclassed.
+typedef struct HyperlinkDialogData {
+  WNDPROC PreviousProc;   // the dialog's procedure before
+} HyperlinkDialogData;
+
+// State of the link; one About dialog exists at a time.
+extern LONG LinkState;             // LINK_STATE_NORMAL or LINK_STATE_HOT
+extern COLORREF LinkColors[2];     // text colour by link state
+
+// Opens the home page; ShellExecuteA unless replaced (tests replace it).
+typedef void (*OpenHomePageProc)(HWND owner, const char *address);
+extern OpenHomePageProc OpenHomePage;
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Fills edit editId with the name, the notice and the version, each line
+// ended by "\r\n", and makes it read-only.
+void SetAboutText(HWND dialog, int editId);
+// Subclasses the static control (and, once, its dialog) into a link. 1.
+int MakeHyperlink(HWND control);
+
+#endif

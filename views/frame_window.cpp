@@ -1,0 +1,89 @@
+#include "frame_window.h"
+
+#include <stdlib.h>
+
+#include "program_state.h"
+#include "shared_drawing.h"
+
+static FrameWindowData *GetFrameData(HWND window) {
+  return (FrameWindowData *)GetWindowLongPtrA(window, 0);
+}
+
+static LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+  FrameWindowData *data = (FrameWindowData *)calloc(1, sizeof *data);
+  if (!data) return 0;
+  data->Window = window;
+  data->HighlightColor = GetSysColor(COLOR_BTNHIGHLIGHT);
+  data->FaceColor = GetSysColor(COLOR_BTNFACE);
+  data->ShadowColor = GetSysColor(COLOR_BTNSHADOW);
+  data->HighlightPen = CreatePen(PS_SOLID, 1, data->HighlightColor);
+  data->FacePen = CreatePen(PS_SOLID, 1, data->FaceColor);
+  data->ShadowPen = CreatePen(PS_SOLID, 1, data->ShadowColor);
+  SetWindowTextA(window, create->lpszName);
+  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
+  return 1;
+}
+
+void DrawFrame(const FrameWindowData *data, HDC dc, const RECT *rect) {
+  DrawBevel(dc, rect, FRAME_BEVEL_WIDTH, data->HighlightPen, data->FacePen, data->ShadowPen);
+}
+
+static void OnPaint(FrameWindowData *data) {
+  PAINTSTRUCT paint;
+  RECT client;
+  HDC dc;
+  if (!GetUpdateRect(data->Window, NULL, FALSE)) return;
+  dc = BeginPaint(data->Window, &paint);
+  GetClientRect(data->Window, &client);
+  DrawFrame(data, dc, &client);
+  EndPaint(data->Window, &paint);
+}
+
+static void OnPrintClient(FrameWindowData *data, HDC dc) {
+  RECT client;
+  GetClientRect(data->Window, &client);
+  FillRect(dc, &client, BackgroundBrush);
+  DrawFrame(data, dc, &client);
+}
+
+static void OnNcDestroy(HWND window, FrameWindowData *data) {
+  SetWindowLongPtrA(window, 0, 0);
+  if (!data) return;
+  if (data->HighlightPen) DeleteObject(data->HighlightPen);
+  if (data->FacePen) DeleteObject(data->FacePen);
+  if (data->ShadowPen) DeleteObject(data->ShadowPen);
+  free(data);
+}
+
+LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  FrameWindowData *data = GetFrameData(window);
+  switch (message) {
+    case WM_NCCREATE:
+      return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
+    case WM_PAINT:
+      if (!data) break;
+      OnPaint(data);
+      return 0;
+    case WM_PRINTCLIENT:
+      if (!data) break;
+      OnPrintClient(data, (HDC)wParam);
+      return 0;
+    case WM_NCDESTROY:
+      OnNcDestroy(window, data);
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+ATOM RegisterFrameWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA wc;
+  ZeroMemory(&wc, sizeof wc);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FrameWndProc;
+  wc.cbWndExtra = sizeof(LONG_PTR);
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  wc.hbrBackground = BackgroundBrush;
+  wc.lpszClassName = FrameClassName;
+  return RegisterClassExA(&wc);
+}

@@ -1,0 +1,175 @@
+#include "info_window.h"
+
+#include <stdio.h>
+
+#include "program_state.h"
+#include "resource.h"
+#include "wav_reader.h"
+
+#define INFO_BUTTON_WIDTH 100
+#define INFO_BUTTON_HEIGHT 25
+#define INFO_BUTTON_SPACING 35
+
+int InfoSelection;
+InfoButton InfoButtons[INFO_BUTTON_COUNT];
+
+static char *NextLine(InfoLines *lines, int column) {
+  return lines->Text[column][lines->Count[column]++];
+}
+
+static void FormatTagLine(char *text, const SoundData *shown) {
+  char name[INFO_TEXT_CAPACITY];
+  if (shown->wFormatTag == WAVE_FORMAT_EXTENSIBLE_TAG) {
+    if (shown->ExtIsPcm == 1)
+      snprintf(text, INFO_TEXT_CAPACITY, "Extended PCM format");
+    else  // the first field of the sub-format identifies it (3 is IEEE float)
+      snprintf(text, INFO_TEXT_CAPACITY, "Unsupported extended format %d",
+               (int)shown->SubFormat.Data1);
+    return;
+  }
+  FormatTagName(name, shown->wFormatTag);
+  snprintf(text, INFO_TEXT_CAPACITY, "Format %d (%s)", (int)shown->wFormatTag, name);
+}
+
+void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *lines) {
+  lines->Count[0] = 0;
+  lines->Count[1] = 0;
+
+  snprintf(NextLine(lines, 0), INFO_TEXT_CAPACITY, "Data size %d", (int)shown->DataSize);
+  FormatTagLine(NextLine(lines, 0), shown);
+  snprintf(NextLine(lines, 0), INFO_TEXT_CAPACITY, "Num channels %d", (int)shown->nChannels);
+  snprintf(NextLine(lines, 0), INFO_TEXT_CAPACITY, "Samples per sec %d",
+           (int)shown->nSamplesPerSec);
+  if (mix->SampleData) {
+    NextLine(lines, 0)[0] = '\0';
+    snprintf(NextLine(lines, 0), INFO_TEXT_CAPACITY,
+             "Markers: %d, %d - No. of samples selected: %d", (int)mix->MarkerStart,
+             (int)mix->MarkerEnd, (int)(mix->MarkerEnd - mix->MarkerStart + 1));
+  }
+
+  snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Ave bytes per sec %d",
+           (int)shown->nAvgBytesPerSec);
+  snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Block align %d", (int)shown->nBlockAlign);
+  if (shown->wFormatTag == WAVE_FORMAT_EXTENSIBLE_TAG)
+    snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Bits per sample %d, container size %d",
+             (int)shown->ValidBits, (int)shown->wBitsPerSample);
+  else
+    snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Bits per sample %d",
+             (int)shown->wBitsPerSample);
+  snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Data offset %d", (int)shown->DataOffset);
+  snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "No. Samples %d", (int)shown->NumSamples);
+}
+
+static void DrawColumn(HDC dc, int x, int top, int lineHeight, const InfoLines *lines,
+                       int column) {
+  int y = top;
+  int i;
+  for (i = 0; i < lines->Count[column]; i++) {
+    const char *text = lines->Text[column][i];
+    int length = lstrlenA(text);
+    SIZE size = {0, 0};
+    RECT box;
+    GetTextExtentPoint32A(dc, text, length, &size);
+    // Twice the measured width, so that the line is never cut.
+    SetRect(&box, x, y, x + 2 * size.cx, y + lineHeight);
+    DrawTextA(dc, text, length, &box, 0);
+    y += lineHeight;
+  }
+}
+
+void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines) {
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : NULL;
+  SIZE letter = {0, 0};
+  GetTextExtentPoint32A(dc, "M", 1, &letter);
+  DrawColumn(dc, client->left, client->top, letter.cy, lines, 0);
+  DrawColumn(dc, client->left + INFO_COLUMN2_X, client->top, letter.cy, lines, 1);
+  if (font) SelectObject(dc, oldFont);
+  SetBkMode(dc, oldMode);
+}
+
+void PaintInfoWindow(HDC dc, const RECT *client) {
+  InfoLines lines;
+  const SoundData *shown;
+  // Only the original is tested: with Mix chosen before any mix, the mix's
+  // fields are printed as they stand.
+  if (!IsSoundValid(&OriginalSound)) return;
+  shown = InfoSelection == INFO_SHOW_MIX ? &MixSound : &OriginalSound;
+  FormatInfoLines(shown, &MixSound, &lines);
+  DrawInfoLines(dc, client, UiFont, &lines);
+}
+
+static void OnCreate(HWND window, const CREATESTRUCTA *create) {
+  static const char *const captions[INFO_BUTTON_COUNT] = {"Original", "Mix"};
+  RECT client;
+  int i;
+  GetClientRect(window, &client);
+  for (i = 0; i < INFO_BUTTON_COUNT; i++) {
+    InfoButton *button = &InfoButtons[i];
+    button->Id = IDC_INFO_ORIGINAL + i;
+    button->X = client.right - INFO_BUTTON_WIDTH;
+    button->Y = client.top + i * INFO_BUTTON_SPACING;
+    lstrcpynA(button->Caption, captions[i], INFO_TEXT_CAPACITY);
+    button->Window = CreateWindowExA(0, "BUTTON", button->Caption, WS_CHILD | BS_DEFPUSHBUTTON,
+                                     button->X, button->Y, INFO_BUTTON_WIDTH, INFO_BUTTON_HEIGHT,
+                                     window, (HMENU)(INT_PTR)button->Id, create->hInstance, NULL);
+    ShowWindow(button->Window, SW_SHOW);
+    UpdateWindow(button->Window);
+  }
+  InfoSelection = INFO_SHOW_ORIGINAL;
+}
+
+static void OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  RECT client;
+  HDC dc;
+  if (!GetUpdateRect(window, NULL, FALSE)) return;
+  dc = BeginPaint(window, &paint);
+  GetClientRect(window, &client);
+  PaintInfoWindow(dc, &client);
+  EndPaint(window, &paint);
+}
+
+static void OnPrintClient(HWND window, HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, BackgroundBrush);
+  PaintInfoWindow(dc, &client);
+}
+
+static void OnCommand(HWND window, int id) {
+  if (id == IDC_INFO_ORIGINAL) InfoSelection = INFO_SHOW_ORIGINAL;
+  if (id == IDC_INFO_MIX) InfoSelection = INFO_SHOW_MIX;
+  InvalidateRect(window, NULL, TRUE);
+  UpdateWindow(window);
+}
+
+LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(window, (const CREATESTRUCTA *)lParam);
+      return 0;
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_PRINTCLIENT:
+      OnPrintClient(window, (HDC)wParam);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(window, LOWORD(wParam));
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+ATOM RegisterTextWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA wc;
+  ZeroMemory(&wc, sizeof wc);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = TextWndProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  wc.hbrBackground = BackgroundBrush;
+  wc.lpszClassName = TextClassName;
+  return RegisterClassExA(&wc);
+}
