@@ -17,6 +17,12 @@
 #define WAVE_FORMAT_PCM_TAG 1
 #define WAVE_FORMAT_EXTENSIBLE_TAG 0xFFFE
 
+// Characters ReadStatusText may write, its terminator included (the longest
+// message has 60).
+#define READ_STATUS_TEXT_CAPACITY 128
+// Characters FormatTagName may write, its terminator included.
+#define FORMAT_TAG_NAME_CAPACITY 256
+
 // The application title that LoadFileImage puts before the file name in the
 // main window's title; start-up loads it from the string table.
 extern char AppTitle[100];
@@ -26,11 +32,17 @@ extern char AppTitle[100];
 // cannot be opened, sized or held in memory. The window may be null.
 BYTE *LoadFileImage(HWND window, LPCSTR path);
 // Walks the image in sound->FileImage (the rest of the record zeroed) and
-// fills the record. Returns a WAVREAD_ code.
+// fills the record. Returns a WAVREAD_ code. The image must be a global block
+// of the file's size + 1, as LoadFileImage makes it: the walk reads nothing
+// beyond the file's bytes. A data chunk stating more bytes than the file holds
+// gets the bytes that are there; a chunk header or a format field past the
+// end of the file ends the walk (no fmt or no data chunk found).
 int ParseWave(SoundData *sound);
-// 0 and an empty text for WAVREAD_OK, else 1 and the code's message.
+// 0 and an empty text for WAVREAD_OK, else 1 and the code's message, into a
+// buffer of READ_STATUS_TEXT_CAPACITY characters.
 int ReadStatusText(char *text, int code, WORD formatTag);
-// The display name of a format tag, into a buffer of 256 characters.
+// The display name of a format tag, into a buffer of FORMAT_TAG_NAME_CAPACITY
+// (256) characters.
 void FormatTagName(char *text, WORD tag);
 
 #endif

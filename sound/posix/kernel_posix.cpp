@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 namespace {
 
 // A file handle: the descriptor behind it.
@@ -19,6 +23,20 @@ struct PosixFile {
 DWORD LastError = 0;
 // A 32-bit Windows process cannot map a block of 2 GiB or more.
 SIZE_T GlobalAllocLimit = (SIZE_T)0x7FFFFFFF;
+
+// The size of every live global block, so that GlobalSize answers exactly
+// while the blocks themselves stay plain allocations the sanitizers watch.
+std::mutex GlobalSizesLock;
+std::unordered_map<const void *, SIZE_T> GlobalSizes;
+
+// Windows takes either separator; the layer's callers may pass either.
+std::string HostPath(LPCSTR path) {
+  std::string host(path ? path : "");
+  for (char &c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
 
 DWORD ErrorFromErrno(int error) {
   switch (error) {
@@ -41,7 +59,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
   else if (access & GENERIC_WRITE) flags = O_WRONLY;
   else flags = O_RDONLY;
   if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
-  int fd = open(path, flags | O_CLOEXEC, 0644);
+  int fd = open(HostPath(path).c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     LastError = ErrorFromErrno(errno);
     return INVALID_HANDLE_VALUE;
@@ -118,13 +136,13 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 BOOL DeleteFileA(LPCSTR path) {
-  if (unlink(path) == 0) return TRUE;
+  if (unlink(HostPath(path).c_str()) == 0) return TRUE;
   LastError = ErrorFromErrno(errno);
   return FALSE;
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD) {
-  if (rename(from, to) == 0) return TRUE;
+  if (rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0) return TRUE;
   LastError = ErrorFromErrno(errno);
   return FALSE;
 }
@@ -137,13 +155,28 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     return nullptr;
   }
   void *block = (flags & GMEM_ZEROINIT) ? calloc(bytes ? bytes : 1, 1) : malloc(bytes ? bytes : 1);
-  if (!block) LastError = 8;
+  if (!block) {
+    LastError = 8;
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(GlobalSizesLock);
+  GlobalSizes[block] = bytes;
   return block;
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
+  if (block) {
+    std::lock_guard<std::mutex> hold(GlobalSizesLock);
+    GlobalSizes.erase(block);
+  }
   free(block);
   return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL block) {
+  std::lock_guard<std::mutex> hold(GlobalSizesLock);
+  auto found = GlobalSizes.find(block);
+  return found == GlobalSizes.end() ? 0 : found->second;
 }
 
 LPSTR PathFindFileNameA(LPCSTR path) {

@@ -1,6 +1,7 @@
 // Linux stand-ins for the kernel calls of the sound core, on top of POSIX.
 // Only what the core uses is here, with the meaning the Windows documentation
-// gives it; handles are small records of our own.
+// gives it; handles are small records of our own. Paths may use either
+// separator, as on Windows: a backslash is taken for a slash.
 #ifndef QUENDREL_SOUND_POSIX_KERNEL_POSIX_H
 #define QUENDREL_SOUND_POSIX_KERNEL_POSIX_H
 
@@ -65,6 +66,8 @@ DWORD GetLastError(void);
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalFree(HGLOBAL block);
+// The size asked for when the block was allocated; 0 for a null block.
+SIZE_T GlobalSize(HGLOBAL block);
 
 LPSTR PathFindFileNameA(LPCSTR path);
 

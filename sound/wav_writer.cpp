@@ -1,0 +1,77 @@
+#include "wav_writer.h"
+
+#include <string.h>
+
+#include "byte_cursor.h"
+#include "riff_id.h"
+#include "wav_reader.h"
+
+namespace {
+
+const LONG kHeaderSize = 44;
+// Sample bytes one file may hold: the header, the pad byte and every offset
+// stay within a signed 32-bit size.
+const DWORD kLargestData = 0x7FFFFFFFu - 64;
+
+// 1 when the record can be written as a 44-byte-header PCM file. A mix always
+// starts at byte 44 and is plain 8- or 16-bit PCM, also when its original was
+// in the extensible format whose tag it carries over: it is written as PCM.
+int HasPcmLayout(const SoundData *sound) {
+  if (sound->DataOffset != kHeaderSize) return 0;
+  return sound->wFormatTag == WAVE_FORMAT_PCM_TAG || sound->wFormatTag == WAVE_FORMAT_EXTENSIBLE_TAG;
+}
+
+int CanWrite(const SoundData *sound) {
+  if (!SameRiffId(sound->RiffId, "RIFF") || !SameRiffId(sound->WaveId, "WAVE") ||
+      !SameRiffId(sound->FmtId, "FMT "))
+    return 0;
+  if (!sound->DataFound || !HasPcmLayout(sound)) return 0;
+  if (sound->DataSize > kLargestData) return 0;
+  return sound->DataSize == 0 || sound->SampleData != nullptr;
+}
+
+void BuildFile(BYTE *buffer, const SoundData *sound) {
+  DWORD pad = sound->DataSize & 1u;
+  LONG cursor = 0;
+  WriteBytes(buffer, &cursor, sound->RiffId, 4);
+  WriteU32(buffer, &cursor, 36 + sound->DataSize + pad);
+  WriteBytes(buffer, &cursor, sound->WaveId, 4);
+  WriteBytes(buffer, &cursor, sound->FmtId, 4);
+  WriteU32(buffer, &cursor, 16);
+  WriteU16(buffer, &cursor, WAVE_FORMAT_PCM_TAG);
+  WriteU16(buffer, &cursor, sound->nChannels);
+  WriteU32(buffer, &cursor, sound->nSamplesPerSec);
+  WriteU32(buffer, &cursor, sound->nAvgBytesPerSec);
+  WriteU16(buffer, &cursor, sound->nBlockAlign);
+  WriteU16(buffer, &cursor, sound->wBitsPerSample);
+  WriteBytes(buffer, &cursor, sound->DataId, 4);
+  WriteU32(buffer, &cursor, sound->DataSize);
+  if (sound->DataSize) WriteBytes(buffer, &cursor, sound->SampleData, (int)sound->DataSize);
+  if (pad) buffer[cursor] = 0;
+}
+
+}  // namespace
+
+int WriteWaveFile(LPCSTR path, const SoundData *sound) {
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  // A record that cannot be written leaves the file created, and empty.
+  if (!CanWrite(sound)) {
+    CloseHandle(file);
+    return 0;
+  }
+  DWORD total = (DWORD)kHeaderSize + sound->DataSize + (sound->DataSize & 1u);
+  BYTE *buffer = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total);
+  if (!buffer) {
+    CloseHandle(file);
+    return 0;
+  }
+  BuildFile(buffer, sound);
+  DWORD written = 0;
+  // Only the whole file counts as written: a short write is a failure.
+  int result = WriteFile(file, buffer, total, &written, nullptr) && written == total;
+  GlobalFree(buffer);
+  if (!CloseHandle(file)) result = 0;
+  return result;
+}
