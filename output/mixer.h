@@ -22,5 +22,13 @@ int ScaledSample(const SoundData *sound, int channel, int frame, double gain);
 int ConvertSampleWidth(int value, int toBits, int fromBits);
 int SilenceLevel(int bits);
 int AddSample(int accumulator, int value, int bits);
+// The accumulated sum held to the range of the width: 0..255 for 8 bits,
+// -32768..32767 for 16 bits; other widths unchanged.
+int SaturateSample(int value, int bits);
+// Makes the mix record from the original (header copied, a fresh zeroed
+// block that holds the whole mix, sizes for channels and bits) without
+// touching samples. 0 when bits is neither 8 nor 16 (nothing touched) or the
+// block cannot be had (the mix is left empty and not valid).
+int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits);
 
 #endif

@@ -1,0 +1,310 @@
+#include "c_source_writer.h"
+
+#include <stdio.h>
+#include <string.h>
+
+int (*ExportClock)(struct tm *when) = nullptr;
+
+namespace {
+
+// The text goes out through one buffer handed to WriteFile whole.
+const DWORD kTextBufferBytes = 1u << 20;
+// More than any one element line can take: eight elements of at most 13
+// characters and a comment of two indices.
+const DWORD kLineReserve = 192;
+
+struct TextOut {
+  HANDLE File;      // target file
+  char *Buffer;     // pending text
+  DWORD Capacity;   // bytes of Buffer
+  DWORD Used;       // pending bytes
+  int Failed;       // a write has failed: nothing more is written
+  char Spare[4096]; // the buffer when the large one cannot be had
+};
+
+int Flush(TextOut *out) {
+  if (out->Failed) return 0;
+  DWORD done = 0;
+  while (done < out->Used) {
+    DWORD written = 0;
+    if (!WriteFile(out->File, out->Buffer + done, out->Used - done, &written, nullptr) || written == 0) {
+      out->Failed = 1;
+      return 0;
+    }
+    done += written;
+  }
+  out->Used = 0;
+  return 1;
+}
+
+// Room for at least bytes more characters (bytes <= the spare buffer's size),
+// or null once a write has failed.
+char *Reserve(TextOut *out, DWORD bytes) {
+  if (out->Failed) return nullptr;
+  if (out->Capacity - out->Used < bytes && !Flush(out)) return nullptr;
+  return out->Buffer + out->Used;
+}
+
+void Append(TextOut *out, const char *text, size_t length) {
+  while (length > 0 && !out->Failed) {
+    DWORD room = out->Capacity - out->Used;
+    if (room == 0) {
+      Flush(out);
+      continue;
+    }
+    DWORD part = length < room ? (DWORD)length : room;
+    memcpy(out->Buffer + out->Used, text, part);
+    out->Used += part;
+    text += part;
+    length -= part;
+  }
+}
+
+void AppendText(TextOut *out, const char *text) { Append(out, text, strlen(text)); }
+
+void AppendFormatted(TextOut *out, const char *format, long long value) {
+  char line[128];
+  int length = snprintf(line, sizeof line, format, value);
+  if (length > 0) Append(out, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
+}
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of value at p; returns their count.
+inline int PutDigits(char *p, unsigned long long value) {
+  char digits[24];
+  int n = 0;
+  while (value >= 100) {
+    unsigned pair = (unsigned)(value % 100) * 2;
+    value /= 100;
+    digits[n++] = kDigitPairs[pair + 1];
+    digits[n++] = kDigitPairs[pair];
+  }
+  if (value >= 10) {
+    digits[n++] = kDigitPairs[value * 2 + 1];
+    digits[n++] = kDigitPairs[value * 2];
+  } else {
+    digits[n++] = (char)('0' + value);
+  }
+  for (int i = 0; i < n; ++i) p[i] = digits[n - 1 - i];
+  return n;
+}
+
+// "%3d": right-aligned in at least three characters, the sign counted.
+inline int PutPadded3(char *p, int value) {
+  unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
+  char text[16];
+  int length = 0;
+  if (value < 0) text[length++] = '-';
+  length += PutDigits(text + length, magnitude);
+  int pad = length < 3 ? 3 - length : 0;
+  for (int i = 0; i < pad; ++i) p[i] = ' ';
+  memcpy(p + pad, text, (size_t)length);
+  return pad + length;
+}
+
+// "// first-last" and the line end.
+inline int PutLineComment(char *p, long long first, long long last) {
+  char *start = p;
+  *p++ = '/';
+  *p++ = '/';
+  *p++ = ' ';
+  p += PutDigits(p, (unsigned long long)first);
+  *p++ = '-';
+  p += PutDigits(p, (unsigned long long)last);
+  *p++ = '\r';
+  *p++ = '\n';
+  return (int)(p - start);
+}
+
+template <int Bytes>
+inline int LoadStored(const BYTE *p) {
+  if (Bytes == 1) return p[0];
+  if (Bytes == 2) return (short)(unsigned short)(p[0] | (p[1] << 8));
+  if (Bytes == 3) return ((p[0] | (p[1] << 8) | (p[2] << 16)) ^ 0x800000) - 0x800000;
+  return 0;
+}
+
+// Element lines of one array of count elements, the first at first and the
+// next stride bytes further on; Bytes is the sound's bytes per stored sample
+// (0 for widths whose samples read as 0).
+template <int Bytes>
+void WriteElements(TextOut *out, const BYTE *first, long long stride, long long count, int bits,
+                   int isSigned) {
+  const BYTE *p = first;
+  for (long long lineFirst = 0; lineFirst < count; lineFirst += 8) {
+    char *text = Reserve(out, kLineReserve);
+    if (!text) return;
+    char *at = text;
+    long long lineEnd = count - lineFirst < 8 ? count : lineFirst + 8;
+    for (long long i = lineFirst; i < lineEnd; ++i, p += stride) {
+      at += PutPadded3(at, ExportValue(LoadStored<Bytes>(p), bits, isSigned));
+      if (i + 1 < count) {
+        at[0] = ',';
+        at[1] = ' ';
+      } else {
+        at[0] = '}';
+        at[1] = ';';
+      }
+      at += 2;
+    }
+    at += PutLineComment(at, lineFirst, lineEnd - 1);
+    out->Used += (DWORD)(at - text);
+  }
+}
+
+void WriteArray(TextOut *out, const SoundData *sound, int channel, int step, LONG firstFrame,
+                long long count, int bits, int isSigned) {
+  const int bytes = sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16 ||
+                            sound->wBitsPerSample == 24
+                        ? BytesPerSample(sound)
+                        : 0;
+  const BYTE *first = bytes ? sound->SampleData + SampleOffset(sound, channel, firstFrame) : nullptr;
+  const long long stride = (long long)bytes * step;
+  switch (bytes) {
+    case 1: WriteElements<1>(out, first, stride, count, bits, isSigned); break;
+    case 2: WriteElements<2>(out, first, stride, count, bits, isSigned); break;
+    case 3: WriteElements<3>(out, first, stride, count, bits, isSigned); break;
+    default: WriteElements<0>(out, first, stride, count, bits, isSigned); break;
+  }
+}
+
+void WriteHeader(TextOut *out, LPCSTR path, const SoundData *described, const ExportOptions *options,
+                 long long frames) {
+  char date[128];
+  ExportDateText(date, sizeof date);
+  AppendText(out, "/**********************************************************************\r\n");
+  AppendText(out, "* Written by Quendrel\r\n");
+  AppendText(out, "* Date:\t\t\t\t");
+  AppendText(out, date);
+  AppendText(out, "\r\n");
+  // The name is appended as it is, however long.
+  AppendText(out, "* FileName:\t\t\t");
+  AppendText(out, PathFindFileNameA(path));
+  AppendText(out, "\r\n");
+  AppendText(out, options->Interleaved ? "* Interleaved:\t\tYes\r\n" : "* Interleaved:\t\tNo\r\n");
+  AppendText(out, options->Signed ? "* Signed:\t\t\tYes\r\n" : "* Signed:\t\t\tNo\r\n");
+  AppendFormatted(out, "* No. of channels:\t%lld\r\n", described->nChannels);
+  AppendFormatted(out, "* No. of samples:\t%lld\r\n", frames);
+  AppendFormatted(out, "* Bits/Sample:\t\t%lld\r\n", described->wBitsPerSample);
+  AppendText(out, "**********************************************************************/\r\n");
+  AppendText(out, "\r\n");
+}
+
+// An empty section still declares its arrays, one placeholder element each,
+// so that the file compiles as standard C; NUM_ELEMENTS says 0.
+void WriteEmptyBody(TextOut *out, int channels, int separate) {
+  AppendText(out, "#define NUM_ELEMENTS 0\r\n\r\n");
+  if (!separate) {
+    AppendText(out, "BYTE data[1] = {0};// no samples\r\n");
+    return;
+  }
+  for (int k = 0; k < channels; ++k) {
+    AppendFormatted(out, "BYTE data%lld[1] = {0};// no samples\r\n", k);
+    AppendText(out, "\r\n");
+  }
+}
+
+void WriteBody(TextOut *out, const SoundData *sound, const ExportOptions *options, int bits,
+               long long frames) {
+  const int channels = sound->nChannels;
+  const int separate = channels >= 2 && !options->Interleaved;
+  const int isSigned = options->Signed != 0;
+  if (frames == 0) {
+    WriteEmptyBody(out, channels, separate);
+    return;
+  }
+  if (!separate) {
+    AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames * channels);
+    AppendText(out, "\r\n");
+    AppendText(out, "BYTE data[NUM_ELEMENTS] = {\r\n");
+    WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned);
+    return;
+  }
+  AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames);
+  AppendText(out, "\r\n");
+  for (int k = 0; k < channels; ++k) {
+    AppendFormatted(out, "BYTE data%lld[NUM_ELEMENTS] = {\r\n", k);
+    WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned);
+    AppendText(out, "\r\n");
+  }
+}
+
+}  // namespace
+
+int ExportValue(int stored, int bits, int isSigned) {
+  switch (bits) {
+    case 8: return isSigned ? stored - 128 : stored;
+    case 16: return isSigned ? stored : stored + 32768;
+    case 24: return isSigned ? stored : stored + 8388608;
+    default: return stored;
+  }
+}
+
+void FormatExportDate(char *text, int capacity, const struct tm *when) {
+  static const char *const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char *const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (!text || capacity <= 0) return;
+  int hour = when->tm_hour;
+  const char *marker = hour >= 12 ? "PM" : "AM";
+  if (hour > 12) hour -= 12;
+  else if (hour == 0) hour = 12;
+  const char *day = when->tm_wday >= 0 && when->tm_wday < 7 ? kDays[when->tm_wday] : "???";
+  const char *month = when->tm_mon >= 0 && when->tm_mon < 12 ? kMonths[when->tm_mon] : "???";
+  snprintf(text, (size_t)capacity, "%s %s %02d %02d:%02d:%02d %s", day, month, when->tm_mday, hour,
+           when->tm_min, when->tm_sec, marker);
+}
+
+void ExportDateText(char *text, int capacity) {
+  struct tm when;
+  memset(&when, 0, sizeof when);
+  int known = 0;
+  if (ExportClock) {
+    known = ExportClock(&when);
+  } else {
+    time_t now = time(nullptr);
+    struct tm *local = localtime(&now);
+    if (local) {
+      when = *local;
+      known = 1;
+    }
+  }
+  if (!known) memset(&when, 0, sizeof when);
+  FormatExportDate(text, capacity, &when);
+}
+
+int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options) {
+  const SoundData *described = options->Sound ? options->Sound : sound;
+  // The section must lie within the frames; an empty one (end just before
+  // start, as in a sound of no frames) is allowed. Anything else is refused
+  // before the target is touched.
+  const LONG start = sound->MarkerStart, end = sound->MarkerEnd;
+  if (start < 0 || end >= sound->NumSamples || (long long)end < (long long)start - 1) return 0;
+  const long long frames = (long long)end - start + 1;
+
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  TextOut out;
+  out.File = file;
+  out.Used = 0;
+  out.Failed = 0;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, kTextBufferBytes);
+  if (block) {
+    out.Buffer = (char *)block;
+    out.Capacity = kTextBufferBytes;
+  } else {
+    out.Buffer = out.Spare;
+    out.Capacity = sizeof out.Spare;
+  }
+  WriteHeader(&out, path, described, options, frames);
+  WriteBody(&out, sound, options, described->wBitsPerSample, frames);
+  int ok = Flush(&out);
+  if (block) GlobalFree(block);
+  if (!CloseHandle(file)) ok = 0;
+  return ok;
+}
