@@ -112,7 +112,11 @@ void ShadeRightEdge(HDC dc, const RECT *rect, COLORREF edge, COLORREF peak) {
 }
 
 void FillSolid(HDC dc, const RECT *rect, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
+  HBRUSH brush;
+  // FillRect would fill a turned-over rectangle; the shading routines and
+  // ShadeCushion's centre cell must draw nothing for an empty one.
+  if (rect->right <= rect->left || rect->bottom <= rect->top) return;
+  brush = CreateSolidBrush(color);
   if (!brush) return;
   FillRect(dc, rect, brush);
   DeleteObject(brush);

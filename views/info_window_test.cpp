@@ -1,0 +1,228 @@
+#include "info_window.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_state.h"
+#include "test_canvas.h"
+
+namespace {
+
+typedef std::vector<std::string> Column;
+
+Column ColumnOf(const InfoLines &lines, int column) {
+  Column texts;
+  for (int i = 0; i < lines.Count[column]; i++) texts.push_back(lines.Text[column][i]);
+  return texts;
+}
+
+SoundData PcmStereo() {
+  SoundData sound = {};
+  sound.wFormatTag = 1;
+  sound.nChannels = 2;
+  sound.nSamplesPerSec = 22050;
+  sound.nAvgBytesPerSec = 88200;
+  sound.nBlockAlign = 4;
+  sound.wBitsPerSample = 16;
+  sound.DataSize = 4000;
+  sound.DataOffset = 44;
+  sound.NumSamples = 1000;
+  return sound;
+}
+
+BYTE SomeSamples[4000];
+
+TEST(FormatInfoLines, PcmFileBeforeAnyMix) {
+  SoundData original = PcmStereo();
+  original.SampleData = SomeSamples;
+  SoundData mix = {};
+  InfoLines lines;
+  FormatInfoLines(&original, &mix, &lines);
+  EXPECT_EQ((Column{"Data size 4000", "Format 1 (WAVE_FORMAT_PCM)", "Num channels 2",
+                    "Samples per sec 22050"}),
+            ColumnOf(lines, 0));
+  EXPECT_EQ((Column{"Ave bytes per sec 88200", "Block align 4", "Bits per sample 16",
+                    "Data offset 44", "No. Samples 1000"}),
+            ColumnOf(lines, 1));
+}
+
+TEST(FormatInfoLines, MixSelectedBeforeTheFirstMixShowsZeros) {
+  SoundData mix = {};
+  InfoLines lines;
+  FormatInfoLines(&mix, &mix, &lines);
+  EXPECT_EQ((Column{"Data size 0", "Format 0 (WAVE_FORMAT_UNKNOWN)", "Num channels 0",
+                    "Samples per sec 0"}),
+            ColumnOf(lines, 0));
+  EXPECT_EQ((Column{"Ave bytes per sec 0", "Block align 0", "Bits per sample 0", "Data offset 0",
+                    "No. Samples 0"}),
+            ColumnOf(lines, 1));
+}
+
+TEST(FormatInfoLines, TheMarkerLineReportsTheMixUnderEitherSelection) {
+  SoundData original = PcmStereo();
+  original.SampleData = SomeSamples;
+  SoundData mix = PcmStereo();
+  mix.SampleData = SomeSamples;
+  mix.MarkerStart = 0;
+  mix.MarkerEnd = 999;
+  const SoundData *shownRecords[] = {&original, &mix};
+  for (const SoundData *shown : shownRecords) {
+    InfoLines lines;
+    FormatInfoLines(shown, &mix, &lines);
+    Column column = ColumnOf(lines, 0);
+    ASSERT_EQ(6u, column.size());
+    EXPECT_EQ("", column[4]);
+    EXPECT_EQ("Markers: 0, 999 - No. of samples selected: 1000", column[5]);
+  }
+  mix.MarkerStart = 250;
+  mix.MarkerEnd = 250;
+  InfoLines lines;
+  FormatInfoLines(&original, &mix, &lines);
+  EXPECT_STREQ("Markers: 250, 250 - No. of samples selected: 1", lines.Text[0][5]);
+}
+
+TEST(FormatInfoLines, ExtensibleFormats) {
+  struct Case {
+    WORD ExtIsPcm;
+    DWORD SubFormatFirstField;
+    const char *FormatLine;
+  };
+  const Case cases[] = {
+      {1, 1, "Extended PCM format"},
+      {0, 3, "Unsupported extended format 3"},
+  };
+  for (const Case &c : cases) {
+    SoundData sound = PcmStereo();
+    sound.wFormatTag = 0xFFFE;
+    sound.wBitsPerSample = 24;
+    sound.ValidBits = 20;
+    sound.ExtIsPcm = c.ExtIsPcm;
+    sound.SubFormat.Data1 = c.SubFormatFirstField;
+    SoundData mix = {};
+    InfoLines lines;
+    FormatInfoLines(&sound, &mix, &lines);
+    EXPECT_STREQ(c.FormatLine, lines.Text[0][1]);
+    EXPECT_STREQ("Bits per sample 20, container size 24", lines.Text[1][2]);
+  }
+}
+
+TEST(FormatInfoLines, TagsTheNameTableDoesNotList) {
+  SoundData sound = PcmStereo();
+  sound.wFormatTag = 0x1234;
+  SoundData mix = {};
+  InfoLines lines;
+  FormatInfoLines(&sound, &mix, &lines);
+  EXPECT_STREQ("Format 4660 (Unknown (4660))", lines.Text[0][1]);
+}
+
+LRESULT CALLBACK ParentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class InfoWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HINSTANCE instance = GetModuleHandleA(NULL);
+    lstrcpyA(TextClassName, "QuendrelTextWindowClass");
+    if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
+    static ATOM registered = RegisterTextWindowClass(instance);
+    ASSERT_NE(0, registered);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ParentWndProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "InfoTestParent";
+    RegisterClassA(&wc);
+    parent_ = CreateWindowExA(0, "InfoTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 640,
+                              110, NULL, NULL, instance, NULL);
+    window_ = CreateWindowExA(0, TextClassName, "Quendrel", WS_CHILD, 0, 0, 600, 102, parent_,
+                              NULL, instance, NULL);
+    ASSERT_NE((HWND)NULL, window_);
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+    original_ = PcmStereo();
+    original_.SampleData = SomeSamples;
+    original_.DataFound = 1;
+    OriginalSound = SoundData();
+    MixSound = SoundData();
+  }
+  void TearDown() override {
+    DestroyWindow(parent_);
+    OriginalSound = SoundData();
+    MixSound = SoundData();
+  }
+  // The window's client area as it paints it.
+  std::vector<DWORD> Render() {
+    TestCanvas canvas(600, 102, RGB(0, 0, 0));
+    SendMessageA(window_, WM_PRINTCLIENT, (WPARAM)canvas.Dc, PRF_CLIENT);
+    GdiFlush();
+    return std::vector<DWORD>(canvas.Bits, canvas.Bits + 600 * 102);
+  }
+  static int CountNotGrey(const std::vector<DWORD> &pixels) {
+    int n = 0;
+    for (DWORD p : pixels) n += p != 0x808080;
+    return n;
+  }
+  HWND parent_ = NULL;
+  HWND window_ = NULL;
+  SoundData original_;
+};
+
+TEST_F(InfoWindowTest, TwoButtonsAtTheRightEdge) {
+  struct Case {
+    int Id;
+    const char *Caption;
+    int Top;
+  };
+  const Case cases[] = {{20000, "Original", 0}, {20001, "Mix", 35}};
+  for (const Case &c : cases) {
+    HWND button = GetDlgItem(window_, c.Id);
+    ASSERT_NE((HWND)NULL, button) << c.Id;
+    char caption[32] = "";
+    GetWindowTextA(button, caption, sizeof caption);
+    EXPECT_STREQ(c.Caption, caption);
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_TRUE(GetWindowLongA(button, GWL_STYLE) & BS_DEFPUSHBUTTON);
+    RECT rect;
+    GetWindowRect(button, &rect);
+    MapWindowPoints(NULL, window_, (POINT *)&rect, 2);
+    EXPECT_EQ(500, rect.left) << c.Caption;
+    EXPECT_EQ(c.Top, rect.top) << c.Caption;
+    EXPECT_EQ(100, rect.right - rect.left);
+    EXPECT_EQ(25, rect.bottom - rect.top);
+  }
+  EXPECT_EQ(INFO_SHOW_ORIGINAL, InfoSelection);
+}
+
+TEST_F(InfoWindowTest, PrintsNothingUntilTheOriginalIsValid) {
+  EXPECT_EQ(0, CountNotGrey(Render()));
+  OriginalSound = original_;
+  EXPECT_GT(CountNotGrey(Render()), 0);
+}
+
+TEST_F(InfoWindowTest, ButtonsChooseTheRecordAndRepaintAtOnce) {
+  OriginalSound = original_;
+  std::vector<DWORD> showingOriginal = Render();
+  struct Step {
+    int Button;
+    int Selection;
+  };
+  const Step steps[] = {{20001, INFO_SHOW_MIX}, {20001, INFO_SHOW_MIX},
+                        {20000, INFO_SHOW_ORIGINAL}, {20000, INFO_SHOW_ORIGINAL}};
+  for (const Step &s : steps) {
+    InvalidateRect(window_, NULL, FALSE);
+    ValidateRect(window_, NULL);
+    SendMessageA(GetDlgItem(window_, s.Button), BM_CLICK, 0, 0);
+    EXPECT_EQ(s.Selection, InfoSelection) << s.Button;
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(window_, &update, FALSE)) << "not repainted at once, " << s.Button;
+    std::vector<DWORD> pixels = Render();
+    if (s.Selection == INFO_SHOW_ORIGINAL)
+      EXPECT_TRUE(pixels == showingOriginal);
+    else
+      EXPECT_FALSE(pixels == showingOriginal);  // the mix's zeros
+  }
+}
+
+}  // namespace
