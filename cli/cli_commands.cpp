@@ -1,0 +1,146 @@
+// The info, c and wav commands.
+#include "cli_commands.h"
+
+#include <string.h>
+
+#include "c_source_writer.h"
+#include "cli_options.h"
+#include "info_text.h"
+#include "mix_settings.h"
+#include "safe_replace.h"
+#include "source_date.h"
+#include "wav_reader.h"
+#include "wav_writer.h"
+
+#ifndef QUENDREL_VERSION
+#define QUENDREL_VERSION "1.0.0"
+#endif
+
+namespace {
+
+int UsageError(FILE *err, const char *text) {
+  fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", CLI_PROGRAM_NAME, text, CLI_PROGRAM_NAME);
+  return CLI_EXIT_USAGE;
+}
+
+// A setting the file does not allow: a usage error that names the file.
+int FileUsageError(FILE *err, const char *path, const char *text) {
+  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
+  return CLI_EXIT_USAGE;
+}
+
+int FileError(FILE *err, const char *path, const char *text) {
+  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
+  return CLI_EXIT_FILE;
+}
+
+// Reads the file into the zeroed original as the Open command does. 0 when
+// it cannot be read or is refused, with the message already printed.
+int ReadOriginal(const char *path, SoundData *original, FILE *err) {
+  memset(original, 0, sizeof *original);
+  BYTE *image = LoadFileImage(0, path);
+  if (!image) {
+    FileError(err, path, "Could not open the file");
+    return 0;
+  }
+  original->FileImage = image;
+  int code = ParseWave(original);
+  if (code != WAVREAD_OK) {
+    char status[256];
+    ReadStatusText(status, code, original->wFormatTag);
+    FileError(err, path, status);
+    FreeSoundData(original);
+    return 0;
+  }
+  return 1;
+}
+
+// The context of the two writers that ReplaceFileSafely calls.
+struct ExportJob {
+  SoundData *Mix;          // the mix, its markers set to the section
+  ExportOptions Options;   // for the C writer
+};
+
+int WriteCJob(const char *path, void *context) {
+  ExportJob *job = (ExportJob *)context;
+  return WriteCSource(path, job->Mix, &job->Options);
+}
+
+int WriteWavJob(const char *path, void *context) {
+  ExportJob *job = (ExportJob *)context;
+  return WriteWaveFile(path, job->Mix);
+}
+
+int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
+  SoundData original;
+  if (!ReadOriginal(options->InputPath, &original, err)) return CLI_EXIT_FILE;
+  PrintSoundInfo(out, &original);
+  FreeSoundData(&original);
+  return CLI_EXIT_OK;
+}
+
+int RunExport(const CliOptions *options, FILE *err) {
+  SoundData original;
+  if (!ReadOriginal(options->InputPath, &original, err)) return CLI_EXIT_FILE;
+  char error[CLI_ERROR_CAPACITY];
+  MixSettings settings;
+  int first = 0, last = 0;
+  if (!ChooseMixSettings(&original, options, &settings, error) ||
+      (options->Command == CLI_COMMAND_C && !ChooseSection(&original, options, &first, &last, error))) {
+    FreeSoundData(&original);
+    return FileUsageError(err, options->InputPath, error);
+  }
+
+  SoundData mix;
+  memset(&mix, 0, sizeof mix);
+  if (!MixChannels(0, &mix, &original, settings.Channels, settings.Bits, settings.Strips) ||
+      !IsSoundValid(&mix)) {
+    FreeSoundData(&mix);
+    FreeSoundData(&original);
+    return FileError(err, options->InputPath, "could not mix the file");
+  }
+  // The mix's samples are its own: the original is no longer needed.
+  FreeSoundData(&original);
+
+  ExportJob job;
+  job.Mix = &mix;
+  job.Options.Sound = &mix;
+  job.Options.Interleaved = !options->Separate;
+  job.Options.Signed = options->Signed;
+  if (options->Command == CLI_COMMAND_C) {
+    mix.MarkerStart = first;
+    mix.MarkerEnd = last;
+  }
+  char replaceError[SAFE_REPLACE_ERROR_CAPACITY];
+  int written = ReplaceFileSafely(options->OutputPath, options->Command == CLI_COMMAND_C ? WriteCJob : WriteWavJob,
+                                  &job, replaceError);
+  FreeSoundData(&mix);
+  if (written) return CLI_EXIT_OK;
+  return FileError(err, options->OutputPath, replaceError);
+}
+
+}  // namespace
+
+int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err) {
+  CliOptions options;
+  char error[CLI_ERROR_CAPACITY];
+  switch (ParseCliOptions(argc, argv, &options, error)) {
+    case CLI_PARSE_HELP:
+      fputs(CliHelpText(), out);
+      return CLI_EXIT_OK;
+    case CLI_PARSE_VERSION:
+      fprintf(out, "%s %s\n", CLI_PROGRAM_NAME, QUENDREL_VERSION);
+      return CLI_EXIT_OK;
+    case CLI_PARSE_ERROR:
+      return UsageError(err, error);
+    default:
+      break;
+  }
+  if (options.Command == CLI_COMMAND_INFO) return RunInfo(&options, out, err);
+  if (options.Command == CLI_COMMAND_C) {
+    if (!UseSourceDateEpoch(sourceDateEpoch, error)) return UsageError(err, error);
+  }
+  int result = RunExport(&options, err);
+  UseLocalTime();
+  return result;
+}

@@ -1,0 +1,327 @@
+// quendrel-cli on real files: refused files, the info lines, the panel's
+// defaults, the checks against the file, the C writer's worked examples,
+// SOURCE_DATE_EPOCH and writes that must not replace the target.
+#include "cli_commands.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <string>
+#include <vector>
+
+#include "cli_test_files.h"
+#include "mix_settings.h"
+
+namespace {
+
+// The dates below are 2011-03-07 14:05:02 UTC, a Monday, and the epoch itself.
+const char kWorkedExampleEpoch[] = "1299506702";
+
+std::string CHeader(const char *date, const char *name, bool interleaved, bool isSigned, int channels,
+                    int frames, int bits) {
+  return std::string("/**********************************************************************\r\n") +
+         "* Written by Quendrel\r\n" + "* Date:\t\t\t\t" + date + "\r\n" + "* FileName:\t\t\t" + name +
+         "\r\n" + "* Interleaved:\t\t" + (interleaved ? "Yes" : "No") + "\r\n" + "* Signed:\t\t\t" +
+         (isSigned ? "Yes" : "No") + "\r\n" + "* No. of channels:\t" + std::to_string(channels) + "\r\n" +
+         "* No. of samples:\t" + std::to_string(frames) + "\r\n" + "* Bits/Sample:\t\t" +
+         std::to_string(bits) + "\r\n" +
+         "**********************************************************************/\r\n" + "\r\n";
+}
+
+class CliCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Folder = MakeScratchFolder(); }
+  void TearDown() override { RemoveScratchFolder(Folder); }
+  // Writes a file into the scratch folder and returns its path.
+  std::string Put(const std::string &name, const std::string &bytes) {
+    std::string path = JoinPath(Folder, name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+  std::string Folder;
+};
+
+struct RefusedCase {
+  const char *Name;
+  std::string Bytes;
+  const char *Status;
+};
+
+TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
+  std::string tone = Samples16({1, 2, 3, 4});
+  std::string tag3 = PcmWave(1, 8000, 16, tone);
+  tag3[20] = 3;
+  std::string noFormat = std::string("RIFF\x14\0\0\0WAVEdata\x08\0\0\0", 20) + tone;
+  std::string noData = PcmWave(1, 8000, 16, "").substr(0, 36);
+  noData[4] = 28;
+  const RefusedCase cases[] = {
+      {"rifx.wav", "RIFX" + PcmWave(1, 8000, 8, "a").substr(4), "Unspecified error reading the file header"},
+      {"avi.wav", PcmWave(1, 8000, 8, "a").replace(8, 4, "AVI "), "Error: File not WAVE format"},
+      {"nofmt.wav", noFormat, "Error: File format information not found"},
+      {"float.wav", tag3, "Error: File format not supported: Unknown (3)"},
+      {"extfloat.wav", ExtensibleWave(1, 8000, 16, 16, false, tone),
+       "Error: File format not supported: WAVEFORMATEXTENSIBLE"},
+      {"nodata.wav", noData, "Error: File data information not found"},
+      {"nine.wav", PcmWave(9, 8000, 8, "123456789"), "Error: More channels than supported"},
+      {"empty.wav", "", "Unspecified error reading the file header"},
+  };
+  for (const RefusedCase &c : cases) {
+    std::string path = Put(c.Name, c.Bytes);
+    std::string out = JoinPath(Folder, "out.c");
+    CliRun run = RunQuendrelCli({"c", path, "-o", out});
+    EXPECT_EQ(CLI_EXIT_FILE, run.Code) << c.Name;
+    EXPECT_EQ("quendrel-cli: " + path + ": " + c.Status + "\n", run.Err);
+    EXPECT_EQ("<missing>", ReadBytes(out)) << c.Name;
+    CliRun info = RunQuendrelCli({"info", path});
+    EXPECT_EQ(CLI_EXIT_FILE, info.Code) << c.Name;
+    EXPECT_EQ("", info.Out) << c.Name;
+  }
+  std::string missing = JoinPath(Folder, "missing.wav");
+  CliRun run = RunQuendrelCli({"info", missing});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + missing + ": Could not open the file\n", run.Err);
+}
+
+TEST_F(CliCommandsTest, InfoPrintsTheInformationWindowsLines) {
+  CliRun pcm = RunQuendrelCli({"info", Put("pcm.wav", PcmWave(2, 22050, 16, Samples16({1, 2, 3, 4, 5, 6})))});
+  EXPECT_EQ(CLI_EXIT_OK, pcm.Code);
+  EXPECT_EQ(
+      "Data size 12\nFormat 1 (WAVE_FORMAT_PCM)\nNum channels 2\nSamples per sec 22050\n"
+      "Ave bytes per sec 88200\nBlock align 4\nBits per sample 16\nData offset 44\nNo. Samples 3\n",
+      pcm.Out);
+  EXPECT_EQ("", pcm.Err);
+
+  std::string frames24(9, '\0');
+  CliRun extensible = RunQuendrelCli({"info", Put("ext.wav", ExtensibleWave(1, 48000, 24, 20, true, frames24))});
+  EXPECT_EQ(CLI_EXIT_OK, extensible.Code);
+  EXPECT_EQ(
+      "Data size 9\nExtended PCM format\nNum channels 1\nSamples per sec 48000\n"
+      "Ave bytes per sec 144000\nBlock align 3\nBits per sample 20, container size 24\n"
+      "Data offset 68\nNo. Samples 3\n",
+      extensible.Out);
+}
+
+TEST(CliDefaultsTest, PanelDefaultsAfterOpening) {
+  struct DefaultsCase {
+    int Channels, Bits;
+  };
+  const DefaultsCase cases[] = {{1, 8}, {2, 16}, {3, 24}, {8, 16}};
+  for (const DefaultsCase &c : cases) {
+    SoundData original = {};
+    original.nChannels = (WORD)c.Channels;
+    original.wBitsPerSample = (WORD)c.Bits;
+    MixSettings settings;
+    PanelDefaults(&original, &settings);
+    EXPECT_EQ(1, settings.Channels);
+    EXPECT_EQ(8, settings.Bits);  // "8 bit" is checked at start and stays checked
+    for (int i = 0; i < MIX_STRIP_COUNT; ++i) {
+      EXPECT_EQ(100, settings.Strips[i].FaderPos);
+      EXPECT_EQ(i < c.Channels ? i : 0, settings.Strips[i].InChannel) << c.Channels << " strip " << i;
+      EXPECT_EQ(0, settings.Strips[i].OutChannel);
+    }
+  }
+}
+
+struct FileUsageCase {
+  bool Stereo16;  // the stereo 16-bit file of 3 frames, else the mono 8-bit one
+  std::vector<std::string> Args;
+  const char *Message;
+};
+
+TEST_F(CliCommandsTest, SettingsThePanelWouldRefuseAreUsageErrors) {
+  std::string mono8 = Put("mono8.wav", PcmWave(1, 8000, 8, Samples8({1, 2, 3})));
+  std::string stereo16 = Put("stereo16.wav", PcmWave(2, 8000, 16, Samples16({1, 2, 3, 4, 5, 6})));
+  std::string none = Put("none.wav", PcmWave(1, 8000, 8, ""));
+  const FileUsageCase cases[] = {
+      {false, {"--stereo"}, "--stereo needs a file of two or more channels; this one has 1"},
+      {false, {"--bits", "16"}, "--bits 16 needs a file of more than 8 bits per sample; this one has 8"},
+      {false, {"--fader", "1=50"}, "--fader 1: strip 1 is not in use for a file of 1 channel"},
+      {true, {"--route", "2=0:0"}, "--route 2: strip 2 is not in use for a file of 2 channels"},
+      {true, {"--route", "0=2:0"}, "--route 0: input channel 2 is not in the file (channels 0 to 1)"},
+      {true, {"--route", "0=1:1"}, "--route 0: mix channel 1 is not in a mono mix (channel 0)"},
+      {true, {"--stereo", "--route", "0=1:2"}, "--route 0: mix channel 2 is not in a stereo mix (channels 0 and 1)"},
+      {true, {"--last", "3"}, "--last 3 lies beyond the last frame, 2"},
+      {true, {"--first", "3"}, "--first 3 lies beyond the last frame, 2"},
+      {true, {"--first", "2", "--last", "9"}, "--last 9 lies beyond the last frame, 2"},
+  };
+  for (const FileUsageCase &c : cases) {
+    const std::string &input = c.Stereo16 ? stereo16 : mono8;
+    std::vector<std::string> args = {"c", input, "-o", JoinPath(Folder, "out.c")};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    CliRun run = RunQuendrelCli(args);
+    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << c.Message;
+    EXPECT_EQ("quendrel-cli: " + input + ": " + c.Message + "\n", run.Err);
+  }
+  CliRun empty = RunQuendrelCli({"c", none, "-o", JoinPath(Folder, "out.c"), "--first", "0"});
+  EXPECT_EQ(CLI_EXIT_USAGE, empty.Code);
+  EXPECT_EQ("quendrel-cli: " + none + ": --first and --last need a sound with frames; this one has none\n",
+            empty.Err);
+  EXPECT_EQ("<missing>", ReadBytes(JoinPath(Folder, "out.c")));
+}
+
+struct ExampleCase {
+  const char *Input;  // "beep" (mono 8 bits, 11 frames) or "pairs" (stereo 16 bits, 5 frames)
+  std::vector<std::string> Args;
+  std::string Expected;  // the whole file after the header
+  bool Interleaved, Signed;
+  int Channels, Frames, Bits;
+};
+
+TEST_F(CliCommandsTest, WorkedExamplesOfTheCWriter) {
+  Put("beep.wav", PcmWave(1, 8000, 8, Samples8({128, 130, 135, 140, 138, 131, 120, 110, 105, 100, 99})));
+  Put("pairs.wav", PcmWave(2, 8000, 16, Samples16({0, -1, 100, -100, 32767, -32768, 5, 6, 7, 8})));
+  Put("levels.wav", PcmWave(1, 8000, 8, Samples8({0, 128, 255})));
+  Put("sum.wav", PcmWave(2, 8000, 16, Samples16({0, 0, 2560, 1280, -2560, 0})));
+  const std::vector<std::string> asStereo16 = {"--stereo", "--bits", "16", "--route", "1=1:1"};
+  std::vector<std::string> stereoSeparate = asStereo16, stereoSection = asStereo16;
+  stereoSeparate.push_back("--separate");
+  stereoSection.insert(stereoSection.end(), {"--first", "1", "--last", "2"});
+  const ExampleCase cases[] = {
+      {"beep", {},
+       "#define NUM_ELEMENTS 11\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n"
+       "128, 130, 135, 140, 138, 131, 120, 110, // 0-7\r\n105, 100,  99};// 8-10\r\n",
+       true, false, 1, 11, 8},
+      {"beep", {"--signed"},
+       "#define NUM_ELEMENTS 11\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n"
+       "  0,   2,   7,  12,  10,   3,  -8, -18, // 0-7\r\n-23, -28, -29};// 8-10\r\n",
+       true, true, 1, 11, 8},
+      {"pairs", asStereo16,
+       "#define NUM_ELEMENTS 10\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n"
+       "32768, 32767, 32868, 32668, 65535,   0, 32773, 32774, // 0-7\r\n32775, 32776};// 8-9\r\n",
+       true, false, 2, 5, 16},
+      {"pairs", stereoSeparate,
+       "#define NUM_ELEMENTS 5\r\n\r\nBYTE data0[NUM_ELEMENTS] = {\r\n"
+       "32768, 32868, 65535, 32773, 32775};// 0-4\r\n\r\nBYTE data1[NUM_ELEMENTS] = {\r\n"
+       "32767, 32668,   0, 32774, 32776};// 0-4\r\n\r\n",
+       false, false, 2, 5, 16},
+      {"pairs", stereoSection,
+       "#define NUM_ELEMENTS 4\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n32868, 32668, 65535,   0};// 0-3\r\n",
+       true, false, 2, 2, 16},
+      // A fader at 50 halves the distance from silence: 0 becomes 64.
+      {"levels", {"--fader", "0=50"},
+       "#define NUM_ELEMENTS 3\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n 64, 128, 191};// 0-2\r\n", true,
+       false, 1, 3, 8},
+      // The defaults: both channels into one, 8 bits.
+      {"sum", {},
+       "#define NUM_ELEMENTS 3\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n128, 143, 118};// 0-2\r\n", true,
+       false, 1, 3, 8},
+  };
+  for (const ExampleCase &c : cases) {
+    std::string output = JoinPath(Folder, std::string(c.Input) + ".c");
+    std::vector<std::string> args = {"c", JoinPath(Folder, std::string(c.Input) + ".wav"), "-o", output};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    CliRun run = RunQuendrelCli(args, kWorkedExampleEpoch);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+    EXPECT_EQ("", run.Err);
+    std::string name = std::string(c.Input) + ".c";
+    EXPECT_EQ(CHeader("Mon Mar 07 02:05:02 PM", name.c_str(), c.Interleaved, c.Signed, c.Channels, c.Frames,
+                      c.Bits) +
+                  c.Expected,
+              ReadBytes(output))
+        << c.Input << " " << c.Args.size();
+  }
+  // Nothing is left beside the outputs.
+  EXPECT_EQ((std::vector<std::string>{"beep.c", "beep.wav", "levels.c", "levels.wav", "pairs.c", "pairs.wav",
+                                      "sum.c", "sum.wav"}),
+            ListFolder(Folder));
+}
+
+std::string DateLine(const std::string &file) {
+  size_t start = file.find("* Date:\t\t\t\t");
+  if (start == std::string::npos) return "<none>";
+  start += 11;
+  return file.substr(start, file.find("\r\n", start) - start);
+}
+
+// Sets the local time zone; null unsets it.
+void SetTimeZone(const char *zone) {
+#ifdef _WIN32
+  _putenv_s("TZ", zone ? zone : "");
+  _tzset();
+#else
+  if (zone) setenv("TZ", zone, 1);
+  else unsetenv("TZ");
+  tzset();
+#endif
+}
+
+TEST_F(CliCommandsTest, SourceDateEpochFixesTheDateLineInUtc) {
+  std::string input = Put("beep.wav", PcmWave(1, 8000, 8, Samples8({1})));
+  std::string output = JoinPath(Folder, "beep.c");
+  struct DateCase {
+    const char *Epoch, *Date;
+  };
+  const DateCase dates[] = {
+      {"0", "Thu Jan 01 12:00:00 AM"},
+      {"1299457800", "Mon Mar 07 12:30:00 AM"},
+      {"1299501000", "Mon Mar 07 12:30:00 PM"},
+      {"1299506702", "Mon Mar 07 02:05:02 PM"},
+  };
+  SetTimeZone("JST-9");  // UTC is written whatever the local zone
+  for (const DateCase &d : dates) {
+    CliRun run = RunQuendrelCli({"c", input, "-o", output}, d.Epoch);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+    EXPECT_EQ(d.Date, DateLine(ReadBytes(output))) << d.Epoch;
+  }
+  SetTimeZone(nullptr);
+  WriteBytes(output, "old");
+  const char *invalid[] = {"abc", "-5", "12 ", "1e9", "99999999999999999999"};
+  for (const char *epoch : invalid) {
+    CliRun run = RunQuendrelCli({"c", input, "-o", output}, epoch);
+    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << epoch;
+    EXPECT_EQ(0u, run.Err.find("quendrel-cli: SOURCE_DATE_EPOCH ")) << run.Err;
+    EXPECT_EQ("old", ReadBytes(output)) << epoch;
+  }
+  // Empty counts as not set: the local time, of which only the form is known.
+  ASSERT_EQ(CLI_EXIT_OK, RunQuendrelCli({"c", input, "-o", output}, "").Code);
+  EXPECT_EQ(22u, DateLine(ReadBytes(output)).size());
+}
+
+TEST_F(CliCommandsTest, WavSavesTheWholeMix) {
+  std::string mono = Put("mono.wav", PcmWave(1, 11025, 8, Samples8({10, 20, 30})));
+  std::string stereo = Put("stereo.wav", PcmWave(2, 8000, 16, Samples16({100, 20, -300, 40})));
+  std::string output = JoinPath(Folder, "mix.wav");
+  CliRun run = RunQuendrelCli({"wav", mono, "-o", output});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(PcmWave(1, 11025, 8, Samples8({10, 20, 30})), ReadBytes(output));  // 48 bytes with the pad
+
+  // Stereo with the panel's routing: every strip feeds mix channel 0.
+  run = RunQuendrelCli({"wav", stereo, "-o", output, "--stereo", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(PcmWave(2, 8000, 16, Samples16({120, 0, -260, 0})), ReadBytes(output));
+  EXPECT_EQ((std::vector<std::string>{"mix.wav", "mono.wav", "stereo.wav"}), ListFolder(Folder));
+}
+
+TEST_F(CliCommandsTest, AFailedWriteLeavesTheTargetAsItWas) {
+  std::string input = Put("beep.wav", PcmWave(1, 8000, 8, Samples8(std::vector<int>(400, 128))));
+#ifndef _WIN32
+  // The writer's own writes fail once the file would pass 200 bytes.
+  std::string output = Put("old.c", "previous contents");
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  CliRun run = RunQuendrelCli({"c", input, "-o", output});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + output + ": could not write the file\n", run.Err);
+  EXPECT_EQ("previous contents", ReadBytes(output));
+  EXPECT_EQ((std::vector<std::string>{"beep.wav", "old.c"}), ListFolder(Folder));
+#endif
+
+  // A folder is not replaced.
+  CliRun folder = RunQuendrelCli({"wav", input, "-o", Folder});
+  EXPECT_EQ(CLI_EXIT_FILE, folder.Code);
+  EXPECT_EQ("quendrel-cli: " + Folder + ": is a folder, not a file\n", folder.Err);
+  EXPECT_NE("<missing>", ReadBytes(input));
+}
+
+}  // namespace

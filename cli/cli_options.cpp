@@ -1,0 +1,311 @@
+// Command-line parsing of quendrel-cli.
+#include "cli_options.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// What parsing remembers beside the options: the first option seen of each
+// kind, so that an option the command does not use can be named.
+struct ParseState {
+  CliOptions *Options;       // being filled
+  char *Error;               // CLI_ERROR_CAPACITY characters
+  const char *MixOption;     // first mix option given (c, wav)
+  const char *SectionOption; // first option of the C export given (c only)
+  int OperandCount;          // operands seen so far: command, then file
+};
+
+int Fail(ParseState *state, const char *format, const char *argument) {
+  snprintf(state->Error, CLI_ERROR_CAPACITY, format, argument);
+  return 0;
+}
+
+// A decimal number of digits only, 0 to INT_MAX, up to the end of the text
+// or the stop character; *end is set after the last digit.
+int ParseCount(const char *text, char stop, int *value, const char **end) {
+  long long n = 0;
+  const char *p = text;
+  if (*p < '0' || *p > '9') return 0;
+  while (*p >= '0' && *p <= '9') {
+    n = n * 10 + (*p - '0');
+    if (n > INT_MAX) return 0;
+    ++p;
+  }
+  if (*p != stop) return 0;
+  *value = (int)n;
+  if (end) *end = p;
+  return 1;
+}
+
+int ParseStrip(ParseState *state, const char *option, const char *text, int *strip, const char **rest) {
+  if (!ParseCount(text, '=', strip, rest) || *strip >= MIX_STRIP_COUNT) {
+    char message[CLI_ERROR_CAPACITY];
+    snprintf(message, sizeof message, "%s: strip numbers run from 0 to %d in '%%s'", option,
+             MIX_STRIP_COUNT - 1);
+    return Fail(state, message, text);
+  }
+  ++*rest;  // past '='
+  return 1;
+}
+
+int ParseFader(ParseState *state, const char *text) {
+  int strip = 0, position = 0;
+  const char *rest = 0;
+  if (!ParseStrip(state, "--fader", text, &strip, &rest)) return 0;
+  if (!ParseCount(rest, '\0', &position, 0) || position > 100)
+    return Fail(state, "--fader: the position must be a whole number from 0 to 100 in '%s'", text);
+  state->Options->FaderGiven[strip] = 1;
+  state->Options->FaderPos[strip] = position;
+  return 1;
+}
+
+int ParseRoute(ParseState *state, const char *text) {
+  int strip = 0, in = 0, out = 0;
+  const char *rest = 0;
+  if (!ParseStrip(state, "--route", text, &strip, &rest)) return 0;
+  const char *colon = 0;
+  if (!ParseCount(rest, ':', &in, &colon) || !ParseCount(colon + 1, '\0', &out, 0))
+    return Fail(state, "--route: expected STRIP=IN:OUT with channel numbers, not '%s'", text);
+  state->Options->RouteGiven[strip] = 1;
+  state->Options->RouteIn[strip] = in;
+  state->Options->RouteOut[strip] = out;
+  return 1;
+}
+
+// The options that take a value, by their long name: the name as a text that
+// outlives the argument being parsed, or null.
+const char *ValueOptionName(const char *name) {
+  static const char *const names[] = {"--output", "--bits", "--fader", "--route", "--first", "--last"};
+  for (const char *known : names)
+    if (strcmp(name, known) == 0) return known;
+  return 0;
+}
+
+// The same for the flags.
+const char *FlagName(const char *name) {
+  static const char *const names[] = {"--mono", "--stereo", "--separate", "--signed"};
+  for (const char *known : names)
+    if (strcmp(name, known) == 0) return known;
+  return 0;
+}
+
+int ApplyValueOption(ParseState *state, const char *name, const char *value) {
+  CliOptions *options = state->Options;
+  if (strcmp(name, "--output") == 0) {
+    if (!*value) return Fail(state, "%s: the output path is empty", name);
+    options->OutputPath = value;
+    return 1;
+  }
+  if (strcmp(name, "--bits") == 0) {
+    if (strcmp(value, "8") != 0 && strcmp(value, "16") != 0)
+      return Fail(state, "--bits: the mix has 8 or 16 bits, not '%s'", value);
+    options->Bits = value[0] == '8' ? 8 : 16;
+    if (!state->MixOption) state->MixOption = name;
+    return 1;
+  }
+  if (strcmp(name, "--fader") == 0) {
+    if (!state->MixOption) state->MixOption = name;
+    return ParseFader(state, value);
+  }
+  if (strcmp(name, "--route") == 0) {
+    if (!state->MixOption) state->MixOption = name;
+    return ParseRoute(state, value);
+  }
+  // --first or --last
+  int frame = 0;
+  if (!ParseCount(value, '\0', &frame, 0)) {
+    char message[CLI_ERROR_CAPACITY];
+    snprintf(message, sizeof message, "%s: expected a frame number, not '%%s'", name);
+    return Fail(state, message, value);
+  }
+  if (strcmp(name, "--first") == 0) {
+    options->FirstGiven = 1;
+    options->First = frame;
+  } else {
+    options->LastGiven = 1;
+    options->Last = frame;
+  }
+  if (!state->SectionOption) state->SectionOption = name;
+  return 1;
+}
+
+// name is one of the texts of FlagName.
+void ApplyFlag(ParseState *state, const char *name) {
+  CliOptions *options = state->Options;
+  if (strcmp(name, "--mono") == 0 || strcmp(name, "--stereo") == 0) {
+    options->Channels = name[2] == 'm' ? 1 : 2;
+    if (!state->MixOption) state->MixOption = name;
+    return;
+  }
+  if (name[3] == 'e') options->Separate = 1;
+  else options->Signed = 1;
+  if (!state->SectionOption) state->SectionOption = name;
+}
+
+int ApplyOperand(ParseState *state, const char *operand) {
+  CliOptions *options = state->Options;
+  if (state->OperandCount == 0) {
+    if (strcmp(operand, "info") == 0) options->Command = CLI_COMMAND_INFO;
+    else if (strcmp(operand, "c") == 0) options->Command = CLI_COMMAND_C;
+    else if (strcmp(operand, "wav") == 0) options->Command = CLI_COMMAND_WAV;
+    else return Fail(state, "unknown command '%s' (expected info, c or wav)", operand);
+  } else if (state->OperandCount == 1) {
+    options->InputPath = operand;
+  } else {
+    return Fail(state, "unexpected argument '%s' (one input file per run)", operand);
+  }
+  ++state->OperandCount;
+  return 1;
+}
+
+const char *CommandName(int command) {
+  switch (command) {
+    case CLI_COMMAND_INFO: return "info";
+    case CLI_COMMAND_C: return "c";
+    default: return "wav";
+  }
+}
+
+// The checks that need the whole command line.
+int CheckCombination(ParseState *state) {
+  CliOptions *options = state->Options;
+  if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c or wav)");
+  if (!options->InputPath) return Fail(state, "%s", "missing input file");
+  char message[CLI_ERROR_CAPACITY];
+  const char *command = CommandName(options->Command);
+  if (options->Command == CLI_COMMAND_INFO) {
+    const char *unused = options->OutputPath ? "--output" : state->MixOption ? state->MixOption
+                                                                           : state->SectionOption;
+    if (unused) {
+      snprintf(message, sizeof message, "%s does not apply to the info command", unused);
+      return Fail(state, "%s", message);
+    }
+    return 1;
+  }
+  if (!options->OutputPath) {
+    snprintf(message, sizeof message, "the %s command needs an output file (-o PATH)", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->Command == CLI_COMMAND_WAV && state->SectionOption) {
+    snprintf(message, sizeof message, "%s does not apply to the wav command (it saves the whole mix)",
+             state->SectionOption);
+    return Fail(state, "%s", message);
+  }
+  if (options->FirstGiven && options->LastGiven && options->First > options->Last) {
+    snprintf(message, sizeof message, "--first %d lies after --last %d", options->First, options->Last);
+    return Fail(state, "%s", message);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
+  memset(options, 0, sizeof *options);
+  error[0] = '\0';
+  ParseState state = {options, error, 0, 0, 0};
+  int operandsOnly = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (operandsOnly || arg[0] != '-' || arg[1] == '\0') {
+      if (!ApplyOperand(&state, arg)) return CLI_PARSE_ERROR;
+      continue;
+    }
+    if (strcmp(arg, "--") == 0) {
+      operandsOnly = 1;
+      continue;
+    }
+    if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) return CLI_PARSE_HELP;
+    if (strcmp(arg, "--version") == 0) return CLI_PARSE_VERSION;
+
+    // -o PATH and -oPATH are --output.
+    char name[32];
+    const char *value = 0;
+    if (arg[1] == 'o') {
+      snprintf(name, sizeof name, "--output");
+      if (arg[2]) value = arg + 2;
+    } else if (arg[1] == '-') {
+      const char *equals = strchr(arg, '=');
+      size_t length = equals ? (size_t)(equals - arg) : strlen(arg);
+      if (length >= sizeof name) length = sizeof name - 1;  // too long to be known
+      memcpy(name, arg, length);
+      name[length] = '\0';
+      if (equals) value = equals + 1;
+    } else {
+      Fail(&state, "unknown option '%s'", arg);
+      return CLI_PARSE_ERROR;
+    }
+
+    if (const char *option = ValueOptionName(name)) {
+      if (!value) {
+        if (i + 1 >= argc) {
+          Fail(&state, "%s needs a value", name);
+          return CLI_PARSE_ERROR;
+        }
+        value = argv[++i];
+      }
+      if (!ApplyValueOption(&state, option, value)) return CLI_PARSE_ERROR;
+      continue;
+    }
+    const char *flag = FlagName(name);
+    if (value && (flag || strcmp(name, "--help") == 0 || strcmp(name, "--version") == 0)) {
+      Fail(&state, "%s takes no value", name);
+      return CLI_PARSE_ERROR;
+    }
+    if (flag) {
+      ApplyFlag(&state, flag);
+      continue;
+    }
+    Fail(&state, "unknown option '%s'", arg);
+    return CLI_PARSE_ERROR;
+  }
+  return CheckCombination(&state) ? CLI_PARSE_RUN : CLI_PARSE_ERROR;
+}
+
+const char *CliHelpText(void) {
+  return "Usage: quendrel-cli info FILE\n"
+         "       quendrel-cli c FILE -o OUT.c [mix options] [--first F] [--last L]\n"
+         "                    [--separate] [--signed]\n"
+         "       quendrel-cli wav FILE -o OUT.wav [mix options]\n"
+         "\n"
+         "Turns a WAV file (PCM or extensible PCM, 1 to 8 channels) into a mix and\n"
+         "writes it as C source or as a WAV file, byte for byte as Quendrel does.\n"
+         "\n"
+         "Commands:\n"
+         "  info               print the format fields and the number of frames of FILE\n"
+         "  c                  write the section of the mix as C source BYTE arrays\n"
+         "  wav                save the whole mix as a WAV file\n"
+         "\n"
+         "Mix options (c, wav):\n"
+         "  --mono, --stereo   one or two channels in the mix (default: mono;\n"
+         "                     stereo needs a file of two or more channels)\n"
+         "  --bits 8|16        bits per sample of the mix (default: 8; 16 needs a file\n"
+         "                     of more than 8 bits)\n"
+         "  --fader N=POS      fader of strip N at POS, 0 to 100 (default: 100); it sets\n"
+         "                     the level of input channel N, whichever strip routes it\n"
+         "  --route N=IN:OUT   strip N reads input channel IN and feeds mix channel OUT\n"
+         "                     (default: strip N reads channel N and feeds channel 0)\n"
+         "                     Strips and channels are counted from 0; strip N is in use\n"
+         "                     when the file has more than N channels.\n"
+         "\n"
+         "C options (c):\n"
+         "  --first F          first frame of the section (default: 0)\n"
+         "  --last L           last frame of the section (default: the last frame)\n"
+         "  --separate         one array per channel (default: one interleaved array)\n"
+         "  --signed           signed values (default: unsigned)\n"
+         "\n"
+         "Other options:\n"
+         "  -o, --output PATH  the file to write; an existing file is replaced only\n"
+         "                     once the new one is complete\n"
+         "  -h, --help         print this help and exit\n"
+         "  --version          print the version and exit\n"
+         "  --                 end of options: later arguments are operands\n"
+         "\n"
+         "The date line of the C header is the local time, or, when SOURCE_DATE_EPOCH\n"
+         "is set to a number of seconds since 1970-01-01 00:00 UTC, that moment in UTC.\n"
+         "\n"
+         "Exit status: 0 done; 1 a file could not be read, was refused or could not be\n"
+         "written; 2 a usage error.\n";
+}

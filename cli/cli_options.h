@@ -1,0 +1,52 @@
+// The command line of quendrel-cli: the command, the paths and the mix,
+// section and C options as the user gave them. Parsing checks only what can
+// be checked without the input file; the rest waits until it is read.
+#ifndef QUENDREL_CLI_CLI_OPTIONS_H
+#define QUENDREL_CLI_CLI_OPTIONS_H
+
+#include "mixer.h"
+
+#define CLI_PROGRAM_NAME "quendrel-cli"
+
+// Commands.
+#define CLI_COMMAND_NONE 0
+#define CLI_COMMAND_INFO 1  // print the format fields of the file
+#define CLI_COMMAND_C 2     // write the marked section of the mix as C source
+#define CLI_COMMAND_WAV 3   // save the mix as a WAV file
+
+// Results of ParseCliOptions.
+#define CLI_PARSE_RUN 0      // run the command
+#define CLI_PARSE_HELP 1     // print the help text, exit 0
+#define CLI_PARSE_VERSION 2  // print the version line, exit 0
+#define CLI_PARSE_ERROR 3    // usage error, message in the error text
+
+#define CLI_ERROR_CAPACITY 256
+
+typedef struct CliOptions {
+  int Command;                          // a CLI_COMMAND_ value
+  const char *InputPath;                // the WAV file to read
+  const char *OutputPath;               // -o: the file to write (c, wav); null if not given
+  int Channels;                         // --mono 1, --stereo 2, 0 when neither was given
+  int Bits;                             // --bits 8 or 16, 0 when not given
+  int FaderGiven[MIX_STRIP_COUNT];      // 1 when --fader named strip i
+  int FaderPos[MIX_STRIP_COUNT];        // its position, 0 to 100
+  int RouteGiven[MIX_STRIP_COUNT];      // 1 when --route named strip i
+  int RouteIn[MIX_STRIP_COUNT];         // its input channel (not yet checked against the file)
+  int RouteOut[MIX_STRIP_COUNT];        // its mix channel (not yet checked against the mix)
+  int FirstGiven;                       // 1 when --first was given
+  int First;                            // first frame of the section
+  int LastGiven;                        // 1 when --last was given
+  int Last;                             // last frame of the section, inclusive
+  int Separate;                         // --separate: one array per channel
+  int Signed;                           // --signed: signed values
+} CliOptions;
+
+// Fills options from argv[1 .. argc - 1]. Options and operands may come in
+// any order; "--" makes every later argument an operand. On CLI_PARSE_ERROR
+// the error text (CLI_ERROR_CAPACITY characters) says what is wrong.
+int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error);
+
+// The text of --help.
+const char *CliHelpText(void);
+
+#endif

@@ -1,0 +1,190 @@
+// Helpers of the command-line tests.
+#include "cli_test_files.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "cli_commands.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void PutU16(std::string &s, unsigned v) {
+  s += (char)(v & 0xFF);
+  s += (char)((v >> 8) & 0xFF);
+}
+
+void PutU32(std::string &s, unsigned long v) {
+  PutU16(s, (unsigned)(v & 0xFFFF));
+  PutU16(s, (unsigned)((v >> 16) & 0xFFFF));
+}
+
+std::string WaveAround(const std::string &fmtBody, const std::string &data) {
+  std::string body = "WAVE";
+  body += "fmt ";
+  PutU32(body, (unsigned long)fmtBody.size());
+  body += fmtBody;
+  body += "data";
+  PutU32(body, (unsigned long)data.size());
+  body += data;
+  if (data.size() % 2) body += '\0';
+  std::string file = "RIFF";
+  PutU32(file, (unsigned long)body.size());
+  return file + body;
+}
+
+std::string FormatFields(unsigned tag, int channels, int rate, int bits) {
+  std::string fmt;
+  int block = channels * (bits / 8);
+  PutU16(fmt, tag);
+  PutU16(fmt, (unsigned)channels);
+  PutU32(fmt, (unsigned long)rate);
+  PutU32(fmt, (unsigned long)rate * block);
+  PutU16(fmt, (unsigned)block);
+  PutU16(fmt, (unsigned)bits);
+  return fmt;
+}
+
+std::string ReadStream(FILE *stream) {
+  std::string text;
+  rewind(stream);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
+  fclose(stream);
+  return text;
+}
+
+}  // namespace
+
+std::string MakeScratchFolder() {
+#ifdef _WIN32
+  char base[MAX_PATH];
+  GetTempPathA(sizeof base, base);
+  static unsigned counter = 0;
+  for (;;) {
+    char folder[MAX_PATH];
+    snprintf(folder, sizeof folder, "%sqcli-test-%lu-%u", base, (unsigned long)GetCurrentProcessId(),
+             counter++);
+    if (CreateDirectoryA(folder, NULL)) return folder;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) abort();
+  }
+#else
+  const char *base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/qcli-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) abort();
+  return buffer.data();
+#endif
+}
+
+void RemoveScratchFolder(const std::string &folder) {
+  for (const std::string &name : ListFolder(folder)) remove(JoinPath(folder, name).c_str());
+#ifdef _WIN32
+  RemoveDirectoryA(folder.c_str());
+#else
+  rmdir(folder.c_str());
+#endif
+}
+
+std::string JoinPath(const std::string &folder, const std::string &name) {
+#ifdef _WIN32
+  return folder + "\\" + name;
+#else
+  return folder + "/" + name;
+#endif
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes) {
+  FILE *file = fopen(path.c_str(), "wb");
+  if (!file) abort();
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+}
+
+std::string ReadBytes(const std::string &path) {
+  FILE *file = fopen(path.c_str(), "rb");
+  if (!file) return "<missing>";
+  return ReadStream(file);
+}
+
+std::vector<std::string> ListFolder(const std::string &folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+#else
+  DIR *dir = opendir(folder.c_str());
+  if (dir) {
+    while (struct dirent *entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+#endif
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PcmWave(int channels, int rate, int bits, const std::string &data) {
+  return WaveAround(FormatFields(1, channels, rate, bits), data);
+}
+
+std::string ExtensibleWave(int channels, int rate, int bits, int validBits, bool pcm,
+                           const std::string &data) {
+  std::string fmt = FormatFields(0xFFFE, channels, rate, bits);
+  PutU16(fmt, 22);
+  PutU16(fmt, (unsigned)validBits);
+  PutU32(fmt, channels == 1 ? 4 : 3);
+  PutU32(fmt, pcm ? 1 : 3);
+  PutU16(fmt, 0);
+  PutU16(fmt, 0x0010);
+  fmt += std::string("\x80\x00\x00\xAA\x00\x38\x9B\x71", 8);
+  return WaveAround(fmt, data);
+}
+
+std::string Samples8(const std::vector<int> &values) {
+  std::string bytes;
+  for (int v : values) bytes += (char)(v & 0xFF);
+  return bytes;
+}
+
+std::string Samples16(const std::vector<int> &values) {
+  std::string bytes;
+  for (int v : values) PutU16(bytes, (unsigned)v & 0xFFFF);
+  return bytes;
+}
+
+CliRun RunQuendrelCli(const std::vector<std::string> &args, const char *sourceDateEpoch) {
+  std::vector<std::string> words;
+  words.push_back("quendrel-cli");
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  FILE *out = tmpfile();
+  FILE *err = tmpfile();
+  if (!out || !err) abort();
+  CliRun run;
+  run.Code = RunCli((int)words.size(), argv.data(), sourceDateEpoch, out, err);
+  run.Out = ReadStream(out);
+  run.Err = ReadStream(err);
+  return run;
+}

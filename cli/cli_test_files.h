@@ -1,0 +1,40 @@
+// Helpers of the command-line tests: a scratch folder, small WAV files built
+// in memory, and runs of quendrel-cli with their output captured.
+#ifndef QUENDREL_CLI_CLI_TEST_FILES_H
+#define QUENDREL_CLI_CLI_TEST_FILES_H
+
+#include <string>
+#include <vector>
+
+// A new empty folder under the system's temporary folder.
+std::string MakeScratchFolder();
+// Removes the files in a scratch folder, then the folder.
+void RemoveScratchFolder(const std::string &folder);
+// folder + the platform's separator + name.
+std::string JoinPath(const std::string &folder, const std::string &name);
+void WriteBytes(const std::string &path, const std::string &bytes);
+// The file's bytes; "<missing>" when it cannot be opened.
+std::string ReadBytes(const std::string &path);
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> ListFolder(const std::string &folder);
+
+// A canonical PCM WAV file around the given sample bytes.
+std::string PcmWave(int channels, int rate, int bits, const std::string &data);
+// A WAV file with the extensible format: the given container bits and valid
+// bits, the PCM sub-format when pcm is true.
+std::string ExtensibleWave(int channels, int rate, int bits, int validBits, bool pcm,
+                           const std::string &data);
+// Little-endian sample bytes.
+std::string Samples8(const std::vector<int> &values);
+std::string Samples16(const std::vector<int> &values);
+
+struct CliRun {
+  int Code;         // exit code
+  std::string Out;  // standard output
+  std::string Err;  // standard error
+};
+// Runs quendrel-cli with these arguments (the program name is added) and the
+// given SOURCE_DATE_EPOCH (null: not set).
+CliRun RunQuendrelCli(const std::vector<std::string> &args, const char *sourceDateEpoch = nullptr);
+
+#endif

@@ -1,0 +1,14 @@
+// quendrel-cli: the window's WAV to C conversion for build pipelines.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "cli_commands.h"
+
+int main(int argc, char **argv) {
+  int result = RunCli(argc, argv, getenv("SOURCE_DATE_EPOCH"), stdout, stderr);
+  if (fflush(stdout) != 0 && result == CLI_EXIT_OK) {
+    fprintf(stderr, "quendrel-cli: could not write to standard output\n");
+    result = CLI_EXIT_FILE;
+  }
+  return result;
+}
