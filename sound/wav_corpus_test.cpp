@@ -1,0 +1,105 @@
+// The reader over every file of the shared WAV corpus, against the results
+// its rules give, kept in testdata/corpus_expected.tsv.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/wav_test_files.h"
+#include "wav_reader.h"
+
+namespace {
+
+struct Expected {
+  int Code;
+  LONG Frames;  // -1 where the file is refused
+};
+
+int CodeOfName(const std::string &name) {
+  static const char *names[] = {"WAVREAD_NOT_RIFF",    "WAVREAD_OK",      "WAVREAD_NOT_WAVE",
+                                "WAVREAD_NO_FORMAT",   "WAVREAD_UNSUPPORTED", "WAVREAD_NO_DATA",
+                                "WAVREAD_TOO_MANY_CHANNELS"};
+  for (int code = 0; code < 7; ++code) {
+    if (name == names[code]) return code;
+  }
+  return -1;
+}
+
+// The lines of a text file, split at tabs; lines starting with # are left out.
+std::vector<std::vector<std::string>> ReadTable(const std::string &path) {
+  std::vector<std::vector<std::string>> rows;
+  Bytes bytes = ReadFileBytes(path);
+  std::string text(bytes.begin(), bytes.end());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (;;) {
+      size_t tab = line.find('\t', from);
+      fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+TEST(WavCorpus, EveryFileGivesTheResultOfTheReadersRules) {
+  std::map<std::string, Expected> expected;
+  for (const auto &row : ReadTable(HostPath(QUENDREL_SOUND_TESTDATA "/corpus_expected.tsv"))) {
+    ASSERT_GE(row.size(), 3u);
+    Expected e = {CodeOfName(row[1]), row[2] == "-" ? -1 : (LONG)atol(row[2].c_str())};
+    ASSERT_NE(-1, e.Code) << row[0];
+    expected[row[0]] = e;
+  }
+  std::vector<std::vector<std::string>> index = ReadTable(HostPath(QUENDREL_CORPUS_DIR "/INDEX.tsv"));
+  ASSERT_EQ(120u, index.size());  // the heading and 119 files
+  ASSERT_EQ(119u, expected.size());
+
+  int opened = 0;
+  for (size_t i = 1; i < index.size(); ++i) {
+    const std::string &name = index[i][0];
+    auto found = expected.find(name);
+    ASSERT_NE(expected.end(), found) << name << " has no expected result";
+    std::string path = HostPath((std::string(QUENDREL_CORPUS_DIR) + "/" + name).c_str());
+    Bytes file = ReadFileBytes(path);
+    ASSERT_EQ((size_t)atol(index[i][1].c_str()), file.size()) << name;
+
+    SoundData sound;
+    memset(&sound, 0, sizeof sound);
+    sound.FileImage = LoadFileImage(nullptr, path.c_str());
+    ASSERT_NE(nullptr, sound.FileImage) << name;
+    int code = ParseWave(&sound);
+    EXPECT_EQ(found->second.Code, code) << name;
+    if (sound.DataFound) {
+      EXPECT_LE((size_t)sound.DataOffset + sound.DataSize, file.size()) << name;
+    }
+    if (code == WAVREAD_OK) {
+      EXPECT_EQ(found->second.Frames, sound.NumSamples) << name;
+      EXPECT_EQ(sound.NumSamples - 1, sound.MarkerEnd) << name;
+      // Every sample the views and the mixer may read lies within the file.
+      if (IsSoundValid(&sound)) {
+        long long sum = 0;
+        for (LONG frame = 0; frame < sound.NumSamples; ++frame) {
+          for (int channel = 0; channel < sound.nChannels; ++channel) sum += GetSample(&sound, channel, frame);
+        }
+        (void)sum;
+        ++opened;
+      }
+    }
+    FreeSoundData(&sound);
+  }
+  EXPECT_EQ(59, opened);  // every file read but the one with no channels
+}
+
+}  // namespace
