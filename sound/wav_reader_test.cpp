@@ -232,7 +232,9 @@ TEST(WavReaderMalformed, EveryTruncationOfAnExtensibleFile) {
                    : length < 68 ? WAVREAD_NO_DATA
                                  : WAVREAD_OK;
     EXPECT_EQ(expected, read.Code) << "length " << length;
-    if (expected == WAVREAD_OK) EXPECT_EQ(length < 71 ? (LONG)(length - 68) : 3, read.Sound.NumSamples);
+    if (expected == WAVREAD_OK) {
+      EXPECT_EQ(length < 71 ? (LONG)(length - 68) : 3, read.Sound.NumSamples);
+    }
   }
 }
 
@@ -288,7 +290,9 @@ TEST(WavReaderMalformed, SizesThatLieOrWrap) {
       EXPECT_EQ(c.frames - 1, read.Sound.MarkerEnd) << c.what;
       EXPECT_LE((size_t)read.Sound.DataOffset + read.Sound.DataSize, c.file.size()) << c.what;
     }
-    if (c.code == WAVREAD_OK && c.frames == 0) EXPECT_EQ(0, IsSoundValid(&read.Sound)) << c.what;
+    if (c.code == WAVREAD_OK && c.frames == 0) {
+      EXPECT_EQ(0, IsSoundValid(&read.Sound)) << c.what;
+    }
   }
 }
 

@@ -91,7 +91,9 @@ TEST(WavWriter, CanonicalHeaderSizesAndPadByte) {
     EXPECT_EQ("data", TextAt(f, 36));
     EXPECT_EQ(mix.Sound.DataSize, U32At(f, 40));
     EXPECT_EQ(0, memcmp(f.data() + 44, mix.Sound.SampleData, mix.Sound.DataSize));
-    if (mix.Sound.DataSize & 1) EXPECT_EQ(0, f.back());
+    if (mix.Sound.DataSize & 1) {
+      EXPECT_EQ(0, f.back());
+    }
   }
 }
 
