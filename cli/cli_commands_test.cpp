@@ -241,7 +241,8 @@ std::string DateLine(const std::string &file) {
 // Sets the local time zone; null unsets it.
 void SetTimeZone(const char *zone) {
 #ifdef _WIN32
-  _putenv_s("TZ", zone ? zone : "");
+  std::string setting = std::string("TZ=") + (zone ? zone : "");
+  _putenv(setting.c_str());
   _tzset();
 #else
   if (zone) setenv("TZ", zone, 1);
