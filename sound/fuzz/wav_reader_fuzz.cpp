@@ -7,6 +7,9 @@
 #include "sound_data.h"
 #include "wav_reader.h"
 
+// Where the samples read go, so that the reads are not optimised away.
+volatile long long SampleSink;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > 1 << 20) return 0;
   SoundData sound;
@@ -25,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The last byte of the last whole frame lies within the data chunk.
     long long frameBytes = (long long)BytesPerSample(&sound) * sound.nChannels;
     if ((long long)sound.NumSamples * frameBytes > (long long)sound.DataSize) __builtin_trap();
-    volatile int sum = 0;
+    long long sum = 0;
     for (LONG frame = 0; frame < sound.NumSamples; ++frame) {
       for (int channel = 0; channel < sound.nChannels; ++channel) sum += GetSample(&sound, channel, frame);
     }
+    SampleSink = sum;
   }
   FreeSoundData(&sound);
   return 0;
