@@ -12,9 +12,11 @@ void FormatDebugLine(char *line, const char *format, va_list args) {
   memcpy(line, DebugPrefix, prefixLength);
   // Room for the text: the line less the prefix, the line feed and the terminator.
   size_t room = DEBUG_LINE_CAPACITY - prefixLength - 1;
-  int written = vsnprintf(line + prefixLength, room, format, args);
-  size_t textLength = 0;
-  if (written > 0) textLength = (size_t)written < room - 1 ? (size_t)written : room - 1;
+  vsnprintf(line + prefixLength, room, format, args);
+  // Whatever the runtime's formatter does at the end of the room, the text
+  // ends at the latest where the line feed must go.
+  line[DEBUG_LINE_CAPACITY - 2] = '\0';
+  size_t textLength = strlen(line + prefixLength);
   line[prefixLength + textLength] = '\n';
   line[prefixLength + textLength + 1] = '\0';
 }

@@ -1,0 +1,169 @@
+#include "main_commands.h"
+
+#include <string.h>
+
+#include "about_dialog.h"
+#include "c_source_writer.h"
+#include "cust_spinner.h"
+#include "export_options_dialog.h"
+#include "file_dialogs.h"
+#include "mixer.h"
+#include "mixer_panel.h"
+#include "playback.h"
+#include "program_state.h"
+#include "resource.h"
+#include "wav_reader.h"
+#include "wav_writer.h"
+
+#ifndef CSPM_SETVALUE
+#define CSPM_SETVALUE 20025
+#endif
+#ifndef CSPM_SETMIN
+#define CSPM_SETMIN 20027
+#endif
+#ifndef CSPM_SETMAX
+#define CSPM_SETMAX 20029
+#endif
+
+#define TOOLS_MENU_POSITION 1
+#define STATUS_TEXT_CAPACITY 256
+
+FileChooser SaveWavChooser = ChooseSaveWavFile;
+FileChooser SaveCChooser = ChooseSaveCFile;
+
+static void ShowError(HWND window, const char *text) { MessageBoxA(window, text, "Error", MB_OK); }
+
+static void Repaint(HWND window) {
+  InvalidateRect(window, NULL, TRUE);
+  UpdateWindow(window);
+}
+
+void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) EnableWindow(MixerFaders[i], i < channels);
+  for (int j = 0; j < MIX_STRIP_COUNT; j++) {
+    int used = j < channels;
+    SendMessageA(MixerInSpinners[j], CSPM_SETVALUE, used ? j : 0, 0);
+    EnableWindow(MixerInSpinners[j], used);
+    SendMessageA(MixerOutSpinners[j], CSPM_SETVALUE, 0, 0);
+    EnableWindow(MixerOutSpinners[j], used);
+  }
+  for (int j = 0; j < MIX_STRIP_COUNT; j++) {
+    SendMessageA(MixerInSpinners[j], CSPM_SETMIN, 0, 0);
+    SendMessageA(MixerInSpinners[j], CSPM_SETMAX, channels - 1, 0);
+  }
+  SendMessageA(MixerChannelSpinner, CSPM_SETMIN, 1, 0);
+  SendMessageA(MixerChannelSpinner, CSPM_SETMAX, channels > 1 ? 2 : 1, 0);
+  SendMessageA(MixerChannelSpinner, CSPM_SETVALUE, 1, 0);
+
+  HMENU tools = GetSubMenu(GetMenu(window), TOOLS_MENU_POSITION);
+  EnableMenuItem(tools, IDM_MIX_MONO, MF_BYCOMMAND | MF_ENABLED);
+  EnableMenuItem(tools, IDM_MIX_STEREO, MF_BYCOMMAND | (channels > 1 ? MF_ENABLED : MF_GRAYED));
+
+  if (bitsPerSample == 8) {
+    EnableWindow(Mixer8BitButton, TRUE);
+    SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_CHECKED, 0);
+    EnableWindow(Mixer16BitButton, FALSE);
+    SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
+  } else {
+    EnableWindow(Mixer8BitButton, TRUE);
+    EnableWindow(Mixer16BitButton, TRUE);
+  }
+}
+
+int OpenSoundFile(HWND window, const char *path) {
+  FreeSoundData(&OriginalSound);
+  FreeSoundData(&MixSound);
+  BYTE *image = LoadFileImage(window, path);
+  if (image == NULL) {
+    ShowError(window, TEXT_CANNOT_OPEN);
+    return -1;
+  }
+  memset(&OriginalSound, 0, sizeof(OriginalSound));
+  OriginalSound.FileImage = image;
+  int result = ParseWave(&OriginalSound);
+  char status[STATUS_TEXT_CAPACITY];
+  if (ReadStatusText(status, result, OriginalSound.wFormatTag))
+    MessageBoxA(window, status, "Status", MB_OK);
+  if (result == WAVREAD_OK)
+    SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);
+  Repaint(window);
+  return result;
+}
+
+void OnOpenCommand(HWND window) {
+  if (!ChooseOpenWavFile(window, OpenPath, PATH_CAPACITY)) return;
+  OpenSoundFile(window, OpenPath);
+}
+
+void OnMixCommand(HWND window, int channels) {
+  if (!IsSoundValid(&OriginalSound)) {
+    ShowError(window, TEXT_NOT_READ);
+    return;
+  }
+  int bits = GetMixBits();
+  MixStrip strips[MIX_STRIP_COUNT];
+  memset(strips, 0, sizeof(strips));
+  GetMixStrips(strips);
+  MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
+  InvalidateRect(MixGraphWindow, NULL, TRUE);
+  InvalidateRect(InfoWindow, NULL, TRUE);
+  UpdateWindow(InfoWindow);
+}
+
+void OnPlayOriginalCommand(HWND window) {
+  if (!IsSoundValid(&OriginalSound)) {
+    ShowError(window, TEXT_NOT_READ);
+    return;
+  }
+  PlaySoundData(window, &OriginalSound);
+}
+
+void OnPlayMixCommand(HWND window) {
+  if (!IsSoundValid(&MixSound)) {
+    ShowError(window, TEXT_NOT_MIXED);
+    return;
+  }
+  PlaySoundData(window, &MixSound);
+}
+
+void OnSaveWavCommand(HWND window) {
+  if (!IsSoundValid(&MixSound)) {
+    ShowError(window, TEXT_NOT_MIXED);
+    return;
+  }
+  if (!SaveWavChooser(window, SavePath, PATH_CAPACITY)) return;
+  if (!WriteWaveFile(SavePath, &MixSound)) ShowError(window, TEXT_CANNOT_WRITE);
+}
+
+void OnExportCommand(HWND window) {
+  if (!IsSoundValid(&MixSound)) {
+    ShowError(window, TEXT_NOT_MIXED);
+    return;
+  }
+  ExportOptions options;
+  options.Sound = &MixSound;
+  options.Interleaved = 1;
+  options.Signed = 0;
+  if (DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_EXPORT_OPTIONS), window,
+                      ExportOptionsDlgProc, (LPARAM)&options) != IDOK)
+    return;
+  if (!SaveCChooser(window, SavePath, PATH_CAPACITY)) return;
+  if (!WriteCSource(SavePath, &MixSound, &options)) ShowError(window, TEXT_CANNOT_WRITE);
+}
+
+int RunMainCommand(HWND window, int id) {
+  switch (id) {
+    case IDM_OPEN: OnOpenCommand(window); return 1;
+    case IDM_MIX_MONO: OnMixCommand(window, 1); return 1;
+    case IDM_MIX_STEREO: OnMixCommand(window, 2); return 1;
+    case IDM_PLAY_ORIGINAL: OnPlayOriginalCommand(window); return 1;
+    case IDM_PLAY_MIX: OnPlayMixCommand(window); return 1;
+    case IDM_SAVE_WAV: OnSaveWavCommand(window); return 1;
+    case IDM_EXPORT_C: OnExportCommand(window); return 1;
+    case IDM_ABOUT:
+      DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUTBOX), window, AboutDlgProc, 0);
+      return 1;
+    case IDM_EXIT: DestroyWindow(window); return 1;
+  }
+  return 0;
+}

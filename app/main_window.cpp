@@ -1,0 +1,179 @@
+#include "main_window.h"
+
+#include <string.h>
+
+#include "graph_window.h"
+#include "main_commands.h"
+#include "program_state.h"
+#include "resource.h"
+#include "sound_data.h"
+#include "wav_reader.h"
+
+static const COLORREF ChannelColorTable[CHANNEL_PEN_COUNT] = {
+    RGB(255, 255, 255), RGB(255, 0, 0),     RGB(0, 128, 0),   RGB(128, 0, 128),
+    RGB(165, 42, 42),   RGB(210, 180, 140), RGB(0, 0, 255),   RGB(128, 128, 128),
+};
+
+ATOM RegisterMainWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = MainWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUENDREL));
+  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUENDREL));
+  wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
+  wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+  wc.lpszMenuName = MAKEINTRESOURCEA(IDC_QUENDREL);
+  wc.lpszClassName = MainClassName;
+  return RegisterClassExA(&wc);
+}
+
+int CreateMainWindow(HINSTANCE instance, int showCommand) {
+  AppInstance = instance;
+  HWND window = CreateWindowExA(0, MainClassName, AppTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                                CW_USEDEFAULT, 0, NULL, NULL, instance, NULL);
+  MainWindow = window;
+  if (window == NULL) return 0;
+  ShowWindow(window, showCommand);
+  InvalidateRect(window, NULL, TRUE);
+  UpdateWindow(window);
+  return 1;
+}
+
+void GetPaneRect(HWND window, int pane, int *x, int *y, int *width, int *height) {
+  RECT client;
+  GetClientRect(window, &client);
+  int l = client.left, t = client.top, r = client.right, b = client.bottom;
+  int h = (b - t - 2 * PANE_FIXED_HEIGHT) / 2;  // C division truncates toward zero
+  *x = l;
+  *width = r - l;
+  switch (pane) {
+    case PANE_INFO:
+      *y = t;
+      *height = PANE_FIXED_HEIGHT;
+      break;
+    case PANE_ORIGINAL_GRAPH:
+      *y = t + PANE_FIXED_HEIGHT;
+      *height = h;
+      break;
+    case PANE_MIX_GRAPH:
+      *y = t + PANE_FIXED_HEIGHT + h;
+      *height = h;
+      break;
+    case PANE_MIXER:
+      *y = b - PANE_FIXED_HEIGHT;
+      *height = PANE_FIXED_HEIGHT;
+      break;
+    default:
+      *x = l + FRAME_INSET;
+      *y = t + FRAME_INSET;
+      *width = r - l - 2 * FRAME_INSET;
+      *height = b - t - 2 * FRAME_INSET;
+      break;
+  }
+}
+
+int UiFontHeight(int dotsPerInch) { return -(10 * dotsPerInch) / 72; }
+
+static void CreateSharedResources(void) {
+  memset(&OriginalSound, 0, sizeof(OriginalSound));
+  memset(&MixSound, 0, sizeof(MixSound));
+  PlayDoneEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+  for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
+    ChannelColors[i] = ChannelColorTable[i];
+    ChannelPens[i] = CreatePen(PS_SOLID, 1, ChannelColors[i]);
+  }
+  GraphDragState = 0;
+}
+
+static void ReleaseSharedResources(void) {
+  if (PlayDoneEvent != NULL) CloseHandle(PlayDoneEvent);
+  PlayDoneEvent = NULL;
+  for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
+    if (ChannelPens[i] != NULL) DeleteObject(ChannelPens[i]);
+    ChannelPens[i] = NULL;
+  }
+  if (BackgroundBrush != NULL) DeleteObject(BackgroundBrush);
+  BackgroundBrush = NULL;
+  FreeSoundData(&OriginalSound);
+  FreeSoundData(&MixSound);
+}
+
+static void CreateUiFont(HWND window) {
+  HDC dc = GetDC(window);
+  LOGFONTA font;
+  memset(&font, 0, sizeof(font));
+  font.lfHeight = UiFontHeight(GetDeviceCaps(dc, LOGPIXELSY));
+  font.lfWeight = FW_NORMAL;
+  lstrcpynA(font.lfFaceName, "MS Sans Serif", LF_FACESIZE);
+  ReleaseDC(window, dc);
+  UiFont = CreateFontIndirectA(&font);
+}
+
+static HWND CreateChild(const char *className, HWND parent, int x, int y, int width, int height) {
+  HWND child = CreateWindowExA(0, className, AppTitle, WS_CHILD, x, y, width, height, parent, NULL,
+                               AppInstance, NULL);
+  ShowWindow(child, SW_SHOW);
+  return child;
+}
+
+// Creates frame i on its pane and the view of the given class on its inset.
+static HWND CreatePaneView(HWND window, int pane, const char *viewClass) {
+  int x, y, width, height;
+  GetPaneRect(window, pane, &x, &y, &width, &height);
+  FrameWindows[pane] = CreateChild(FrameClassName, window, x, y, width, height);
+  GetPaneRect(FrameWindows[pane], PANE_FRAME_INSET, &x, &y, &width, &height);
+  return CreateChild(viewClass, FrameWindows[pane], x, y, width, height);
+}
+
+static void CreateChildren(HWND window) {
+  InfoWindow = CreatePaneView(window, PANE_INFO, TextClassName);
+  OriginalGraphWindow = CreatePaneView(window, PANE_ORIGINAL_GRAPH, GraphClassName);
+  SendMessageA(OriginalGraphWindow, GWM_SETSOUND, 0, (LPARAM)&OriginalSound);
+  SendMessageA(OriginalGraphWindow, GWM_SETMARKERMODE, 0, 0);
+  MixGraphWindow = CreatePaneView(window, PANE_MIX_GRAPH, GraphClassName);
+  SendMessageA(MixGraphWindow, GWM_SETSOUND, 0, (LPARAM)&MixSound);
+  SendMessageA(MixGraphWindow, GWM_SETMARKERMODE, 1, 0);
+  MixerPanelWindow = CreatePaneView(window, PANE_MIXER, MixerClassName);
+}
+
+void LayOutChildren(HWND window) {
+  HWND views[4] = {InfoWindow, OriginalGraphWindow, MixGraphWindow, MixerPanelWindow};
+  int x, y, width, height;
+  for (int pane = 0; pane < 4; pane++) {
+    GetPaneRect(window, pane, &x, &y, &width, &height);
+    MoveWindow(FrameWindows[pane], x, y, width, height, TRUE);
+    GetPaneRect(FrameWindows[pane], PANE_FRAME_INSET, &x, &y, &width, &height);
+    MoveWindow(views[pane], x, y, width, height, TRUE);
+  }
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE:
+      CreateSharedResources();
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CREATE:
+      MainWindow = window;
+      CreateUiFont(window);
+      CreateChildren(window);
+      return 0;
+    case WM_SIZE:
+      LayOutChildren(window);
+      InvalidateRect(window, NULL, TRUE);
+      UpdateWindow(window);
+      return 0;
+    case WM_COMMAND:
+      if (RunMainCommand(window, LOWORD(wParam))) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      ReleaseSharedResources();
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}

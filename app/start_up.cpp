@@ -1,0 +1,62 @@
+#include "start_up.h"
+
+#include "cust_button.h"
+#include "cust_edit.h"
+#include "cust_slider.h"
+#include "cust_spinner.h"
+#include "frame_window.h"
+#include "graph_window.h"
+#include "info_window.h"
+#include "main_window.h"
+#include "mixer_panel.h"
+#include "program_state.h"
+
+typedef ATOM (*RegisterClassProc)(HINSTANCE instance);
+
+typedef struct ClassRegistration {
+  RegisterClassProc Register;  // registers one class
+  const char *FailureText;     // shown when it fails
+} ClassRegistration;
+
+static const ClassRegistration ProgramClasses[] = {
+    {RegisterMainWindowClass, "Failed to register main window class"},
+    {RegisterFrameWindowClass, "Failed to register frame window class"},
+    {RegisterTextWindowClass, "Failed to register text window class"},
+    {RegisterGraphWindowClass, "Failed to register graph window class"},
+    {RegisterMixerWindowClass, "Failed to register mixer window class"},
+    {RegisterCustSliderCtrl, "Failed to register slider window class"},
+    {RegisterCustSpinnerCtrl, "Failed to register spinner window class"},
+    {RegisterCustButtonCtrl, "Failed to register custom button window class"},
+    {RegisterCustEditCtrl, "Failed to register custom edit window class"},
+};
+
+int RegisterProgramClasses(HINSTANCE instance) {
+  for (const ClassRegistration &entry : ProgramClasses) {
+    if (entry.Register(instance) == 0) {
+      MessageBoxA(NULL, entry.FailureText, "Error", MB_OK);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int StartProgram(HINSTANCE instance) {
+  AppInstance = instance;
+  LoadProgramStrings(instance);
+  BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
+  return RegisterProgramClasses(instance);
+}
+
+void TranslateAndDispatch(MSG *message, HACCEL accelerators) {
+  // The accelerators belong to the main window, wherever the focus is: the
+  // message's own window may be a child that would drop the command.
+  if (MainWindow != NULL && TranslateAcceleratorA(MainWindow, accelerators, message)) return;
+  TranslateMessage(message);
+  DispatchMessageA(message);
+}
+
+int RunMessageLoop(HACCEL accelerators) {
+  MSG message;
+  while (GetMessageA(&message, NULL, 0, 0) > 0) TranslateAndDispatch(&message, accelerators);
+  return (int)message.wParam;
+}

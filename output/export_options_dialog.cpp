@@ -1,0 +1,57 @@
+#include "export_options_dialog.h"
+
+#include <stdio.h>
+
+#include "resource.h"
+
+ExportOptions *ExportDialogOptions;
+
+void FormatExportStatus(char *text, int capacity, const SoundData *sound) {
+  if (sound->nChannels <= 1)
+    snprintf(text, capacity, "Mono, %d bits/Sample", (int)sound->wBitsPerSample);
+  else
+    snprintf(text, capacity, "%d channels, %d bits/Sample", (int)sound->nChannels,
+             (int)sound->wBitsPerSample);
+}
+
+static void InitExportOptionsDialog(HWND dialog, ExportOptions *options) {
+  ExportDialogOptions = options;
+  if (options == NULL || options->Sound == NULL) return;
+  char status[EXPORT_STATUS_CAPACITY];
+  FormatExportStatus(status, EXPORT_STATUS_CAPACITY, options->Sound);
+  SetDlgItemTextA(dialog, IDC_EXPORT_STATUS, status);
+  if (options->Sound->nChannels <= 1) {
+    EnableWindow(GetDlgItem(dialog, IDC_EXPORT_INTERLEAVED), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_EXPORT_SEPARATE), FALSE);
+  }
+  CheckDlgButton(dialog, options->Interleaved ? IDC_EXPORT_INTERLEAVED : IDC_EXPORT_SEPARATE,
+                 BST_CHECKED);
+  CheckDlgButton(dialog, options->Signed ? IDC_EXPORT_SIGNED : IDC_EXPORT_UNSIGNED, BST_CHECKED);
+}
+
+static void TakeExportChoice(HWND dialog) {
+  if (ExportDialogOptions == NULL) return;
+  ExportDialogOptions->Interleaved =
+      IsDlgButtonChecked(dialog, IDC_EXPORT_INTERLEAVED) == BST_CHECKED ? 1 : 0;
+  ExportDialogOptions->Signed = IsDlgButtonChecked(dialog, IDC_EXPORT_SIGNED) == BST_CHECKED ? 1 : 0;
+}
+
+INT_PTR CALLBACK ExportOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      InitExportOptionsDialog(dialog, (ExportOptions *)lParam);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          TakeExportChoice(dialog);
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
