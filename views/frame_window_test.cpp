@@ -60,7 +60,7 @@ void ExpectBevel(HDC dc, int originX, int originY, int w, int h) {
   }
 }
 
-TEST_F(FrameWindowTest, KeepsItsTextAndRecord) {
+TEST_F(FrameWindowTest, KeepsItsTextAndARecordThatGoesWithIt) {
   char text[32] = "";
   GetWindowTextA(frame_, text, sizeof text);
   EXPECT_STREQ("Quendrel", text);
@@ -68,6 +68,10 @@ TEST_F(FrameWindowTest, KeepsItsTextAndRecord) {
   ASSERT_NE((FrameWindowData *)NULL, data);
   EXPECT_EQ(frame_, data->Window);
   EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), data->ShadowColor);
+
+  HPEN pens[] = {data->HighlightPen, data->FacePen, data->ShadowPen};
+  DestroyWindow(frame_);
+  for (HPEN pen : pens) EXPECT_EQ(0, (int)GetObjectType(pen)) << "a pen outlived its frame";
 }
 
 TEST_F(FrameWindowTest, PrintsItsBevelIntoAnyDeviceContext) {
