@@ -1,0 +1,153 @@
+#!/bin/bash
+# Works the real Quendrel.exe as a new user would, with the keyboard only:
+# a refused file, a good file, Mix to Mono, the C export through the options
+# and save dialogs, Save Mix as WAV, Exit. Then compares the files written
+# byte for byte with the expected ones (the date line by pattern).
+#
+#   app/e2e/run_e2e.sh <path of Quendrel.exe>
+#
+# Runs on the display and in the Wine prefix already exported (as CTest does
+# after scripts/wine-env.sh); without them it makes its own and cleans up.
+set -u
+
+exe=${1:?usage: run_e2e.sh <path of Quendrel.exe>}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+own_environment=0
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  export QUENDREL_XVFB=1
+  . "$root/scripts/wine-env.sh" || exit 1
+  own_environment=1
+fi
+
+work=$(mktemp -d /tmp/quendrel-e2e.XXXXXX)
+winwork="Z:${work//\//\\}"
+app_pid=
+
+fail() {
+  echo "e2e: FAILED: $*" >&2
+  exit 1
+}
+
+finish() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
+  rm -rf "$work"
+  if [ $own_environment = 1 ]; then quendrel_wine_cleanup; fi
+}
+trap finish EXIT
+
+# xdotool, never allowed to hang.
+xdo() { timeout 10 xdotool "$@"; }
+
+# Waits up to 30 s for a visible window whose whole title matches; prints its id.
+wait_window() {
+  local pattern=$1 deadline=$((SECONDS + 30)) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdo search --onlyvisible --name "^${pattern}\$" 2>/dev/null | head -n1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for '$pattern'"
+    sleep 0.1
+  done
+  fail "no window titled '$pattern'"
+}
+
+# Waits up to 30 s until no visible window has the title.
+wait_gone() {
+  local pattern=$1 deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    [ -z "$(xdo search --onlyvisible --name "^${pattern}\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  fail "window '$pattern' did not close"
+}
+
+# Gives a window the keyboard, then sends it keys.
+keys_to() {
+  local id=$1
+  shift
+  xdo windowfocus --sync "$id" || fail "could not focus window $id"
+  xdo key --delay 50 "$@" || fail "could not send keys $*"
+}
+
+type_to() {
+  local id=$1 text=$2
+  xdo windowfocus --sync "$id" || fail "could not focus window $id"
+  xdo type --delay 10 "$text" || fail "could not type into window $id"
+}
+
+# Types a Windows path into the open or save dialog and confirms it.
+choose_file() {
+  local title=$1 path=$2 dialog
+  dialog=$(wait_window "$title")
+  type_to "$dialog" "$path"
+  keys_to "$dialog" Return
+  wait_gone "$title"
+}
+
+# The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
+# chunk, as the program writes it) and a RIFF file that is not WAVE.
+python3 - "$work" <<'EOF' || fail "could not write the inputs"
+import struct, sys
+samples = bytes([128, 130, 135, 140, 138, 131, 120, 110, 105, 100, 99])
+fmt = struct.pack('<HHIIHH', 1, 1, 8000, 8000, 1, 8)
+body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(samples)) + samples + b'\0'
+open(sys.argv[1] + '/beep.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+open(sys.argv[1] + '/refused.wav', 'wb').write(b'RIFF' + struct.pack('<I', 4) + b'MP3 ')
+EOF
+
+cd "$work" || fail "no work folder"
+wine "$exe" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
+app_pid=$!
+
+main=$(wait_window 'Quendrel')
+
+# File > Open a refused file: the reader's "Status" box.
+keys_to "$main" alt+f o
+choose_file 'Open' "$winwork\\refused.wav"
+status=$(wait_window 'Status')
+keys_to "$status" Return
+wait_gone 'Status'
+
+# File > Open the good file: the title names it.
+keys_to "$main" alt+f o
+choose_file 'Open' "$winwork\\beep.wav"
+main=$(wait_window 'Quendrel: beep.wav')
+
+# Tools > Mix to Mono, then File > Save Marked Section As C Code.
+keys_to "$main" alt+t m
+keys_to "$main" alt+f c
+options=$(wait_window 'Dialog')
+keys_to "$options" Return
+wait_gone 'Dialog'
+choose_file 'Save As' "$winwork\\beep.c"
+
+# File > Save Mix as WAV file. Its dialog shows once the export has finished.
+keys_to "$main" alt+f w
+choose_file 'Save As' "$winwork\\mix.wav"
+
+# File > Exit; the files are complete once the program has ended.
+keys_to "$main" alt+f x
+deadline=$((SECONDS + 30))
+while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
+wait "$app_pid"
+rc=$?
+app_pid=
+[ $rc = 0 ] || fail "the program exited with $rc"
+
+[ -f "$work/beep.c" ] || fail "no C file written"
+[ -f "$work/mix.wav" ] || fail "no WAV file written"
+
+# The date line: "* Date:" four tabs, e.g. "Mon Mar 07 02:05:02 PM".
+date_line=$(sed -n 3p "$work/beep.c")
+day='(Sun|Mon|Tue|Wed|Thu|Fri|Sat)'
+month='(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)'
+time='(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] (AM|PM)'
+printf '%s' "$date_line" | grep -Eq "^\* Date:"$'\t\t\t\t'"$day $month [0-3][0-9] $time"$'\r'"\$" ||
+  fail "date line not as expected: $(printf '%s' "$date_line" | od -c | head -n3)"
+sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/beep.c" >"$work/beep-undated.c"
+cmp "$here/expected_beep.c" "$work/beep-undated.c" || fail "C file differs from app/e2e/expected_beep.c"
+cmp "$work/beep.wav" "$work/mix.wav" || fail "saved mix differs from the mono 8-bit input"
+
+echo "e2e: passed"
