@@ -1,0 +1,105 @@
+#!/bin/bash
+# Takes docs/main-window.png again: starts the built Quendrel.exe on a private
+# X server, opens a generated stereo file, mixes it to stereo and takes the
+# picture of the main window. Builds nothing itself.
+#
+#   docs/make-screenshot.sh <path of Quendrel.exe> [output.png]
+set -u
+
+exe=${1:?usage: make-screenshot.sh <path of Quendrel.exe> [output.png]}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+out=${2:-$here/main-window.png}
+
+export QUENDREL_XVFB=1
+export QUENDREL_WINEPREFIX=${QUENDREL_WINEPREFIX:-$root/build/wine-screenshot}
+. "$root/scripts/wine-env.sh" || exit 1
+
+work=$(mktemp -d /tmp/quendrel-shot.XXXXXX)
+app_pid=
+finish() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
+  rm -rf "$work"
+  quendrel_wine_cleanup
+}
+trap finish EXIT
+
+fail() {
+  echo "make-screenshot: $*" >&2
+  exit 1
+}
+
+xdo() { timeout 10 xdotool "$@"; }
+
+wait_window() {
+  local pattern=$1 deadline=$((SECONDS + 30)) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdo search --onlyvisible --name "^${pattern}\$" 2>/dev/null | head -n1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  fail "no window titled '$pattern'"
+}
+
+wait_gone() {
+  local pattern=$1 deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    [ -z "$(xdo search --onlyvisible --name "^${pattern}\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  fail "window '$pattern' did not close"
+}
+
+# Half a second of a stereo chord, 16 bits at 22050 Hz.
+python3 - "$work/chord.wav" <<'EOF' || fail "could not write the sound"
+import math, struct, sys
+rate, frames = 22050, 11025
+data = bytearray()
+for i in range(frames):
+    t = i / rate
+    fade = 1.0 - i / frames
+    left = 0.6 * math.sin(2 * math.pi * 220 * t) * fade
+    right = 0.4 * math.sin(2 * math.pi * 330 * t) + 0.2 * math.sin(2 * math.pi * 25 * t)
+    data += struct.pack('<hh', int(left * 32767), int(right * 32767))
+fmt = struct.pack('<HHIIHH', 1, 2, rate, rate * 4, 4, 16)
+body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(data)) + bytes(data)
+open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+EOF
+
+cd "$work" || fail "no work folder"
+wine "$exe" </dev/null >/dev/null 2>&1 &
+app_pid=$!
+
+main=$(wait_window 'Quendrel')
+xdo windowfocus --sync "$main"
+xdo key --delay 50 alt+f o
+dialog=$(wait_window 'Open')
+xdo windowfocus --sync "$dialog"
+xdo type --delay 10 "Z:${work//\//\\}\\chord.wav"
+xdo key Return
+wait_gone 'Open'
+main=$(wait_window 'Quendrel: chord.wav')
+xdo windowfocus --sync "$main"
+xdo key --delay 50 alt+t s
+
+# The About box comes up only once the mix command has returned; after it is
+# closed, take pictures until two in a row agree, so the repaint is done.
+xdo key --delay 50 alt+h a
+about=$(wait_window 'About')
+xdo windowfocus --sync "$about"
+xdo key Escape
+wait_gone 'About'
+eval "$(xdo getwindowgeometry --shell "$main")"
+previous=
+for attempt in $(seq 1 50); do
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot$attempt.png" ||
+    fail "import failed"
+  if [ -n "$previous" ] && cmp -s "$previous" "$work/shot$attempt.png"; then
+    cp "$work/shot$attempt.png" "$out"
+    echo "make-screenshot: wrote $out"
+    exit 0
+  fi
+  previous=$work/shot$attempt.png
+  sleep 0.2
+done
+fail "the window did not settle"
