@@ -22,7 +22,9 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUENDREL));
-  wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUENDREL));
+  // The icon resource holds a 16x16 image for the small icon.
+  wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_QUENDREL), IMAGE_ICON,
+                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
   wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   wc.lpszMenuName = MAKEINTRESOURCEA(IDC_QUENDREL);

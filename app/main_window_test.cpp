@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "cust_spinner.h"
 #include "file_dialogs.h"
 #include "gui_test_support.h"
 #include "main_commands.h"
@@ -10,6 +11,12 @@
 #include "program_state.h"
 #include "resource.h"
 #include "start_up.h"
+
+#ifndef CSPM_GETVALUE
+#define CSPM_GETVALUE 20024
+#define CSPM_GETMIN 20026
+#define CSPM_GETMAX 20028
+#endif
 
 namespace {
 
@@ -172,6 +179,20 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
     }
     for (int i = 0; i < 8 && MixerFaders[i] != NULL; i++)
       EXPECT_EQ(i < c.Channels, IsWindowEnabled(MixerFaders[i]) != 0) << name << " fader " << i;
+    // Strip j reads input channel j of the file; unused strips are off at 0.
+    for (int j = 0; j < 8 && MixerInSpinners[j] != NULL && MixerOutSpinners[j] != NULL; j++) {
+      bool used = j < c.Channels;
+      EXPECT_EQ(used ? j : 0, (int)SendMessageA(MixerInSpinners[j], CSPM_GETVALUE, 0, 0)) << j;
+      EXPECT_EQ(0, (int)SendMessageA(MixerInSpinners[j], CSPM_GETMIN, 0, 0)) << j;
+      EXPECT_EQ(c.Channels - 1, (int)SendMessageA(MixerInSpinners[j], CSPM_GETMAX, 0, 0)) << j;
+      EXPECT_EQ(0, (int)SendMessageA(MixerOutSpinners[j], CSPM_GETVALUE, 0, 0)) << j;
+      EXPECT_EQ(used, IsWindowEnabled(MixerInSpinners[j]) != 0) << j;
+      EXPECT_EQ(used, IsWindowEnabled(MixerOutSpinners[j]) != 0) << j;
+    }
+    if (MixerChannelSpinner != NULL) {
+      EXPECT_EQ(1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
+      EXPECT_EQ(c.Channels > 1 ? 2 : 1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETMAX, 0, 0));
+    }
   }
 }
 
