@@ -3,11 +3,11 @@
 #include <stdint.h>
 #include <string.h>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-// Frames handled per pass over the strips; small enough that the
-// accumulators stay in the first-level cache.
-const int kBlockFrames = 256;
+namespace {
 
 struct MixTerm {
   int InChannel;  // channel of the original
@@ -53,6 +53,12 @@ inline int LoadSample24(const BYTE *p) {
   return (value ^ 0x800000) - 0x800000;
 }
 
+inline int Load32(const BYTE *p) {
+  int value;
+  memcpy(&value, p, 4);
+  return value;
+}
+
 inline double ClipDouble(double x, double low, double high) {
   x = x < low ? low : x;
   return x > high ? high : x;
@@ -66,86 +72,266 @@ inline int Contribution(int t, int fromBits, int toBits) {
   return toBits == 8 ? n >> 16 : n >> 8;
 }
 
-// Adds, for every frame of the block, count x the contribution of one input
-// channel of a 16- or 24-bit original, computed with the double product.
-template <int FromBytes, int ToBits>
-void AddComputedTerm(int *acc, const BYTE *first, int stride, int frames, double gain, int count) {
-  const double low = FromBytes == 2 ? -32768.0 : -8388608.0;
-  const double high = FromBytes == 2 ? 32767.0 : 8388607.0;
-  for (int i = 0; i < frames; ++i) {
-    const BYTE *p = first + i * stride;
-    int v = FromBytes == 2 ? LoadSample16(p) : LoadSample24(p);
-    int t = (int)ClipDouble(v * gain, low, high);
-    acc[i] += count * Contribution(t, FromBytes * 8, ToBits);
+inline int LoadSample(const BYTE *p, int bytes) {
+  return bytes == 1 ? p[0] : bytes == 2 ? LoadSample16(p) : LoadSample24(p);
+}
+
+// The scaled sample of one channel as a signed value of the original's
+// width: what ScaledSample gives, without the 8-bit offset.
+inline int ScaledSigned(int v, double gain, int bytes) {
+  if (bytes == 1) return (int)ClipDouble((v - 128.0) * gain, -128.0, 127.0);
+  if (bytes == 2) return (int)ClipDouble(v * gain, -32768.0, 32767.0);
+  return (int)ClipDouble(v * gain, -8388608.0, 8388607.0);
+}
+
+inline void StoreSample(BYTE *p, int value, int toBits) {
+  if (toBits == 8) {
+    p[0] = (BYTE)SaturateSample(value + 128, 8);
+  } else {
+    value = SaturateSample(value, 16);
+    p[0] = (BYTE)value;
+    p[1] = (BYTE)(value >> 8);
   }
 }
 
+// The settings of one mix, taken from the strips before the pass: per input
+// channel its gain and, per output, how many strips route it there.
+struct MixPlan {
+  double Gain[MIX_STRIP_COUNT];
+  int Weight[2][MIX_STRIP_COUNT];
+};
+
+// Frames per block: the block's contributions (at most 8 channels of
+// 16-bit values) stay in the first-level cache.
+const int kBlockFrames = 512;
+
+// First step of a block: the contribution of every sample, a signed value
+// of at most 16 bits whatever the widths (the scaled sample brought to the
+// mix's width, silence at 0), in the original's interleaved order. The
+// double products are done eight at a time; gainStream holds the gains of
+// eight turns of the channel cycle, so that every run of eight samples
+// starts at a multiple of 8 in it.
 template <int FromBytes, int ToBits>
-void AddTableTerm(int *acc, const BYTE *first, int stride, int frames, const int *table) {
-  for (int i = 0; i < frames; ++i) acc[i] += table[first[i * stride]];
+void ScaleSamples(short *contribution, const BYTE *in, int samples, int inChannels,
+                  const double *gainStream) {
+  int j = 0;
+#if defined(__SSE2__)
+  const __m128d low = _mm_set1_pd(FromBytes == 2 ? -32768.0 : -8388608.0);
+  const __m128d high = _mm_set1_pd(FromBytes == 2 ? 32767.0 : 8388607.0);
+  const __m128i shift =
+      _mm_cvtsi32_si128(FromBytes == 2 ? (ToBits == 8 ? 8 : 0) : (ToBits == 8 ? 16 : 8));
+  const int phases = 8 * inChannels;
+  // A 24-bit run reads one byte past its eighth sample: keep one sample in
+  // hand so that the read stays within the samples.
+  const int last = FromBytes == 2 ? samples - 8 : samples - 9;
+  for (int phase = 0; j <= last; j += 8) {
+    __m128i lo, hi;
+    if (FromBytes == 2) {
+      __m128i raw = _mm_loadu_si128((const __m128i *)(in + 2 * j));
+      lo = _mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16);
+      hi = _mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16);
+    } else {
+      const BYTE *p = in + 3 * j;
+      lo = _mm_set_epi32(Load32(p + 9), Load32(p + 6), Load32(p + 3), Load32(p));
+      hi = _mm_set_epi32(Load32(p + 21), Load32(p + 18), Load32(p + 15), Load32(p + 12));
+      lo = _mm_srai_epi32(_mm_slli_epi32(lo, 8), 8);
+      hi = _mm_srai_epi32(_mm_slli_epi32(hi, 8), 8);
+    }
+    const double *g = gainStream + phase;
+    __m128d d0 = _mm_mul_pd(_mm_cvtepi32_pd(lo), _mm_loadu_pd(g));
+    __m128d d1 = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0xEE)), _mm_loadu_pd(g + 2));
+    __m128d d2 = _mm_mul_pd(_mm_cvtepi32_pd(hi), _mm_loadu_pd(g + 4));
+    __m128d d3 = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(hi, 0xEE)), _mm_loadu_pd(g + 6));
+    d0 = _mm_min_pd(_mm_max_pd(d0, low), high);
+    d1 = _mm_min_pd(_mm_max_pd(d1, low), high);
+    d2 = _mm_min_pd(_mm_max_pd(d2, low), high);
+    d3 = _mm_min_pd(_mm_max_pd(d3, low), high);
+    __m128i t0 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(d0), _mm_cvttpd_epi32(d1));
+    __m128i t1 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(d2), _mm_cvttpd_epi32(d3));
+    t0 = _mm_sra_epi32(t0, shift);
+    t1 = _mm_sra_epi32(t1, shift);
+    _mm_storeu_si128((__m128i *)(contribution + j), _mm_packs_epi32(t0, t1));
+    phase += 8;
+    if (phase == phases) phase = 0;
+  }
+#endif
+  for (int c = j % inChannels; j < samples; ++j) {
+    int t = ScaledSigned(LoadSample(in + FromBytes * j, FromBytes), gainStream[c], FromBytes);
+    contribution[j] = (short)Contribution(t, FromBytes * 8, ToBits);
+    if (++c == inChannels) c = 0;
+  }
 }
 
-template <int ToBits>
-void StoreBlock(BYTE *out, int outChannels, int channel, const int *acc, int frames) {
-  const int silence = SilenceLevel(ToBits);
-  if (ToBits == 8) {
-    BYTE *p = out + channel;
-    for (int i = 0; i < frames; ++i) p[i * outChannels] = (BYTE)SaturateSample(silence + acc[i], 8);
-  } else {
-    BYTE *p = out + 2 * channel;
-    for (int i = 0; i < frames; ++i) {
-      int value = SaturateSample(acc[i], 16);
-      p[i * 2 * outChannels] = (BYTE)value;
-      p[i * 2 * outChannels + 1] = (BYTE)(value >> 8);
+// The contributions of a block through per-channel tables of every value.
+// Plain scalar loads are the fastest way through a table; emulated vector
+// gathers are slower.
+template <int InChannels, int FromBytes>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void LookUpSamples(short *contribution, const BYTE *in, int frames, const short *const *table) {
+  for (int f = 0; f < frames; ++f, in += FromBytes * InChannels, contribution += InChannels) {
+    for (int c = 0; c < InChannels; ++c) {
+      unsigned index = FromBytes == 1 ? in[c] : (unsigned)(in[2 * c] | (in[2 * c + 1] << 8));
+      contribution[c] = table[c][index];
     }
   }
 }
 
-// The pass over the frames for one original width and one mix width.
-template <int FromBytes, int ToBits>
-void MixFrames(SoundData *mix, const SoundData *original, const MixStrip strips[MIX_STRIP_COUNT],
-               const OutputTerms outputs[2]) {
-  const int inChannels = original->nChannels;
-  const int outChannels = mix->nChannels;
-  const int stride = FromBytes * inChannels;
-  const int outStride = (ToBits / 8) * outChannels;
-  const LONG frames = original->NumSamples;
-  // For 8-bit originals every possible value is tabulated once per term,
-  // count included: the same double arithmetic, done 256 times.
-  static_assert(MIX_STRIP_COUNT <= 8, "tables sized for eight strips");
-  int tables[2][MIX_STRIP_COUNT][256];
-  if (FromBytes == 1) {
-    for (int out = 0; out < outChannels; ++out) {
-      for (int k = 0; k < outputs[out].TermCount; ++k) {
-        const MixTerm &term = outputs[out].Terms[k];
-        double gain = StripGain(strips, term.InChannel);
-        for (int v = 0; v < 256; ++v) {
-          int t = (int)ClipDouble((v - 128.0) * gain, -128.0, 127.0);
-          tables[out][k][v] = term.Count * Contribution(t, 8, ToBits);
+// Second step: each output's weighted sum of its frame's contributions,
+// saturated and stored.
+template <int InChannels, int OutChannels, int ToBits>
+void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &plan) {
+  const int toBytes = ToBits / 8;
+  int f = 0;
+#if defined(__SSE2__)
+  if (InChannels == 8 || InChannels == 4 || InChannels == 2 || InChannels == 1) {
+    __m128i weight[OutChannels];
+    for (int o = 0; o < OutChannels; ++o) {
+      short w[8];
+      for (int i = 0; i < 8; ++i) w[i] = (short)(InChannels == 1 ? (i % 2 ? 0 : plan.Weight[o][0])
+                                                                : plan.Weight[o][i % InChannels]);
+      weight[o] = _mm_loadu_si128((const __m128i *)w);
+    }
+    // Four frames at a time: pmaddwd sums pairs of channels, the rest is
+    // folded to one total per frame and output.
+    for (; f + 4 <= frames; f += 4) {
+      const short *x = contribution + f * InChannels;
+      __m128i totals[OutChannels];
+      for (int o = 0; o < OutChannels; ++o) {
+        if (InChannels == 8) {
+          __m128i a = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)x), weight[o]);
+          __m128i b = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)(x + 8)), weight[o]);
+          __m128i c = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)(x + 16)), weight[o]);
+          __m128i d = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)(x + 24)), weight[o]);
+          __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+          __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+          totals[o] = _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+        } else if (InChannels == 4) {
+          __m128 a = _mm_castsi128_ps(_mm_madd_epi16(_mm_loadu_si128((const __m128i *)x), weight[o]));
+          __m128 b = _mm_castsi128_ps(_mm_madd_epi16(_mm_loadu_si128((const __m128i *)(x + 8)), weight[o]));
+          totals[o] = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        } else if (InChannels == 2) {
+          totals[o] = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)x), weight[o]);
+        } else {
+          __m128i four = _mm_loadl_epi64((const __m128i *)x);
+          totals[o] = _mm_madd_epi16(_mm_unpacklo_epi16(four, _mm_setzero_si128()), weight[o]);
+        }
+      }
+      // Saturating packs clip exactly to the mix's range.
+      BYTE *p = out + toBytes * OutChannels * f;
+      if (OutChannels == 1) {
+        __m128i words = _mm_packs_epi32(totals[0], totals[0]);
+        if (ToBits == 16) {
+          _mm_storel_epi64((__m128i *)p, words);
+        } else {
+          words = _mm_adds_epi16(words, _mm_set1_epi16(128));
+          int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+          memcpy(p, &bytes, 4);
+        }
+      } else {
+        __m128i first = _mm_unpacklo_epi32(totals[0], totals[OutChannels - 1]);
+        __m128i second = _mm_unpackhi_epi32(totals[0], totals[OutChannels - 1]);
+        __m128i words = _mm_packs_epi32(first, second);
+        if (ToBits == 16) {
+          _mm_storeu_si128((__m128i *)p, words);
+        } else {
+          words = _mm_adds_epi16(words, _mm_set1_epi16(128));
+          _mm_storel_epi64((__m128i *)p, _mm_packus_epi16(words, words));
         }
       }
     }
   }
-  int acc[kBlockFrames];
+#endif
+  int weight[OutChannels][InChannels];
+  for (int o = 0; o < OutChannels; ++o)
+    for (int c = 0; c < InChannels; ++c) weight[o][c] = plan.Weight[o][c];
+  for (; f < frames; ++f) {
+    const short *frame = contribution + f * InChannels;
+    for (int o = 0; o < OutChannels; ++o) {
+      int acc = 0;
+      for (int c = 0; c < InChannels; ++c) acc += weight[o][c] * frame[c];
+      StoreSample(out + toBytes * (f * OutChannels + o), acc, ToBits);
+    }
+  }
+}
+
+template <int InChannels, int FromBytes, int ToBits, int OutChannels>
+void MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
+  double gainStream[8 * InChannels];
+  for (int j = 0; j < 8 * InChannels; ++j) gainStream[j] = plan.Gain[j % InChannels];
+  // Tables hold exactly what the double arithmetic gives for each value,
+  // made by the same routine from a run of every value; channels with the
+  // same gain share one.
+  const int useTables = FromBytes == 1;
+  const int entries = FromBytes == 1 ? 256 : 65536;
+  short *tables = nullptr;
+  const short *table[InChannels];
+  if (useTables) {
+    tables = (short *)GlobalAlloc(GMEM_FIXED, sizeof(short) * (size_t)entries * InChannels);
+    if (tables) {
+      BYTE every[2 * 65536];
+      for (int v = 0; v < entries; ++v) {
+        every[FromBytes * v] = (BYTE)v;
+        if (FromBytes == 2) every[2 * v + 1] = (BYTE)(v >> 8);
+      }
+      int made = 0;
+      for (int c = 0; c < InChannels; ++c) {
+        table[c] = nullptr;
+        for (int d = 0; d < c; ++d)
+          if (plan.Gain[d] == plan.Gain[c]) table[c] = table[d];
+        if (table[c]) continue;
+        short *t = tables + (size_t)entries * made++;
+        if (FromBytes == 1) {
+          for (int v = 0; v < 256; ++v) t[v] = (short)Contribution(ScaledSigned(v, plan.Gain[c], 1), 8, ToBits);
+        } else {
+          double gains[8] = {plan.Gain[c], plan.Gain[c], plan.Gain[c], plan.Gain[c],
+                             plan.Gain[c], plan.Gain[c], plan.Gain[c], plan.Gain[c]};
+          ScaleSamples<2, ToBits>(t, every, 65536, 1, gains);
+        }
+        table[c] = t;
+      }
+    }
+  }
+  short contribution[kBlockFrames * InChannels];
   for (LONG start = 0; start < frames; start += kBlockFrames) {
     int count = frames - start < kBlockFrames ? (int)(frames - start) : kBlockFrames;
-    const BYTE *in = original->SampleData + (size_t)start * stride;
-    BYTE *out = mix->SampleData + (size_t)start * outStride;
-    for (int o = 0; o < outChannels; ++o) {
-      memset(acc, 0, sizeof acc);
-      for (int k = 0; k < outputs[o].TermCount; ++k) {
-        const MixTerm &term = outputs[o].Terms[k];
-        const BYTE *first = in + FromBytes * term.InChannel;
-        if (FromBytes == 1) {
-          AddTableTerm<FromBytes, ToBits>(acc, first, stride, count, tables[o][k]);
-        } else {
-          AddComputedTerm<FromBytes, ToBits>(acc, first, stride, count,
-                                             StripGain(strips, term.InChannel), term.Count);
-        }
-      }
-      StoreBlock<ToBits>(out, outChannels, o, acc, count);
+    const BYTE *blockIn = in + (size_t)start * FromBytes * InChannels;
+    if (tables) {
+      LookUpSamples<InChannels, FromBytes>(contribution, blockIn, count, table);
+    } else if (FromBytes == 1) {
+      for (int j = 0; j < count * InChannels; ++j)
+        contribution[j] = (short)Contribution(ScaledSigned(blockIn[j], gainStream[j % InChannels], 1), 8, ToBits);
+    } else {
+      ScaleSamples<FromBytes, ToBits>(contribution, blockIn, count * InChannels, InChannels, gainStream);
     }
+    SumBlock<InChannels, OutChannels, ToBits>(out + (size_t)start * (ToBits / 8) * OutChannels,
+                                              contribution, count, plan);
   }
+  if (tables) GlobalFree(tables);
+}
+
+typedef void (*MixPass)(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan);
+
+template <int FromBytes, int ToBits, int OutChannels>
+MixPass PassFor(int inChannels) {
+  switch (inChannels) {
+    case 1: return MixFrames<1, FromBytes, ToBits, OutChannels>;
+    case 2: return MixFrames<2, FromBytes, ToBits, OutChannels>;
+    case 3: return MixFrames<3, FromBytes, ToBits, OutChannels>;
+    case 4: return MixFrames<4, FromBytes, ToBits, OutChannels>;
+    case 5: return MixFrames<5, FromBytes, ToBits, OutChannels>;
+    case 6: return MixFrames<6, FromBytes, ToBits, OutChannels>;
+    case 7: return MixFrames<7, FromBytes, ToBits, OutChannels>;
+    default: return MixFrames<8, FromBytes, ToBits, OutChannels>;
+  }
+}
+
+template <int FromBytes, int ToBits>
+MixPass PassFor(int inChannels, int outChannels) {
+  return outChannels == 1 ? PassFor<FromBytes, ToBits, 1>(inChannels)
+                          : PassFor<FromBytes, ToBits, 2>(inChannels);
 }
 
 // Originals of widths without decoding read as 0 everywhere: every frame of
@@ -164,14 +350,17 @@ void MixConstant(SoundData *mix, const SoundData *original, const OutputTerms ou
 }
 
 template <int ToBits>
-void MixTo(SoundData *mix, const SoundData *original, const MixStrip strips[MIX_STRIP_COUNT],
+void MixTo(SoundData *mix, const SoundData *original, const MixPlan &plan,
            const OutputTerms outputs[2]) {
+  const int inChannels = original->nChannels, outChannels = mix->nChannels;
+  MixPass pass;
   switch (original->wBitsPerSample) {
-    case 8: MixFrames<1, ToBits>(mix, original, strips, outputs); break;
-    case 16: MixFrames<2, ToBits>(mix, original, strips, outputs); break;
-    case 24: MixFrames<3, ToBits>(mix, original, strips, outputs); break;
-    default: MixConstant<ToBits>(mix, original, outputs); break;
+    case 8: pass = PassFor<1, ToBits>(inChannels, outChannels); break;
+    case 16: pass = PassFor<2, ToBits>(inChannels, outChannels); break;
+    case 24: pass = PassFor<3, ToBits>(inChannels, outChannels); break;
+    default: MixConstant<ToBits>(mix, original, outputs); return;
   }
+  pass(mix->SampleData, original->SampleData, original->NumSamples, plan);
 }
 
 }  // namespace
@@ -261,7 +450,13 @@ int MixChannels(HWND, SoundData *mix, const SoundData *original, int channels, i
   if (!PrepareMixRecord(mix, original, channels, bits)) return 0;
   OutputTerms outputs[2];
   CollectTerms(strips, original->nChannels, channels, outputs);
-  if (bits == 8) MixTo<8>(mix, original, strips, outputs);
-  else MixTo<16>(mix, original, strips, outputs);
+  MixPlan plan;
+  memset(&plan, 0, sizeof plan);
+  for (int o = 0; o < channels; ++o)
+    for (int k = 0; k < outputs[o].TermCount; ++k)
+      plan.Weight[o][outputs[o].Terms[k].InChannel] = outputs[o].Terms[k].Count;
+  for (int c = 0; c < MIX_STRIP_COUNT; ++c) plan.Gain[c] = StripGain(strips, c);
+  if (bits == 8) MixTo<8>(mix, original, plan, outputs);
+  else MixTo<16>(mix, original, plan, outputs);
   return 1;
 }
