@@ -196,7 +196,7 @@ int ReadStatusText(char *text, int code, WORD formatTag) {
     case WAVREAD_UNSUPPORTED: {
       char name[FORMAT_TAG_NAME_CAPACITY];
       FormatTagName(name, formatTag);
-      snprintf(text, READ_STATUS_TEXT_CAPACITY, "Error: File format not supported: %s", name);
+      snprintf(text, READ_STATUS_TEXT_CAPACITY, "Error: File format not supported: %.90s", name);
       text[READ_STATUS_TEXT_CAPACITY - 1] = '\0';
       return 1;
     }

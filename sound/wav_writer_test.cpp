@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include <string>
 
 #include "testing/wav_test_files.h"
@@ -163,6 +168,22 @@ TEST(WavWriter, AFailedWriteReturnsZero) {
 #ifndef _WIN32
   // A device that takes no bytes: the write fails after the file was opened.
   EXPECT_EQ(0, WriteWaveFile("/dev/full", &mix.Sound));
+
+  // A file size limit lets the first 20 bytes through, then refuses the rest.
+  Mix longer(2, 16, 1000);
+  std::string path = ScratchPath("cut.wav");
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct rlimit small = saved;
+  small.rlim_cur = 20;
+  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  int result = WriteWaveFile(path.c_str(), &longer.Sound);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedHandler);
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(20u, ReadFileBytes(path).size());
+  RemoveFile(path);
 #endif
 }
 
