@@ -73,37 +73,47 @@ const char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+inline int DigitCount(unsigned value) {
+  if (value < 10) return 1;
+  if (value < 100) return 2;
+  if (value < 1000) return 3;
+  if (value < 10000) return 4;
+  if (value < 100000) return 5;
+  if (value < 1000000) return 6;
+  if (value < 10000000) return 7;
+  if (value < 100000000) return 8;
+  if (value < 1000000000) return 9;
+  return 10;
+}
+
 // Writes the decimal digits of value at p; returns their count.
-inline int PutDigits(char *p, unsigned long long value) {
-  char digits[24];
-  int n = 0;
+inline int PutDigits(char *p, unsigned value) {
+  const int n = DigitCount(value);
+  char *at = p + n;
   while (value >= 100) {
-    unsigned pair = (unsigned)(value % 100) * 2;
+    unsigned pair = (value % 100) * 2;
     value /= 100;
-    digits[n++] = kDigitPairs[pair + 1];
-    digits[n++] = kDigitPairs[pair];
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
   }
   if (value >= 10) {
-    digits[n++] = kDigitPairs[value * 2 + 1];
-    digits[n++] = kDigitPairs[value * 2];
+    *--at = kDigitPairs[value * 2 + 1];
+    *--at = kDigitPairs[value * 2];
   } else {
-    digits[n++] = (char)('0' + value);
+    *--at = (char)('0' + value);
   }
-  for (int i = 0; i < n; ++i) p[i] = digits[n - 1 - i];
   return n;
 }
 
 // "%3d": right-aligned in at least three characters, the sign counted.
 inline int PutPadded3(char *p, int value) {
-  unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
-  char text[16];
-  int length = 0;
-  if (value < 0) text[length++] = '-';
-  length += PutDigits(text + length, magnitude);
-  int pad = length < 3 ? 3 - length : 0;
-  for (int i = 0; i < pad; ++i) p[i] = ' ';
-  memcpy(p + pad, text, (size_t)length);
-  return pad + length;
+  const unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+  const int length = DigitCount(magnitude) + (value < 0);
+  char *at = p;
+  for (int pad = length; pad < 3; ++pad) *at++ = ' ';
+  if (value < 0) *at++ = '-';
+  at += PutDigits(at, magnitude);
+  return (int)(at - p);
 }
 
 // "// first-last" and the line end.
@@ -112,9 +122,9 @@ inline int PutLineComment(char *p, long long first, long long last) {
   *p++ = '/';
   *p++ = '/';
   *p++ = ' ';
-  p += PutDigits(p, (unsigned long long)first);
+  p += PutDigits(p, (unsigned)first);
   *p++ = '-';
-  p += PutDigits(p, (unsigned long long)last);
+  p += PutDigits(p, (unsigned)last);
   *p++ = '\r';
   *p++ = '\n';
   return (int)(p - start);
@@ -128,18 +138,65 @@ inline int LoadStored(const BYTE *p) {
   return 0;
 }
 
+// The "%3d" text of every value an 8- or 16-bit sample can hold, indexed by
+// the stored bits, each in a cell of 8 characters: an element is then one
+// copy of a cell.
+struct NumberTable {
+  char Text[65536][8];  // the text, left-aligned in the cell
+  BYTE Length[65536];   // characters of the text
+};
+
+// Below this many elements formatting each one beats making the table.
+const long long kTableElements = 65536;
+
+NumberTable *MakeNumberTable(int bytes, int bits, int isSigned) {
+  NumberTable *table = (NumberTable *)GlobalAlloc(GMEM_FIXED, sizeof(NumberTable));
+  if (!table) return nullptr;
+  const int entries = bytes == 1 ? 256 : 65536;
+  for (int i = 0; i < entries; ++i) {
+    int stored = bytes == 1 ? i : (short)(unsigned short)i;
+    char text[16];
+    int length = PutPadded3(text, ExportValue(stored, bits, isSigned));
+    memset(table->Text[i], ' ', 8);
+    memcpy(table->Text[i], text, (size_t)length);
+    table->Length[i] = (BYTE)length;
+  }
+  return table;
+}
+
+template <int Bytes>
+inline unsigned StoredBits(const BYTE *p) {
+  return Bytes == 1 ? p[0] : (unsigned)(p[0] | (p[1] << 8));
+}
+
 // Element lines of one array of count elements, the first at first and the
 // next stride bytes further on; Bytes is the sound's bytes per stored sample
-// (0 for widths whose samples read as 0).
+// (0 for widths whose samples read as 0). With a table (8 and 16 bits only)
+// the texts come from it.
 template <int Bytes>
 void WriteElements(TextOut *out, const BYTE *first, long long stride, long long count, int bits,
-                   int isSigned) {
+                   int isSigned, const NumberTable *table) {
   const BYTE *p = first;
   for (long long lineFirst = 0; lineFirst < count; lineFirst += 8) {
     char *text = Reserve(out, kLineReserve);
     if (!text) return;
     char *at = text;
     long long lineEnd = count - lineFirst < 8 ? count : lineFirst + 8;
+    if (Bytes == 1 || Bytes == 2) {
+      if (table && lineEnd < count) {
+        for (int i = 0; i < 8; ++i, p += stride) {
+          unsigned index = StoredBits<Bytes>(p);
+          memcpy(at, table->Text[index], 8);
+          at += table->Length[index];
+          at[0] = ',';
+          at[1] = ' ';
+          at += 2;
+        }
+        at += PutLineComment(at, lineFirst, lineEnd - 1);
+        out->Used += (DWORD)(at - text);
+        continue;
+      }
+    }
     for (long long i = lineFirst; i < lineEnd; ++i, p += stride) {
       at += PutPadded3(at, ExportValue(LoadStored<Bytes>(p), bits, isSigned));
       if (i + 1 < count) {
@@ -157,7 +214,7 @@ void WriteElements(TextOut *out, const BYTE *first, long long stride, long long 
 }
 
 void WriteArray(TextOut *out, const SoundData *sound, int channel, int step, LONG firstFrame,
-                long long count, int bits, int isSigned) {
+                long long count, int bits, int isSigned, const NumberTable *table) {
   const int bytes = sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16 ||
                             sound->wBitsPerSample == 24
                         ? BytesPerSample(sound)
@@ -165,10 +222,10 @@ void WriteArray(TextOut *out, const SoundData *sound, int channel, int step, LON
   const BYTE *first = bytes ? sound->SampleData + SampleOffset(sound, channel, firstFrame) : nullptr;
   const long long stride = (long long)bytes * step;
   switch (bytes) {
-    case 1: WriteElements<1>(out, first, stride, count, bits, isSigned); break;
-    case 2: WriteElements<2>(out, first, stride, count, bits, isSigned); break;
-    case 3: WriteElements<3>(out, first, stride, count, bits, isSigned); break;
-    default: WriteElements<0>(out, first, stride, count, bits, isSigned); break;
+    case 1: WriteElements<1>(out, first, stride, count, bits, isSigned, table); break;
+    case 2: WriteElements<2>(out, first, stride, count, bits, isSigned, table); break;
+    case 3: WriteElements<3>(out, first, stride, count, bits, isSigned, nullptr); break;
+    default: WriteElements<0>(out, first, stride, count, bits, isSigned, nullptr); break;
   }
 }
 
@@ -217,20 +274,24 @@ void WriteBody(TextOut *out, const SoundData *sound, const ExportOptions *option
     WriteEmptyBody(out, channels, separate);
     return;
   }
+  NumberTable *table = nullptr;
+  if ((sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16) && frames * channels >= kTableElements)
+    table = MakeNumberTable(BytesPerSample(sound), bits, isSigned);
   if (!separate) {
     AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames * channels);
     AppendText(out, "\r\n");
     AppendText(out, "BYTE data[NUM_ELEMENTS] = {\r\n");
-    WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned);
-    return;
-  }
-  AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames);
-  AppendText(out, "\r\n");
-  for (int k = 0; k < channels; ++k) {
-    AppendFormatted(out, "BYTE data%lld[NUM_ELEMENTS] = {\r\n", k);
-    WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned);
+    WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table);
+  } else {
+    AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames);
     AppendText(out, "\r\n");
+    for (int k = 0; k < channels; ++k) {
+      AppendFormatted(out, "BYTE data%lld[NUM_ELEMENTS] = {\r\n", k);
+      WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned, table);
+      AppendText(out, "\r\n");
+    }
   }
+  if (table) GlobalFree(table);
 }
 
 }  // namespace

@@ -191,6 +191,8 @@ void ExportCases(benchmark::internal::Benchmark *b) {
   b->Args({16, 2, 0});
   b->Args({8, 1, 1});
   b->Unit(benchmark::kMillisecond);
+  // The disk's share counts: rates by the wall clock.
+  b->UseRealTime();
 }
 
 BENCHMARK(BM_Export)->Apply(ExportCases);
