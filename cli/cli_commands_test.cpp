@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <time.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #endif
 
@@ -314,6 +316,19 @@ TEST_F(CliCommandsTest, AFailedWriteLeavesTheTargetAsItWas) {
   signal(SIGXFSZ, savedHandler);
   EXPECT_EQ(CLI_EXIT_FILE, run.Code);
   EXPECT_EQ("quendrel-cli: " + output + ": could not write the file\n", run.Err);
+  EXPECT_EQ("previous contents", ReadBytes(output));
+  EXPECT_EQ((std::vector<std::string>{"beep.wav", "old.c"}), ListFolder(Folder));
+#else
+  // The finished file cannot take the place of one held open without delete
+  // sharing.
+  std::string output = Put("old.c", "previous contents");
+  HANDLE held = CreateFileA(output.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  CliRun run = RunQuendrelCli({"c", input, "-o", output});
+  CloseHandle(held);
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ(0u, run.Err.find("quendrel-cli: " + output + ": could not replace the file: ")) << run.Err;
   EXPECT_EQ("previous contents", ReadBytes(output));
   EXPECT_EQ((std::vector<std::string>{"beep.wav", "old.c"}), ListFolder(Folder));
 #endif
