@@ -27,6 +27,8 @@ app_pid=
 
 fail() {
   echo "e2e: FAILED: $*" >&2
+  echo "e2e: files in the work folder:" >&2
+  ls -la "$work" >&2
   exit 1
 }
 
@@ -124,7 +126,9 @@ choose_file 'Save As' "$winwork\\beep.c"
 
 # File > Save Mix as WAV file. Its dialog shows once the export has finished.
 keys_to "$main" alt+f w
-choose_file 'Save As' "$winwork\\mix.wav"
+# A name typed without an extension gets the dialog's default one (Wine
+# writes it in lower case, Windows as given).
+choose_file 'Save As' "$winwork\\mix"
 
 # File > Exit; the files are complete once the program has ended.
 keys_to "$main" alt+f x
@@ -137,7 +141,8 @@ app_pid=
 [ $rc = 0 ] || fail "the program exited with $rc"
 
 [ -f "$work/beep.c" ] || fail "no C file written"
-[ -f "$work/mix.wav" ] || fail "no WAV file written"
+mix=$(find "$work" -maxdepth 1 -iname mix.wav | head -n1)
+[ -n "$mix" ] || fail "no WAV file written"
 
 # The date line: "* Date:" four tabs, e.g. "Mon Mar 07 02:05:02 PM".
 date_line=$(sed -n 3p "$work/beep.c")
@@ -148,6 +153,6 @@ printf '%s' "$date_line" | grep -Eq "^\* Date:"$'\t\t\t\t'"$day $month [0-3][0-9
   fail "date line not as expected: $(printf '%s' "$date_line" | od -c | head -n3)"
 sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/beep.c" >"$work/beep-undated.c"
 cmp "$here/expected_beep.c" "$work/beep-undated.c" || fail "C file differs from app/e2e/expected_beep.c"
-cmp "$work/beep.wav" "$work/mix.wav" || fail "saved mix differs from the mono 8-bit input"
+cmp "$work/beep.wav" "$mix" || fail "saved mix differs from the mono 8-bit input"
 
 echo "e2e: passed"
