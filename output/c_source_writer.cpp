@@ -13,7 +13,7 @@ const DWORD kTextBufferBytes = 1u << 20;
 // characters and a comment of two indices.
 const DWORD kLineReserve = 192;
 
-struct TextOut {
+struct TextSink {
   HANDLE File;      // target file
   char *Buffer;     // pending text
   DWORD Capacity;   // bytes of Buffer
@@ -22,7 +22,7 @@ struct TextOut {
   char Spare[4096]; // the buffer when the large one cannot be had
 };
 
-int Flush(TextOut *out) {
+int Flush(TextSink *out) {
   if (out->Failed) return 0;
   DWORD done = 0;
   while (done < out->Used) {
@@ -39,13 +39,13 @@ int Flush(TextOut *out) {
 
 // Room for at least bytes more characters (bytes <= the spare buffer's size),
 // or null once a write has failed.
-char *Reserve(TextOut *out, DWORD bytes) {
+char *Reserve(TextSink *out, DWORD bytes) {
   if (out->Failed) return nullptr;
   if (out->Capacity - out->Used < bytes && !Flush(out)) return nullptr;
   return out->Buffer + out->Used;
 }
 
-void Append(TextOut *out, const char *text, size_t length) {
+void Append(TextSink *out, const char *text, size_t length) {
   while (length > 0 && !out->Failed) {
     DWORD room = out->Capacity - out->Used;
     if (room == 0) {
@@ -60,9 +60,9 @@ void Append(TextOut *out, const char *text, size_t length) {
   }
 }
 
-void AppendText(TextOut *out, const char *text) { Append(out, text, strlen(text)); }
+void AppendText(TextSink *out, const char *text) { Append(out, text, strlen(text)); }
 
-void AppendFormatted(TextOut *out, const char *format, long long value) {
+void AppendFormatted(TextSink *out, const char *format, long long value) {
   char line[128];
   int length = snprintf(line, sizeof line, format, value);
   if (length > 0) Append(out, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
@@ -174,7 +174,7 @@ inline unsigned StoredBits(const BYTE *p) {
 // (0 for widths whose samples read as 0). With a table (8 and 16 bits only)
 // the texts come from it.
 template <int Bytes>
-void WriteElements(TextOut *out, const BYTE *first, long long stride, long long count, int bits,
+void WriteElements(TextSink *out, const BYTE *first, long long stride, long long count, int bits,
                    int isSigned, const NumberTable *table) {
   const BYTE *p = first;
   for (long long lineFirst = 0; lineFirst < count; lineFirst += 8) {
@@ -213,7 +213,7 @@ void WriteElements(TextOut *out, const BYTE *first, long long stride, long long 
   }
 }
 
-void WriteArray(TextOut *out, const SoundData *sound, int channel, int step, LONG firstFrame,
+void WriteArray(TextSink *out, const SoundData *sound, int channel, int step, LONG firstFrame,
                 long long count, int bits, int isSigned, const NumberTable *table) {
   const int bytes = sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16 ||
                             sound->wBitsPerSample == 24
@@ -229,7 +229,7 @@ void WriteArray(TextOut *out, const SoundData *sound, int channel, int step, LON
   }
 }
 
-void WriteHeader(TextOut *out, LPCSTR path, const SoundData *described, const ExportOptions *options,
+void WriteHeader(TextSink *out, LPCSTR path, const SoundData *described, const ExportOptions *options,
                  long long frames) {
   char date[128];
   ExportDateText(date, sizeof date);
@@ -253,7 +253,7 @@ void WriteHeader(TextOut *out, LPCSTR path, const SoundData *described, const Ex
 
 // An empty section still declares its arrays, one placeholder element each,
 // so that the file compiles as standard C; NUM_ELEMENTS says 0.
-void WriteEmptyBody(TextOut *out, int channels, int separate) {
+void WriteEmptyBody(TextSink *out, int channels, int separate) {
   AppendText(out, "#define NUM_ELEMENTS 0\r\n\r\n");
   if (!separate) {
     AppendText(out, "BYTE data[1] = {0};// no samples\r\n");
@@ -265,7 +265,7 @@ void WriteEmptyBody(TextOut *out, int channels, int separate) {
   }
 }
 
-void WriteBody(TextOut *out, const SoundData *sound, const ExportOptions *options, int bits,
+void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *options, int bits,
                long long frames) {
   const int channels = sound->nChannels;
   const int separate = channels >= 2 && !options->Interleaved;
@@ -350,7 +350,7 @@ int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *optio
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
-  TextOut out;
+  TextSink out;
   out.File = file;
   out.Used = 0;
   out.Failed = 0;

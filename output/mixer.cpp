@@ -165,15 +165,14 @@ void ScaleSamples(short *contribution, const BYTE *in, int samples, int inChanne
 // The contributions of a block through per-channel tables of every value.
 // Plain scalar loads are the fastest way through a table; emulated vector
 // gathers are slower.
-template <int InChannels, int FromBytes>
+template <int InChannels>
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
 void LookUpSamples(short *contribution, const BYTE *in, int frames, const short *const *table) {
-  for (int f = 0; f < frames; ++f, in += FromBytes * InChannels, contribution += InChannels) {
+  for (int f = 0; f < frames; ++f, in += InChannels, contribution += InChannels) {
     for (int c = 0; c < InChannels; ++c) {
-      unsigned index = FromBytes == 1 ? in[c] : (unsigned)(in[2 * c] | (in[2 * c + 1] << 8));
-      contribution[c] = table[c][index];
+      contribution[c] = table[c][in[c]];
     }
   }
 }
@@ -261,55 +260,31 @@ template <int InChannels, int FromBytes, int ToBits, int OutChannels>
 void MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
   double gainStream[8 * InChannels];
   for (int j = 0; j < 8 * InChannels; ++j) gainStream[j] = plan.Gain[j % InChannels];
-  // Tables hold exactly what the double arithmetic gives for each value,
-  // made by the same routine from a run of every value; channels with the
-  // same gain share one.
-  const int useTables = FromBytes == 1;
-  const int entries = FromBytes == 1 ? 256 : 65536;
-  short *tables = nullptr;
+  // For 8-bit originals every possible value is tabulated once per
+  // channel: the same double arithmetic, done 256 times. (Tables of all
+  // 65536 16-bit values are slower than the arithmetic on this kind of
+  // machine: they do not stay in the cache.)
+  short tables[FromBytes == 1 ? InChannels : 1][256];
   const short *table[InChannels];
-  if (useTables) {
-    tables = (short *)GlobalAlloc(GMEM_FIXED, sizeof(short) * (size_t)entries * InChannels);
-    if (tables) {
-      BYTE every[2 * 65536];
-      for (int v = 0; v < entries; ++v) {
-        every[FromBytes * v] = (BYTE)v;
-        if (FromBytes == 2) every[2 * v + 1] = (BYTE)(v >> 8);
-      }
-      int made = 0;
-      for (int c = 0; c < InChannels; ++c) {
-        table[c] = nullptr;
-        for (int d = 0; d < c; ++d)
-          if (plan.Gain[d] == plan.Gain[c]) table[c] = table[d];
-        if (table[c]) continue;
-        short *t = tables + (size_t)entries * made++;
-        if (FromBytes == 1) {
-          for (int v = 0; v < 256; ++v) t[v] = (short)Contribution(ScaledSigned(v, plan.Gain[c], 1), 8, ToBits);
-        } else {
-          double gains[8] = {plan.Gain[c], plan.Gain[c], plan.Gain[c], plan.Gain[c],
-                             plan.Gain[c], plan.Gain[c], plan.Gain[c], plan.Gain[c]};
-          ScaleSamples<2, ToBits>(t, every, 65536, 1, gains);
-        }
-        table[c] = t;
-      }
+  if (FromBytes == 1) {
+    for (int c = 0; c < InChannels; ++c) {
+      for (int v = 0; v < 256; ++v)
+        tables[c][v] = (short)Contribution(ScaledSigned(v, plan.Gain[c], 1), 8, ToBits);
+      table[c] = tables[c];
     }
   }
   short contribution[kBlockFrames * InChannels];
   for (LONG start = 0; start < frames; start += kBlockFrames) {
     int count = frames - start < kBlockFrames ? (int)(frames - start) : kBlockFrames;
     const BYTE *blockIn = in + (size_t)start * FromBytes * InChannels;
-    if (tables) {
-      LookUpSamples<InChannels, FromBytes>(contribution, blockIn, count, table);
-    } else if (FromBytes == 1) {
-      for (int j = 0; j < count * InChannels; ++j)
-        contribution[j] = (short)Contribution(ScaledSigned(blockIn[j], gainStream[j % InChannels], 1), 8, ToBits);
+    if (FromBytes == 1) {
+      LookUpSamples<InChannels>(contribution, blockIn, count, table);
     } else {
       ScaleSamples<FromBytes, ToBits>(contribution, blockIn, count * InChannels, InChannels, gainStream);
     }
     SumBlock<InChannels, OutChannels, ToBits>(out + (size_t)start * (ToBits / 8) * OutChannels,
                                               contribution, count, plan);
   }
-  if (tables) GlobalFree(tables);
 }
 
 typedef void (*MixPass)(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan);
