@@ -74,13 +74,15 @@ int MakeTempFolder(const char *stem, char *folder) {
 #ifdef _WIN32
   DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
   for (DWORD attempt = 0; attempt < 100; ++attempt) {
-    snprintf(folder, PathCapacity, "%s%08lx", stem, (unsigned long)(seed + attempt * 7919u));
+    if (snprintf(folder, PathCapacity, "%s%08lx", stem, (unsigned long)(seed + attempt * 7919u)) >=
+        (int)PathCapacity)
+      return 0;
     if (CreateDirectoryA(folder, 0)) return 1;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
   }
   return 0;
 #else
-  snprintf(folder, PathCapacity, "%sXXXXXX", stem);
+  if (snprintf(folder, PathCapacity, "%sXXXXXX", stem) >= (int)PathCapacity) return 0;
   return mkdtemp(folder) != 0;
 #endif
 }
@@ -121,7 +123,11 @@ int ReplaceFileSafely(const char *target, FileWriter writer, void *context, char
     return 0;
   }
   char tempPath[PathCapacity];
-  snprintf(tempPath, sizeof tempPath, "%s%c%s", folder, PathSeparator, name);
+  if (snprintf(tempPath, sizeof tempPath, "%s%c%s", folder, PathSeparator, name) >= (int)sizeof tempPath) {
+    RemoveTempFolder(folder);  // cannot happen after the length check above
+    snprintf(error, SAFE_REPLACE_ERROR_CAPACITY, "the path is too long");
+    return 0;
+  }
 
   if (!writer(tempPath, context)) {
     DeleteFileA(tempPath);

@@ -67,6 +67,12 @@ TEST(SafeReplaceTest, FailuresLeaveTheTargetUntouched) {
   EXPECT_EQ(0, std::string(error).find("cannot create a temporary folder beside the file: ")) << error;
   EXPECT_EQ("", whole.SeenPath);
 
+  // A name that leaves no room for the temporary folder in a path the
+  // writers can take.
+  std::string longName = JoinPath(folder, std::string(250, 'n') + ".c");
+  EXPECT_EQ(0, ReplaceFileSafely(longName.c_str(), ScriptedWriter, &whole, error));
+  EXPECT_STREQ("the path is too long", error);
+
   // A target that is a folder, or names none.
   EXPECT_EQ(0, ReplaceFileSafely(folder.c_str(), ScriptedWriter, &whole, error));
   EXPECT_STREQ("is a folder, not a file", error);
