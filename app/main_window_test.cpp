@@ -155,6 +155,7 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
     int Bits;
     bool StereoGreyed;
   } cases[] = {{1, 16, true}, {2, 16, false}, {1, 8, true}, {3, 16, false}, {2, 8, false}};
+  int previousBits = 0;
   for (const Case &c : cases) {
     char name[64];
     snprintf(name, sizeof(name), "quendrel_open_%d_%d.wav", c.Channels, c.Bits);
@@ -176,7 +177,12 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
     if (Mixer8BitButton != NULL && Mixer16BitButton != NULL && c.Bits == 16) {
       EXPECT_TRUE(IsWindowEnabled(Mixer8BitButton)) << name;
       EXPECT_TRUE(IsWindowEnabled(Mixer16BitButton)) << name;
+      // A 16-bit file after an 8-bit one leaves "8 bit" checked.
+      if (previousBits == 8) {
+        EXPECT_EQ(BST_CHECKED, SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0)) << name;
+      }
     }
+    previousBits = c.Bits;
     for (int i = 0; i < 8 && MixerFaders[i] != NULL; i++)
       EXPECT_EQ(i < c.Channels, IsWindowEnabled(MixerFaders[i]) != 0) << name << " fader " << i;
     // Strip j reads input channel j of the file; unused strips are off at 0.
