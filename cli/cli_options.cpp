@@ -95,6 +95,9 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   CliOptions *options = state->Options;
   if (strcmp(name, "--output") == 0) {
     if (!*value) return Fail(state, "%s: the output path is empty", name);
+    // The file is made whole beside its target and then put in its place,
+    // which a pipe does not allow.
+    if (strcmp(value, "-") == 0) return Fail(state, "%s: cannot write to standard output; name a file", name);
     options->OutputPath = value;
     return 1;
   }
