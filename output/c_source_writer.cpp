@@ -164,6 +164,28 @@ NumberTable *MakeNumberTable(int bytes, int bits, int isSigned) {
   return table;
 }
 
+// An element index kept as decimal text, stepped without division.
+struct DecimalText {
+  char Digits[16];  // the digits, left-aligned
+  int Length;       // how many
+};
+
+void SetDecimal(DecimalText *text, unsigned value) { text->Length = PutDigits(text->Digits, value); }
+
+inline void AddDecimal(DecimalText *text, int step) {
+  int carry = step;
+  for (int i = text->Length - 1; carry && i >= 0; --i) {
+    int digit = text->Digits[i] - '0' + carry;
+    text->Digits[i] = (char)('0' + digit % 10);
+    carry = digit / 10;
+  }
+  if (carry) {
+    memmove(text->Digits + 1, text->Digits, (size_t)text->Length);
+    text->Digits[0] = (char)('0' + carry);
+    text->Length++;
+  }
+}
+
 template <int Bytes>
 inline unsigned StoredBits(const BYTE *p) {
   return Bytes == 1 ? p[0] : (unsigned)(p[0] | (p[1] << 8));
@@ -177,6 +199,9 @@ template <int Bytes>
 void WriteElements(TextSink *out, const BYTE *first, long long stride, long long count, int bits,
                    int isSigned, const NumberTable *table) {
   const BYTE *p = first;
+  DecimalText firstIndex, lastIndex;  // the comment's indices of a full line
+  SetDecimal(&firstIndex, 0);
+  SetDecimal(&lastIndex, 7);
   for (long long lineFirst = 0; lineFirst < count; lineFirst += 8) {
     char *text = Reserve(out, kLineReserve);
     if (!text) return;
@@ -192,8 +217,18 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
           at[1] = ' ';
           at += 2;
         }
-        at += PutLineComment(at, lineFirst, lineEnd - 1);
+        memcpy(at, "// ", 3);
+        memcpy(at + 3, firstIndex.Digits, sizeof firstIndex.Digits);
+        at += 3 + firstIndex.Length;
+        *at++ = '-';
+        memcpy(at, lastIndex.Digits, sizeof lastIndex.Digits);
+        at += lastIndex.Length;
+        at[0] = '\r';
+        at[1] = '\n';
+        at += 2;
         out->Used += (DWORD)(at - text);
+        AddDecimal(&firstIndex, 8);
+        AddDecimal(&lastIndex, 8);
         continue;
       }
     }
@@ -339,6 +374,7 @@ void ExportDateText(char *text, int capacity) {
 }
 
 int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options) {
+  if (!path || !sound || !options) return 0;
   const SoundData *described = options->Sound ? options->Sound : sound;
   // The section must lie within the frames; an empty one (end just before
   // start, as in a sound of no frames) is allowed. Anything else is refused
