@@ -363,8 +363,9 @@ TEST_F(CSourceWriter, MatchesThePlainWriterByteForByte) {
   for (int round = 0; round < 120; ++round) {
     int bits = widths[round % 5];
     int channels = 1 + (int)(random() % 8);
-    // One long section crosses the writer's buffer many times over.
-    int frames = round == 1 ? 120000 : (int)(random() % 300);
+    // Some long 8- and 16-bit sections: the table path, and the writer's
+    // buffer crossed many times over.
+    int frames = (round % 5 < 2 && round < 20) ? 70000 + (int)(random() % 9) : (int)(random() % 300);
     std::vector<int> values((size_t)frames * channels);
     TestSound t = MakeSound(bits, channels, values);
     for (BYTE &b : t.Bytes) b = (BYTE)random();
