@@ -171,6 +171,7 @@ __attribute__((optimize("no-tree-vectorize")))
 #endif
 void LookUpSamples(short *contribution, const BYTE *in, int frames, const short *const *table) {
   for (int f = 0; f < frames; ++f, in += InChannels, contribution += InChannels) {
+#pragma GCC unroll 8
     for (int c = 0; c < InChannels; ++c) {
       contribution[c] = table[c][in[c]];
     }
@@ -250,6 +251,7 @@ void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &p
     const short *frame = contribution + f * InChannels;
     for (int o = 0; o < OutChannels; ++o) {
       int acc = 0;
+#pragma GCC unroll 8
       for (int c = 0; c < InChannels; ++c) acc += weight[o][c] * frame[c];
       StoreSample(out + toBytes * (f * OutChannels + o), acc, ToBits);
     }
