@@ -6,6 +6,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// 64-bit builds on processors with AVX2 scale four doubles per instruction.
+// (Not on Windows: 32-bit code there cannot rely on the stack alignment
+// that AVX spills need.)
+#if defined(__x86_64__) && !defined(_WIN32) && defined(__GNUC__)
+#define QUENDREL_MIX_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -111,10 +118,55 @@ const int kBlockFrames = 512;
 // double products are done eight at a time; gainStream holds the gains of
 // eight turns of the channel cycle, so that every run of eight samples
 // starts at a multiple of 8 in it.
+#if defined(QUENDREL_MIX_AVX2)
+// The runs of eight of ScaleSamples with AVX2; returns the samples done.
+template <int FromBytes, int ToBits>
+__attribute__((target("avx2"))) int ScaleRunsAvx2(short *contribution, const BYTE *in, int samples,
+                                                  int inChannels, const double *gainStream) {
+  const __m256d low = _mm256_set1_pd(FromBytes == 2 ? -32768.0 : -8388608.0);
+  const __m256d high = _mm256_set1_pd(FromBytes == 2 ? 32767.0 : 8388607.0);
+  const __m128i shift =
+      _mm_cvtsi32_si128(FromBytes == 2 ? (ToBits == 8 ? 8 : 0) : (ToBits == 8 ? 16 : 8));
+  const int phases = 8 * inChannels;
+  const int last = FromBytes == 2 ? samples - 8 : samples - 9;
+  int j = 0;
+  for (int phase = 0; j <= last; j += 8) {
+    __m128i lo, hi;
+    if (FromBytes == 2) {
+      __m256i wide = _mm256_cvtepi16_epi32(_mm_loadu_si128((const __m128i *)(in + 2 * j)));
+      lo = _mm256_castsi256_si128(wide);
+      hi = _mm256_extracti128_si256(wide, 1);
+    } else {
+      const BYTE *p = in + 3 * j;
+      __m256i wide = _mm256_set_epi32(Load32(p + 21), Load32(p + 18), Load32(p + 15), Load32(p + 12),
+                                      Load32(p + 9), Load32(p + 6), Load32(p + 3), Load32(p));
+      wide = _mm256_srai_epi32(_mm256_slli_epi32(wide, 8), 8);
+      lo = _mm256_castsi256_si128(wide);
+      hi = _mm256_extracti128_si256(wide, 1);
+    }
+    const double *g = gainStream + phase;
+    __m256d d0 = _mm256_mul_pd(_mm256_cvtepi32_pd(lo), _mm256_loadu_pd(g));
+    __m256d d1 = _mm256_mul_pd(_mm256_cvtepi32_pd(hi), _mm256_loadu_pd(g + 4));
+    d0 = _mm256_min_pd(_mm256_max_pd(d0, low), high);
+    d1 = _mm256_min_pd(_mm256_max_pd(d1, low), high);
+    __m128i t0 = _mm_sra_epi32(_mm256_cvttpd_epi32(d0), shift);
+    __m128i t1 = _mm_sra_epi32(_mm256_cvttpd_epi32(d1), shift);
+    _mm_storeu_si128((__m128i *)(contribution + j), _mm_packs_epi32(t0, t1));
+    phase += 8;
+    if (phase == phases) phase = 0;
+  }
+  return j;
+}
+#endif
+
 template <int FromBytes, int ToBits>
 void ScaleSamples(short *contribution, const BYTE *in, int samples, int inChannels,
                   const double *gainStream) {
   int j = 0;
+#if defined(QUENDREL_MIX_AVX2)
+  if (__builtin_cpu_supports("avx2"))
+    j = ScaleRunsAvx2<FromBytes, ToBits>(contribution, in, samples, inChannels, gainStream);
+#endif
 #if defined(__SSE2__)
   const __m128d low = _mm_set1_pd(FromBytes == 2 ? -32768.0 : -8388608.0);
   const __m128d high = _mm_set1_pd(FromBytes == 2 ? 32767.0 : 8388607.0);
@@ -124,7 +176,7 @@ void ScaleSamples(short *contribution, const BYTE *in, int samples, int inChanne
   // A 24-bit run reads one byte past its eighth sample: keep one sample in
   // hand so that the read stays within the samples.
   const int last = FromBytes == 2 ? samples - 8 : samples - 9;
-  for (int phase = 0; j <= last; j += 8) {
+  for (int phase = j % phases; j <= last; j += 8) {
     __m128i lo, hi;
     if (FromBytes == 2) {
       __m128i raw = _mm_loadu_si128((const __m128i *)(in + 2 * j));
