@@ -81,6 +81,10 @@ int OpenSoundFile(HWND window, const char *path) {
   memset(&OriginalSound, 0, sizeof(OriginalSound));
   OriginalSound.FileImage = image;
   int result = ParseWave(&OriginalSound);
+  // The reader takes any sample width and channel count up to 8, but a sound
+  // with no channels or samples narrower than a byte has no frames to mix,
+  // draw or play: say so now, in the reader's words, not at the first Mix.
+  if (result == WAVREAD_OK && !IsSoundValid(&OriginalSound)) result = WAVREAD_UNSUPPORTED;
   char status[STATUS_TEXT_CAPACITY];
   if (ReadStatusText(status, result, OriginalSound.wFormatTag))
     MessageBoxA(window, status, "Status", MB_OK);

@@ -214,6 +214,9 @@ TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {
       {TestPath("quendrel_no_such_file.wav"), "Error", TEXT_CANNOT_OPEN},
       {WriteTestFile("quendrel_not_wave.wav", std::string("RIFF\x04\0\0\0MP3 ", 12)), "Status",
        nullptr},
+      // Read without complaint by the reader, but with nothing to mix.
+      {WriteTestWav("quendrel_no_channels.wav", 0, 16, 10), "Status",
+       "Error: File format not supported: WAVE_FORMAT_PCM"},
   };
   for (const Case &c : cases) {
     ScriptRun run = Open(c.Path, c.Title);

@@ -45,6 +45,9 @@ int ReadOriginal(const char *path, SoundData *original, FILE *err) {
   }
   original->FileImage = image;
   int code = ParseWave(original);
+  // As the window's Open: a sound with no channels or samples narrower than
+  // a byte is read, but there is nothing in it to mix or describe.
+  if (code == WAVREAD_OK && !IsSoundValid(original)) code = WAVREAD_UNSUPPORTED;
   if (code != WAVREAD_OK) {
     char status[256];
     ReadStatusText(status, code, original->wFormatTag);

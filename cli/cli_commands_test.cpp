@@ -71,6 +71,8 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
       {"nodata.wav", noData, "Error: File data information not found"},
       {"nine.wav", PcmWave(9, 8000, 8, "123456789"), "Error: More channels than supported"},
       {"empty.wav", "", "Unspecified error reading the file header"},
+      {"nochannels.wav", PcmWave(0, 8000, 16, ""), "Error: File format not supported: WAVE_FORMAT_PCM"},
+      {"fourbits.wav", PcmWave(1, 8000, 4, "ab"), "Error: File format not supported: WAVE_FORMAT_PCM"},
   };
   for (const RefusedCase &c : cases) {
     std::string path = Put(c.Name, c.Bytes);
