@@ -2,15 +2,18 @@
 # Works the real Quendrel.exe as a new user would, with the keyboard only:
 # a refused file, a good file, Mix to Mono, the C export through the options
 # and save dialogs, Save Mix as WAV, Exit. Then compares the files written
-# byte for byte with the expected ones (the date line by pattern).
+# byte for byte with the expected ones (the date line by pattern). Given the
+# command-line program too, it converts the same inputs with the same
+# settings and checks that it writes the very same bytes as the window.
 #
-#   app/e2e/run_e2e.sh <path of Quendrel.exe>
+#   app/e2e/run_e2e.sh <path of Quendrel.exe> [<path of quendrel-cli.exe>]
 #
 # Runs on the display and in the Wine prefix already exported (as CTest does
 # after scripts/wine-env.sh); without them it makes its own and cleans up.
 set -u
 
-exe=${1:?usage: run_e2e.sh <path of Quendrel.exe>}
+exe=${1:?usage: run_e2e.sh <path of Quendrel.exe> [<path of quendrel-cli.exe>]}
+cli=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
@@ -81,45 +84,52 @@ type_to() {
 # Types a Windows path into the open or save dialog and confirms it.
 choose_file() {
   local title=$1 path=$2 dialog
-  dialog=$(wait_window "$title")
+  dialog=$(wait_window "$title") || exit 1
   type_to "$dialog" "$path"
   keys_to "$dialog" Return
   wait_gone "$title"
 }
 
 # The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
-# chunk, as the program writes it) and a RIFF file that is not WAVE.
+# chunk, as the program writes it), a RIFF file that is not WAVE, and a
+# stereo 16-bit file of 1500 frames with a LIST chunk before its samples.
 python3 - "$work" <<'EOF' || fail "could not write the inputs"
-import struct, sys
+import math, struct, sys
 samples = bytes([128, 130, 135, 140, 138, 131, 120, 110, 105, 100, 99])
 fmt = struct.pack('<HHIIHH', 1, 1, 8000, 8000, 1, 8)
 body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(samples)) + samples + b'\0'
 open(sys.argv[1] + '/beep.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 open(sys.argv[1] + '/refused.wav', 'wb').write(b'RIFF' + struct.pack('<I', 4) + b'MP3 ')
+frames = b''.join(struct.pack('<hh', int(32767 * math.sin(f / 7.0)), int(-32768 * math.sin(f / 31.0) ** 3))
+                  for f in range(1500))
+fmt = struct.pack('<HHIIHH', 1, 2, 22050, 22050 * 4, 4, 16)
+body = (b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'LIST' + struct.pack('<I', 5) + b'INFOx\0' +
+        b'data' + struct.pack('<I', len(frames)) + frames)
+open(sys.argv[1] + '/tone.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
 EOF
 
 cd "$work" || fail "no work folder"
 wine "$exe" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" &
 app_pid=$!
 
-main=$(wait_window 'Quendrel')
+main=$(wait_window 'Quendrel') || exit 1
 
 # File > Open a refused file: the reader's "Status" box.
 keys_to "$main" alt+f o
 choose_file 'Open' "$winwork\\refused.wav"
-status=$(wait_window 'Status')
+status=$(wait_window 'Status') || exit 1
 keys_to "$status" Return
 wait_gone 'Status'
 
 # File > Open the good file: the title names it.
 keys_to "$main" alt+f o
 choose_file 'Open' "$winwork\\beep.wav"
-main=$(wait_window 'Quendrel: beep.wav')
+main=$(wait_window 'Quendrel: beep.wav') || exit 1
 
 # Tools > Mix to Mono, then File > Save Marked Section As C Code.
 keys_to "$main" alt+t m
 keys_to "$main" alt+f c
-options=$(wait_window 'Dialog')
+options=$(wait_window 'Dialog') || exit 1
 keys_to "$options" Return
 wait_gone 'Dialog'
 choose_file 'Save As' "$winwork\\beep.c"
@@ -129,6 +139,19 @@ keys_to "$main" alt+f w
 # A name typed without an extension gets the dialog's default one (Wine
 # writes it in lower case, Windows as given).
 choose_file 'Save As' "$winwork\\mix"
+
+# The stereo file, Tools > Mix to Stereo, exported and saved the same way.
+keys_to "$main" alt+f o
+choose_file 'Open' "$winwork\\tone.wav"
+main=$(wait_window 'Quendrel: tone.wav') || exit 1
+keys_to "$main" alt+t s
+keys_to "$main" alt+f c
+options=$(wait_window 'Dialog') || exit 1
+keys_to "$options" Return
+wait_gone 'Dialog'
+choose_file 'Save As' "$winwork\\tone.c"
+keys_to "$main" alt+f w
+choose_file 'Save As' "$winwork\\tone-mix.wav"
 
 # File > Exit; the files are complete once the program has ended.
 keys_to "$main" alt+f x
@@ -154,5 +177,27 @@ printf '%s' "$date_line" | grep -Eq "^\* Date:"$'\t\t\t\t'"$day $month [0-3][0-9
 sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/beep.c" >"$work/beep-undated.c"
 cmp "$here/expected_beep.c" "$work/beep-undated.c" || fail "C file differs from app/e2e/expected_beep.c"
 cmp "$work/beep.wav" "$mix" || fail "saved mix differs from the mono 8-bit input"
+[ -f "$work/tone.c" ] && [ -f "$work/tone-mix.wav" ] || fail "the stereo file's outputs are missing"
+
+# The command line, given the same inputs and the window's settings, writes
+# the same bytes: a fresh file's panel mixes to 8 bits with every fader at
+# 100, so the defaults and --stereo stand for Mix to Mono and Mix to Stereo.
+if [ -n "$cli" ]; then
+  mkdir "$work/cli" || fail "no folder for the command line's files"
+  run_cli() {
+    wine "$cli" "$@" </dev/null >"$work/cli-out.txt" 2>&1 ||
+      fail "quendrel-cli $* failed: $(cat "$work/cli-out.txt")"
+  }
+  run_cli c "$winwork\\beep.wav" -o "$winwork\\cli\\beep.c"
+  run_cli c "$winwork\\tone.wav" --stereo -o "$winwork\\cli\\tone.c"
+  run_cli wav "$winwork\\tone.wav" --stereo -o "$winwork\\cli\\tone-mix.wav"
+  for name in beep.c tone.c; do
+    sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/cli/$name" >"$work/cli/$name.undated"
+    sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/$name" >"$work/$name.undated"
+    cmp "$work/$name.undated" "$work/cli/$name.undated" || fail "quendrel-cli's $name differs from the window's"
+  done
+  cmp "$work/tone-mix.wav" "$work/cli/tone-mix.wav" || fail "quendrel-cli's tone-mix.wav differs from the window's"
+  grep -q '^\* No. of samples:.1500.$' "$work/cli/tone.c" || fail "tone.c does not hold the 1500 frames"
+fi
 
 echo "e2e: passed"
