@@ -4,6 +4,7 @@
 
 #include "program_state.h"
 #include "shared_drawing.h"
+#include "view_class.h"
 
 static FrameWindowData *GetFrameData(HWND window) {
   return (FrameWindowData *)GetWindowLongPtrA(window, 0);
@@ -76,14 +77,5 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 ATOM RegisterFrameWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc;
-  ZeroMemory(&wc, sizeof wc);
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = FrameWndProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = BackgroundBrush;
-  wc.lpszClassName = FrameClassName;
-  return RegisterClassExA(&wc);
+  return RegisterViewClass(instance, FrameWndProc, sizeof(LONG_PTR), FrameClassName);
 }

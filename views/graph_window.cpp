@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "program_state.h"
+#include "view_class.h"
 
 static GraphWindowData *GetGraphData(HWND window) {
   return (GraphWindowData *)GetWindowLongPtrA(window, 0);
@@ -53,14 +54,5 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 ATOM RegisterGraphWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc;
-  ZeroMemory(&wc, sizeof wc);
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = GraphWndProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = BackgroundBrush;
-  wc.lpszClassName = GraphClassName;
-  return RegisterClassExA(&wc);
+  return RegisterViewClass(instance, GraphWndProc, sizeof(LONG_PTR), GraphClassName);
 }

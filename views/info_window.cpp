@@ -4,6 +4,7 @@
 
 #include "program_state.h"
 #include "resource.h"
+#include "view_class.h"
 #include "wav_reader.h"
 
 #define INFO_BUTTON_WIDTH 100
@@ -163,13 +164,5 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 ATOM RegisterTextWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc;
-  ZeroMemory(&wc, sizeof wc);
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = TextWndProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = BackgroundBrush;
-  wc.lpszClassName = TextClassName;
-  return RegisterClassExA(&wc);
+  return RegisterViewClass(instance, TextWndProc, 0, TextClassName);
 }

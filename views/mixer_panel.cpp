@@ -1,6 +1,7 @@
 #include "mixer_panel.h"
 
 #include "program_state.h"
+#include "view_class.h"
 
 HWND MixerFaders[MIX_STRIP_COUNT];
 HWND MixerInSpinners[MIX_STRIP_COUNT];
@@ -16,15 +17,7 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 ATOM RegisterMixerWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc;
-  ZeroMemory(&wc, sizeof wc);
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MixerWndProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = BackgroundBrush;
-  wc.lpszClassName = MixerClassName;
-  return RegisterClassExA(&wc);
+  return RegisterViewClass(instance, MixerWndProc, 0, MixerClassName);
 }
 
 int GetMixBits(void) {
