@@ -29,26 +29,7 @@ fail() {
   exit 1
 }
 
-xdo() { timeout 10 xdotool "$@"; }
-
-wait_window() {
-  local pattern=$1 deadline=$((SECONDS + 30)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdo search --onlyvisible --name "^${pattern}\$" 2>/dev/null | head -n1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  fail "no window titled '$pattern'"
-}
-
-wait_gone() {
-  local pattern=$1 deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do
-    [ -z "$(xdo search --onlyvisible --name "^${pattern}\$" 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-  fail "window '$pattern' did not close"
-}
+. "$root/app/e2e/drive_window.sh"
 
 # Half a second of a stereo chord, 16 bits at 22050 Hz.
 python3 - "$work/chord.wav" <<'EOF' || fail "could not write the sound"
@@ -70,24 +51,17 @@ cd "$work" || fail "no work folder"
 wine "$exe" </dev/null >/dev/null 2>&1 &
 app_pid=$!
 
-main=$(wait_window 'Quendrel')
-xdo windowfocus --sync "$main"
-xdo key --delay 50 alt+f o
-dialog=$(wait_window 'Open')
-xdo windowfocus --sync "$dialog"
-xdo type --delay 10 "Z:${work//\//\\}\\chord.wav"
-xdo key Return
-wait_gone 'Open'
-main=$(wait_window 'Quendrel: chord.wav')
-xdo windowfocus --sync "$main"
-xdo key --delay 50 alt+t s
+main=$(wait_window 'Quendrel') || exit 1
+keys_to "$main" alt+f o
+choose_file 'Open' "Z:${work//\//\\}\\chord.wav"
+main=$(wait_window 'Quendrel: chord.wav') || exit 1
+keys_to "$main" alt+t s
 
 # The About box comes up only once the mix command has returned; after it is
 # closed, take pictures until two in a row agree, so the repaint is done.
-xdo key --delay 50 alt+h a
-about=$(wait_window 'About')
-xdo windowfocus --sync "$about"
-xdo key Escape
+keys_to "$main" alt+h a
+about=$(wait_window 'About') || exit 1
+keys_to "$about" Escape
 wait_gone 'About'
 eval "$(xdo getwindowgeometry --shell "$main")"
 previous=
