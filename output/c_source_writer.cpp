@@ -143,8 +143,15 @@ inline int LoadStored(const BYTE *p) {
 // copy of a cell.
 struct NumberTable {
   char Text[65536][8];  // the text, left-aligned in the cell
-  BYTE Length[65536];   // characters of the text
 };
+
+// The length of "%3d" of a value of at most five digits. Worked out from the
+// value rather than looked up beside its text, so that where the next
+// element goes never waits for a table read.
+inline int Padded3Length(int value) {
+  return 3 + (value >= 1000) + (value >= 10000) + (value <= -100) + (value <= -1000) +
+         (value <= -10000);
+}
 
 // Below this many elements formatting each one beats making the table.
 const long long kTableElements = 65536;
@@ -159,7 +166,6 @@ NumberTable *MakeNumberTable(int bytes, int bits, int isSigned) {
     int length = PutPadded3(text, ExportValue(stored, bits, isSigned));
     memset(table->Text[i], ' ', 8);
     memcpy(table->Text[i], text, (size_t)length);
-    table->Length[i] = (BYTE)length;
   }
   return table;
 }
@@ -210,9 +216,8 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
     if (Bytes == 1 || Bytes == 2) {
       if (table && lineEnd < count) {
         for (int i = 0; i < 8; ++i, p += stride) {
-          unsigned index = StoredBits<Bytes>(p);
-          memcpy(at, table->Text[index], 8);
-          at += table->Length[index];
+          memcpy(at, table->Text[StoredBits<Bytes>(p)], 8);
+          at += Padded3Length(ExportValue(LoadStored<Bytes>(p), bits, isSigned));
           at[0] = ',';
           at[1] = ' ';
           at += 2;
