@@ -75,37 +75,31 @@ status=$(wait_window 'Status') || exit 1
 keys_to "$status" Return
 wait_gone 'Status'
 
-# File > Open the good file: the title names it.
-keys_to "$main" alt+f o
-choose_file 'Open' "$winwork\\beep.wav"
-main=$(wait_window 'Quendrel: beep.wav') || exit 1
+# File > Open the input (the title then names it), the Tools menu's mix
+# command by its key, File > Save Marked Section As C Code with the default
+# options, then File > Save Mix as WAV file, whose dialog shows once the
+# export has finished.
+#   convert <input> <mix key: m or s> <C file> <WAV file>
+convert() {
+  local input=$1 mix_key=$2 c_file=$3 wav_file=$4 options
+  keys_to "$main" alt+f o
+  choose_file 'Open' "$winwork\\$input"
+  main=$(wait_window "Quendrel: $input") || exit 1
+  keys_to "$main" alt+t "$mix_key"
+  keys_to "$main" alt+f c
+  options=$(wait_window 'Dialog') || exit 1
+  keys_to "$options" Return
+  wait_gone 'Dialog'
+  choose_file 'Save As' "$winwork\\$c_file"
+  keys_to "$main" alt+f w
+  choose_file 'Save As' "$winwork\\$wav_file"
+}
 
-# Tools > Mix to Mono, then File > Save Marked Section As C Code.
-keys_to "$main" alt+t m
-keys_to "$main" alt+f c
-options=$(wait_window 'Dialog') || exit 1
-keys_to "$options" Return
-wait_gone 'Dialog'
-choose_file 'Save As' "$winwork\\beep.c"
-
-# File > Save Mix as WAV file. Its dialog shows once the export has finished.
-keys_to "$main" alt+f w
-# A name typed without an extension gets the dialog's default one (Wine
-# writes it in lower case, Windows as given).
-choose_file 'Save As' "$winwork\\mix"
-
-# The stereo file, Tools > Mix to Stereo, exported and saved the same way.
-keys_to "$main" alt+f o
-choose_file 'Open' "$winwork\\tone.wav"
-main=$(wait_window 'Quendrel: tone.wav') || exit 1
-keys_to "$main" alt+t s
-keys_to "$main" alt+f c
-options=$(wait_window 'Dialog') || exit 1
-keys_to "$options" Return
-wait_gone 'Dialog'
-choose_file 'Save As' "$winwork\\tone.c"
-keys_to "$main" alt+f w
-choose_file 'Save As' "$winwork\\tone-mix.wav"
+# Mix to Mono. The WAV name is typed without an extension, so it gets the
+# dialog's default one (Wine writes it in lower case, Windows as given).
+convert beep.wav m beep.c mix
+# The stereo file with Mix to Stereo.
+convert tone.wav s tone.c tone-mix.wav
 
 # File > Exit; the files are complete once the program has ended.
 keys_to "$main" alt+f x
@@ -121,6 +115,9 @@ app_pid=
 mix=$(find "$work" -maxdepth 1 -iname mix.wav | head -n1)
 [ -n "$mix" ] || fail "no WAV file written"
 
+# A C file with its date line replaced by DATE.
+undated() { sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$1"; }
+
 # The date line: "* Date:" four tabs, e.g. "Mon Mar 07 02:05:02 PM".
 date_line=$(sed -n 3p "$work/beep.c")
 day='(Sun|Mon|Tue|Wed|Thu|Fri|Sat)'
@@ -128,7 +125,7 @@ month='(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)'
 time='(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] (AM|PM)'
 printf '%s' "$date_line" | grep -Eq "^\* Date:"$'\t\t\t\t'"$day $month [0-3][0-9] $time"$'\r'"\$" ||
   fail "date line not as expected: $(printf '%s' "$date_line" | od -c | head -n3)"
-sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/beep.c" >"$work/beep-undated.c"
+undated "$work/beep.c" >"$work/beep-undated.c"
 cmp "$here/expected_beep.c" "$work/beep-undated.c" || fail "C file differs from app/e2e/expected_beep.c"
 cmp "$work/beep.wav" "$mix" || fail "saved mix differs from the mono 8-bit input"
 [ -f "$work/tone.c" ] && [ -f "$work/tone-mix.wav" ] || fail "the stereo file's outputs are missing"
@@ -146,8 +143,8 @@ if [ -n "$cli" ]; then
   run_cli c "$winwork\\tone.wav" --stereo -o "$winwork\\cli\\tone.c"
   run_cli wav "$winwork\\tone.wav" --stereo -o "$winwork\\cli\\tone-mix.wav"
   for name in beep.c tone.c; do
-    sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/cli/$name" >"$work/cli/$name.undated"
-    sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$work/$name" >"$work/$name.undated"
+    undated "$work/cli/$name" >"$work/cli/$name.undated"
+    undated "$work/$name" >"$work/$name.undated"
     cmp "$work/$name.undated" "$work/cli/$name.undated" || fail "quendrel-cli's $name differs from the window's"
   done
   cmp "$work/tone-mix.wav" "$work/cli/tone-mix.wav" || fail "quendrel-cli's tone-mix.wav differs from the window's"
