@@ -1,19 +1,11 @@
 #include "cust_slider.h"
 
+#include "control_class.h"
+
 LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 ATOM RegisterCustSliderCtrl(HINSTANCE instance) {
-  WNDCLASSEXA wc;
-  ZeroMemory(&wc, sizeof wc);
-  wc.cbSize = sizeof wc;
-  wc.style = 0;
-  wc.lpfnWndProc = CustSliderWndProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
-  wc.hbrBackground = NULL;
-  wc.lpszClassName = CUST_SLIDER_CLASS_NAME;
-  return RegisterClassExA(&wc);
+  return RegisterControlClass(instance, CustSliderWndProc, CUST_SLIDER_CLASS_NAME);
 }
