@@ -6,7 +6,7 @@ int CopyTextToClipboard(HWND window, const char *text, int length) {
   if (length < 0) return 0;
   if (!OpenClipboard(window)) return 0;
   block = GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)length + 1);
-  copy = block ? (char *)GlobalLock(block) : NULL;
+  copy = block ? (char *)GlobalLock(block) : nullptr;
   if (!copy) {
     if (block) GlobalFree(block);
     CloseClipboard();
@@ -31,7 +31,7 @@ int PasteTextFromClipboard(HWND window, char *buffer, int capacity) {
   int pasted = 0;
   if (!OpenClipboard(window)) return 0;
   data = GetClipboardData(CF_TEXT);
-  text = data ? (const char *)GlobalLock(data) : NULL;
+  text = data ? (const char *)GlobalLock(data) : nullptr;
   if (text) {
     if (lstrlenA(text) < capacity) {
       lstrcpyA(buffer, text);

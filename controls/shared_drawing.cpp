@@ -2,11 +2,61 @@
 
 #include <math.h>
 
-#define HALF_PI 1.5707963267948966
+namespace {
 
-static HBRUSH MakeBrush(COLORREF color) { return CreateSolidBrush(color); }
+constexpr double HALF_PI = 1.5707963267948966;
 
-static HPEN MakePen(COLORREF color) { return CreatePen(PS_SOLID, 1, color); }
+HBRUSH MakeBrush(COLORREF color) { return CreateSolidBrush(color); }
+
+HPEN MakePen(COLORREF color) { return CreatePen(PS_SOLID, 1, color); }
+
+void DeleteIfSet(HGDIOBJ *object) {
+  if (*object) DeleteObject(*object);
+  *object = nullptr;
+}
+
+int MixComponent(int from, int to, double fraction) {
+  return from + (int)(fraction * (double)(to - from));  // the cast truncates toward zero
+}
+
+// cos(start + p * (end - start)) for v's position p in [lo, hi); called
+// only for pixels that exist, so hi > lo.
+double SpanCosine(int v, int lo, int hi, double start, double end) {
+  double p = (double)(v - lo) / (double)(hi - lo);
+  return cos(start + p * (end - start));
+}
+
+void PaintBackgroundType(HDC dc, const RECT *rect, int type) {
+  RECT upper = *rect, lower = *rect;
+  upper.bottom = rect->top + (rect->bottom - rect->top) / 2;
+  lower.top = upper.bottom;
+  switch (type) {
+    case CUST_STATE_DISABLED:
+      FillSolid(dc, &upper, RGB(200, 200, 200));
+      FillSolid(dc, &lower, RGB(200, 200, 200));
+      break;
+    case CUST_STATE_NORMAL:
+      FillSolid(dc, &upper, RGB(200, 200, 255));
+      FillSolid(dc, &lower, RGB(200, 200, 200));
+      break;
+    case CUST_STATE_HOT:
+      ShadeCushion(dc, rect, RGB(128, 128, 255), RGB(208, 208, 255));
+      break;
+    case CUST_STATE_PRESSED:
+      FillSolid(dc, &upper, RGB(210, 210, 225));
+      FillSolid(dc, &lower, RGB(210, 210, 225));
+      break;
+    default:
+      break;
+  }
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+}  // namespace
 
 int CreateCustCtrlColors(CustCtrlColors *colors) {
   static const COLORREF back[CUST_STATE_COUNT] = {RGB(200, 200, 200), RGB(200, 200, 255),
@@ -41,11 +91,6 @@ int CreateCustCtrlColors(CustCtrlColors *colors) {
   return complete;
 }
 
-static void DeleteIfSet(HGDIOBJ *object) {
-  if (*object) DeleteObject(*object);
-  *object = NULL;
-}
-
 void DestroyCustCtrlColors(CustCtrlColors *colors) {
   int i;
   for (i = 0; i < CUST_STATE_COUNT; i++) {
@@ -56,10 +101,6 @@ void DestroyCustCtrlColors(CustCtrlColors *colors) {
   for (i = 0; i < 2 * CUST_STATE_COUNT; i++) DeleteIfSet((HGDIOBJ *)&colors->EdgePen[i]);
 }
 
-static int MixComponent(int from, int to, double fraction) {
-  return from + (int)(fraction * (double)(to - from));  // the cast truncates toward zero
-}
-
 COLORREF InterpolateColor(COLORREF from, COLORREF to, double fraction) {
   double f = fraction;
   if (!(f >= 0.0)) f = 0.0;  // also a fraction that is not a number
@@ -67,13 +108,6 @@ COLORREF InterpolateColor(COLORREF from, COLORREF to, double fraction) {
   return RGB(MixComponent(GetRValue(from), GetRValue(to), f),
              MixComponent(GetGValue(from), GetGValue(to), f),
              MixComponent(GetBValue(from), GetBValue(to), f));
-}
-
-// cos(start + p * (end - start)) for v's position p in [lo, hi); called
-// only for pixels that exist, so hi > lo.
-static double SpanCosine(int v, int lo, int hi, double start, double end) {
-  double p = (double)(v - lo) / (double)(hi - lo);
-  return cos(start + p * (end - start));
 }
 
 void CosineShade(HDC dc, const RECT *rect, COLORREF edge, COLORREF peak, int mode, double start,
@@ -147,38 +181,13 @@ void ShadeCushion(HDC dc, const RECT *rect, COLORREF edge, COLORREF peak) {
   CosineShade(dc, &cell, edge, peak, 0, -HALF_PI, HALF_PI);
 }
 
-static void PaintBackgroundType(HDC dc, const RECT *rect, int type) {
-  RECT upper = *rect, lower = *rect;
-  upper.bottom = rect->top + (rect->bottom - rect->top) / 2;
-  lower.top = upper.bottom;
-  switch (type) {
-    case CUST_STATE_DISABLED:
-      FillSolid(dc, &upper, RGB(200, 200, 200));
-      FillSolid(dc, &lower, RGB(200, 200, 200));
-      break;
-    case CUST_STATE_NORMAL:
-      FillSolid(dc, &upper, RGB(200, 200, 255));
-      FillSolid(dc, &lower, RGB(200, 200, 200));
-      break;
-    case CUST_STATE_HOT:
-      ShadeCushion(dc, rect, RGB(128, 128, 255), RGB(208, 208, 255));
-      break;
-    case CUST_STATE_PRESSED:
-      FillSolid(dc, &upper, RGB(210, 210, 225));
-      FillSolid(dc, &lower, RGB(210, 210, 225));
-      break;
-    default:
-      break;
-  }
-}
-
 void PaintCtrlBackground(HWND window, HDC dc, const RECT *rect, HFONT font, int type) {
   RECT client;
   int width, height;
   HDC memory;
   HBITMAP bitmap;
   HGDIOBJ oldBitmap;
-  HGDIOBJ oldFont = NULL;
+  HGDIOBJ oldFont = nullptr;
   if (!GetClientRect(window, &client)) return;
   width = client.right - client.left;
   height = client.bottom - client.top;
@@ -198,11 +207,6 @@ void PaintCtrlBackground(HWND window, HDC dc, const RECT *rect, HFONT font, int 
   SelectObject(memory, oldBitmap);
   DeleteObject(bitmap);
   DeleteDC(memory);
-}
-
-static void Line(HDC dc, int x0, int y0, int x1, int y1) {
-  MoveToEx(dc, x0, y0, NULL);
-  LineTo(dc, x1, y1);
 }
 
 void DrawBevel(HDC dc, const RECT *rect, int n, HPEN first, HPEN band, HPEN third) {

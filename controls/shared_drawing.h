@@ -9,15 +9,15 @@
 #include <windows.h>
 
 // Control states, the index of every group of four in CustCtrlColors.
-#define CUST_STATE_DISABLED 0
-#define CUST_STATE_NORMAL 1
-#define CUST_STATE_HOT 2
-#define CUST_STATE_PRESSED 3
-#define CUST_STATE_COUNT 4
+constexpr int CUST_STATE_DISABLED = 0;
+constexpr int CUST_STATE_NORMAL = 1;
+constexpr int CUST_STATE_HOT = 2;
+constexpr int CUST_STATE_PRESSED = 3;
+constexpr int CUST_STATE_COUNT = 4;
 
 // The colour set of the custom button, edit and spinner. Edge colours and
 // pens come in (light, dark) pairs, one pair per state.
-typedef struct CustCtrlColors {
+struct CustCtrlColors {
   COLORREF TextColor[CUST_STATE_COUNT];      // text; normal, hot, pressed: COLOR_WINDOWTEXT
   COLORREF BackColor[CUST_STATE_COUNT];      // background
   COLORREF MarkColor[CUST_STATE_COUNT];      // marks (arrows, caret, selection)
@@ -26,7 +26,7 @@ typedef struct CustCtrlColors {
   HBRUSH MarkBrush[CUST_STATE_COUNT];        // one brush of each MarkColor
   COLORREF EdgeColor[2 * CUST_STATE_COUNT];  // light, dark per state
   HPEN EdgePen[2 * CUST_STATE_COUNT];        // one pen of each EdgeColor
-} CustCtrlColors;
+};
 
 // Fills the set and creates its brushes and pens. 1 when every object was
 // made; 0 otherwise (what was made is kept, so DestroyCustCtrlColors still
