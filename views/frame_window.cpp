@@ -6,11 +6,13 @@
 #include "shared_drawing.h"
 #include "view_class.h"
 
-static FrameWindowData *GetFrameData(HWND window) {
+namespace {
+
+FrameWindowData *GetFrameData(HWND window) {
   return (FrameWindowData *)GetWindowLongPtrA(window, 0);
 }
 
-static LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   FrameWindowData *data = (FrameWindowData *)calloc(1, sizeof *data);
   if (!data) return 0;
   data->Window = window;
@@ -25,35 +27,37 @@ static LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   return 1;
 }
 
-void DrawFrame(const FrameWindowData *data, HDC dc, const RECT *rect) {
-  DrawBevel(dc, rect, FRAME_BEVEL_WIDTH, data->HighlightPen, data->FacePen, data->ShadowPen);
-}
-
-static void OnPaint(FrameWindowData *data) {
+void OnPaint(FrameWindowData *data) {
   PAINTSTRUCT paint;
   RECT client;
   HDC dc;
-  if (!GetUpdateRect(data->Window, NULL, FALSE)) return;
+  if (!GetUpdateRect(data->Window, nullptr, FALSE)) return;
   dc = BeginPaint(data->Window, &paint);
   GetClientRect(data->Window, &client);
   DrawFrame(data, dc, &client);
   EndPaint(data->Window, &paint);
 }
 
-static void OnPrintClient(FrameWindowData *data, HDC dc) {
+void OnPrintClient(FrameWindowData *data, HDC dc) {
   RECT client;
   GetClientRect(data->Window, &client);
   FillRect(dc, &client, BackgroundBrush);
   DrawFrame(data, dc, &client);
 }
 
-static void OnNcDestroy(HWND window, FrameWindowData *data) {
+void OnNcDestroy(HWND window, FrameWindowData *data) {
   SetWindowLongPtrA(window, 0, 0);
   if (!data) return;
   if (data->HighlightPen) DeleteObject(data->HighlightPen);
   if (data->FacePen) DeleteObject(data->FacePen);
   if (data->ShadowPen) DeleteObject(data->ShadowPen);
   free(data);
+}
+
+}  // namespace
+
+void DrawFrame(const FrameWindowData *data, HDC dc, const RECT *rect) {
+  DrawBevel(dc, rect, FRAME_BEVEL_WIDTH, data->HighlightPen, data->FacePen, data->ShadowPen);
 }
 
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,10 +5,10 @@
 
 #include <windows.h>
 
-#define FRAME_BEVEL_WIDTH 4
+constexpr int FRAME_BEVEL_WIDTH = 4;
 
 // One per frame window, in extra word 0.
-typedef struct FrameWindowData {
+struct FrameWindowData {
   HWND Window;               // the frame itself
   COLORREF HighlightColor;   // COLOR_BTNHIGHLIGHT at creation
   COLORREF FaceColor;        // COLOR_BTNFACE at creation
@@ -16,7 +16,7 @@ typedef struct FrameWindowData {
   HPEN HighlightPen;         // solid, 1 pixel, of HighlightColor
   HPEN FacePen;              // solid, 1 pixel, of FaceColor
   HPEN ShadowPen;            // solid, 1 pixel, of ShadowColor
-} FrameWindowData;
+};
 
 // Registers FrameClassName: arrow cursor, BackgroundBrush, 4 extra bytes.
 // The class atom, 0 on failure.

@@ -7,18 +7,18 @@
 #include "view_class.h"
 #include "wav_reader.h"
 
-#define INFO_BUTTON_WIDTH 100
-#define INFO_BUTTON_HEIGHT 25
-#define INFO_BUTTON_SPACING 35
-
 int InfoSelection;
 InfoButton InfoButtons[INFO_BUTTON_COUNT];
 
-static char *NextLine(InfoLines *lines, int column) {
-  return lines->Text[column][lines->Count[column]++];
-}
+namespace {
 
-static void FormatTagLine(char *text, const SoundData *shown) {
+constexpr int INFO_BUTTON_WIDTH = 100;
+constexpr int INFO_BUTTON_HEIGHT = 25;
+constexpr int INFO_BUTTON_SPACING = 35;
+
+char *NextLine(InfoLines *lines, int column) { return lines->Text[column][lines->Count[column]++]; }
+
+void FormatTagLine(char *text, const SoundData *shown) {
   char name[INFO_TEXT_CAPACITY];
   if (shown->wFormatTag == WAVE_FORMAT_EXTENSIBLE_TAG) {
     if (shown->ExtIsPcm == 1)
@@ -31,6 +31,70 @@ static void FormatTagLine(char *text, const SoundData *shown) {
   FormatTagName(name, shown->wFormatTag);
   snprintf(text, INFO_TEXT_CAPACITY, "Format %d (%s)", (int)shown->wFormatTag, name);
 }
+
+void DrawColumn(HDC dc, int x, int top, int lineHeight, const InfoLines *lines, int column) {
+  int y = top;
+  int i;
+  for (i = 0; i < lines->Count[column]; i++) {
+    const char *text = lines->Text[column][i];
+    int length = lstrlenA(text);
+    SIZE size = {0, 0};
+    RECT box;
+    GetTextExtentPoint32A(dc, text, length, &size);
+    // Twice the measured width, so that the line is never cut.
+    SetRect(&box, x, y, x + 2 * size.cx, y + lineHeight);
+    DrawTextA(dc, text, length, &box, 0);
+    y += lineHeight;
+  }
+}
+
+void OnCreate(HWND window, const CREATESTRUCTA *create) {
+  static const char *const captions[INFO_BUTTON_COUNT] = {"Original", "Mix"};
+  RECT client;
+  int i;
+  GetClientRect(window, &client);
+  for (i = 0; i < INFO_BUTTON_COUNT; i++) {
+    InfoButton *button = &InfoButtons[i];
+    button->Id = IDC_INFO_ORIGINAL + i;
+    button->X = client.right - INFO_BUTTON_WIDTH;
+    button->Y = client.top + i * INFO_BUTTON_SPACING;
+    lstrcpynA(button->Caption, captions[i], INFO_TEXT_CAPACITY);
+    button->Window =
+        CreateWindowExA(0, "BUTTON", button->Caption, WS_CHILD | BS_DEFPUSHBUTTON, button->X,
+                        button->Y, INFO_BUTTON_WIDTH, INFO_BUTTON_HEIGHT, window,
+                        (HMENU)(INT_PTR)button->Id, create->hInstance, nullptr);
+    ShowWindow(button->Window, SW_SHOW);
+    UpdateWindow(button->Window);
+  }
+  InfoSelection = INFO_SHOW_ORIGINAL;
+}
+
+void OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  RECT client;
+  HDC dc;
+  if (!GetUpdateRect(window, nullptr, FALSE)) return;
+  dc = BeginPaint(window, &paint);
+  GetClientRect(window, &client);
+  PaintInfoWindow(dc, &client);
+  EndPaint(window, &paint);
+}
+
+void OnPrintClient(HWND window, HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  FillRect(dc, &client, BackgroundBrush);
+  PaintInfoWindow(dc, &client);
+}
+
+void OnCommand(HWND window, int id) {
+  if (id == IDC_INFO_ORIGINAL) InfoSelection = INFO_SHOW_ORIGINAL;
+  if (id == IDC_INFO_MIX) InfoSelection = INFO_SHOW_MIX;
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+}
+
+}  // namespace
 
 void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *lines) {
   lines->Count[0] = 0;
@@ -61,26 +125,9 @@ void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *li
   snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "No. Samples %d", (int)shown->NumSamples);
 }
 
-static void DrawColumn(HDC dc, int x, int top, int lineHeight, const InfoLines *lines,
-                       int column) {
-  int y = top;
-  int i;
-  for (i = 0; i < lines->Count[column]; i++) {
-    const char *text = lines->Text[column][i];
-    int length = lstrlenA(text);
-    SIZE size = {0, 0};
-    RECT box;
-    GetTextExtentPoint32A(dc, text, length, &size);
-    // Twice the measured width, so that the line is never cut.
-    SetRect(&box, x, y, x + 2 * size.cx, y + lineHeight);
-    DrawTextA(dc, text, length, &box, 0);
-    y += lineHeight;
-  }
-}
-
 void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines) {
   int oldMode = SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ oldFont = font ? SelectObject(dc, font) : NULL;
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   SIZE letter = {0, 0};
   GetTextExtentPoint32A(dc, "M", 1, &letter);
   DrawColumn(dc, client->left, client->top, letter.cy, lines, 0);
@@ -98,51 +145,6 @@ void PaintInfoWindow(HDC dc, const RECT *client) {
   shown = InfoSelection == INFO_SHOW_MIX ? &MixSound : &OriginalSound;
   FormatInfoLines(shown, &MixSound, &lines);
   DrawInfoLines(dc, client, UiFont, &lines);
-}
-
-static void OnCreate(HWND window, const CREATESTRUCTA *create) {
-  static const char *const captions[INFO_BUTTON_COUNT] = {"Original", "Mix"};
-  RECT client;
-  int i;
-  GetClientRect(window, &client);
-  for (i = 0; i < INFO_BUTTON_COUNT; i++) {
-    InfoButton *button = &InfoButtons[i];
-    button->Id = IDC_INFO_ORIGINAL + i;
-    button->X = client.right - INFO_BUTTON_WIDTH;
-    button->Y = client.top + i * INFO_BUTTON_SPACING;
-    lstrcpynA(button->Caption, captions[i], INFO_TEXT_CAPACITY);
-    button->Window = CreateWindowExA(0, "BUTTON", button->Caption, WS_CHILD | BS_DEFPUSHBUTTON,
-                                     button->X, button->Y, INFO_BUTTON_WIDTH, INFO_BUTTON_HEIGHT,
-                                     window, (HMENU)(INT_PTR)button->Id, create->hInstance, NULL);
-    ShowWindow(button->Window, SW_SHOW);
-    UpdateWindow(button->Window);
-  }
-  InfoSelection = INFO_SHOW_ORIGINAL;
-}
-
-static void OnPaint(HWND window) {
-  PAINTSTRUCT paint;
-  RECT client;
-  HDC dc;
-  if (!GetUpdateRect(window, NULL, FALSE)) return;
-  dc = BeginPaint(window, &paint);
-  GetClientRect(window, &client);
-  PaintInfoWindow(dc, &client);
-  EndPaint(window, &paint);
-}
-
-static void OnPrintClient(HWND window, HDC dc) {
-  RECT client;
-  GetClientRect(window, &client);
-  FillRect(dc, &client, BackgroundBrush);
-  PaintInfoWindow(dc, &client);
-}
-
-static void OnCommand(HWND window, int id) {
-  if (id == IDC_INFO_ORIGINAL) InfoSelection = INFO_SHOW_ORIGINAL;
-  if (id == IDC_INFO_MIX) InfoSelection = INFO_SHOW_MIX;
-  InvalidateRect(window, NULL, TRUE);
-  UpdateWindow(window);
 }
 
 LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,26 +8,26 @@
 
 #include "sound_data.h"
 
-#define INFO_SHOW_ORIGINAL 0
-#define INFO_SHOW_MIX 1
-#define INFO_BUTTON_COUNT 2
-#define INFO_TEXT_CAPACITY 256
-#define INFO_COLUMN2_X 300
-#define INFO_MAX_LINES 6
+constexpr int INFO_SHOW_ORIGINAL = 0;
+constexpr int INFO_SHOW_MIX = 1;
+constexpr int INFO_BUTTON_COUNT = 2;
+constexpr int INFO_TEXT_CAPACITY = 256;
+constexpr int INFO_COLUMN2_X = 300;
+constexpr int INFO_MAX_LINES = 6;
 
 // One of the two buttons at the window's right edge.
-typedef struct InfoButton {
+struct InfoButton {
   int Id;                           // control id, 20000 or 20001
   int X, Y;                         // client position at creation
   HWND Window;                      // the "BUTTON" window
   char Caption[INFO_TEXT_CAPACITY]; // "Original" or "Mix"
-} InfoButton;
+};
 
 // The lines printed, column by column; an empty text is an empty line.
-typedef struct InfoLines {
+struct InfoLines {
   int Count[2];                                         // lines in column 1, column 2
   char Text[2][INFO_MAX_LINES][INFO_TEXT_CAPACITY];     // [column][line]
-} InfoLines;
+};
 
 // Window-wide state: there is one file information window.
 extern int InfoSelection;                        // INFO_SHOW_ORIGINAL or INFO_SHOW_MIX

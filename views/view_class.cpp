@@ -10,7 +10,7 @@ ATOM RegisterViewClass(HINSTANCE instance, WNDPROC procedure, int windowExtraByt
   wc.lpfnWndProc = procedure;
   wc.cbWndExtra = windowExtraBytes;
   wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(NULL, IDC_ARROW);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = BackgroundBrush;
   wc.lpszClassName = className;
   return RegisterClassExA(&wc);
