@@ -8,22 +8,133 @@
 #include "resource.h"
 #include "wav_reader.h"
 
-#define VERSION_LINE_CAPACITY 128
-#define ABOUT_TEXT_CAPACITY 1024
-#define ADDRESS_CAPACITY 1024
-
 LONG LinkState;
 COLORREF LinkColors[2];
 
-static void ShellOpenHomePage(HWND owner, const char *address) {
-  ShellExecuteA(owner, "open", address, NULL, NULL, SW_SHOWNORMAL);
+namespace {
+
+constexpr int VERSION_LINE_CAPACITY = 128;
+constexpr int ABOUT_TEXT_CAPACITY = 1024;
+constexpr int ADDRESS_CAPACITY = 1024;
+
+void ShellOpenHomePage(HWND owner, const char *address) {
+  ShellExecuteA(owner, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-OpenHomePageProc OpenHomePage = ShellOpenHomePage;
+HFONT MakeUnderlinedFont(HFONT font) {
+  LOGFONTA logFont;
+  HGDIOBJ source = font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT);
+  if (!GetObjectA(source, sizeof logFont, &logFont)) return nullptr;
+  logFont.lfUnderline = 1;
+  return CreateFontIndirectA(&logFont);
+}
 
-static LRESULT CALLBACK HyperlinkDialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam);
-static LRESULT CALLBACK HyperlinkProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK HyperlinkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  HyperlinkDialogData *data = (HyperlinkDialogData *)GetWindowLongPtrA(dialog, GWLP_USERDATA);
+  WNDPROC previous;
+  if (!data) return DefDlgProcA(dialog, message, wParam, lParam);
+  previous = data->PreviousProc;
+  switch (message) {
+    case WM_DESTROY:
+      SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)previous);
+      SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
+      free(data);
+      return CallWindowProcA(previous, dialog, message, wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      if (GetWindowLongPtrA((HWND)lParam, GWLP_USERDATA)) {
+        LRESULT brush = CallWindowProcA(previous, dialog, message, wParam, lParam);
+        SetTextColor((HDC)wParam, LinkColors[LinkState == LINK_STATE_HOT]);
+        return brush;
+      }
+      break;
+  }
+  return CallWindowProcA(previous, dialog, message, wParam, lParam);
+}
+
+void ShowLinkNormal(HWND control, HyperlinkData *link) {
+  SendMessageA(control, WM_SETFONT, (WPARAM)link->NormalFont, FALSE);
+  InvalidateRect(control, nullptr, TRUE);
+  ReleaseCapture();
+  LinkState = LINK_STATE_NORMAL;
+}
+
+void OnLinkMouseMove(HWND control, HyperlinkData *link, LPARAM lParam) {
+  POINT point;
+  RECT bounds;
+  if (GetCapture() != control) {
+    SendMessageA(control, WM_SETFONT, (WPARAM)link->UnderlinedFont, FALSE);
+    InvalidateRect(control, nullptr, TRUE);
+    SetCapture(control);
+    LinkState = LINK_STATE_HOT;
+    return;
+  }
+  point.x = (int)(short)LOWORD(lParam);
+  point.y = (int)(short)HIWORD(lParam);
+  ClientToScreen(control, &point);
+  GetWindowRect(control, &bounds);
+  if (!PtInRect(&bounds, point)) ShowLinkNormal(control, link);
+}
+
+void NotifyLinkParent(HWND control, UINT code) {
+  PostMessageA(GetParent(control), WM_COMMAND,
+               MAKEWPARAM(GetDlgCtrlID(control), code), (LPARAM)control);
+}
+
+LRESULT CALLBACK HyperlinkProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  HyperlinkData *link = (HyperlinkData *)GetWindowLongPtrA(control, GWLP_USERDATA);
+  WNDPROC previous;
+  HCURSOR cursor;
+  if (!link) return DefWindowProcA(control, message, wParam, lParam);
+  previous = link->PreviousProc;
+  switch (message) {
+    case WM_DESTROY:
+      SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)previous);
+      SendMessageA(control, WM_SETFONT, (WPARAM)link->NormalFont, FALSE);
+      if (link->UnderlinedFont) DeleteObject(link->UnderlinedFont);
+      SetWindowLongPtrA(control, GWLP_USERDATA, 0);
+      free(link);
+      return CallWindowProcA(previous, control, message, wParam, lParam);
+    case WM_SETCURSOR:
+      cursor = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_LINK_HAND));
+      SetCursor(cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW));
+      return 1;
+    case WM_MOUSEMOVE:
+      OnLinkMouseMove(control, link, lParam);
+      break;
+    case WM_LBUTTONDOWN:
+      SetCapture(control);
+      NotifyLinkParent(control, LINK_NOTIFY_PRESS);
+      return 0;
+    case WM_LBUTTONUP:
+      ShowLinkNormal(control, link);
+      NotifyLinkParent(control, LINK_NOTIFY_RELEASE);
+      return 0;
+  }
+  return CallWindowProcA(previous, control, message, wParam, lParam);
+}
+
+void DrawLinkFocus(HWND dialog) {
+  HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
+  RECT bounds;
+  HDC dc;
+  GetWindowRect(link, &bounds);
+  ScreenToClient(dialog, (POINT *)&bounds.left);
+  ScreenToClient(dialog, (POINT *)&bounds.right);
+  dc = GetDC(dialog);
+  DrawFocusRect(dc, &bounds);
+  ReleaseDC(dialog, dc);
+}
+
+void OnLinkReleased(HWND dialog) {
+  char address[ADDRESS_CAPACITY];
+  DrawLinkFocus(dialog);
+  snprintf(address, sizeof address, "%s", QUENDREL_HOME_PAGE);
+  OpenHomePage(dialog, address);
+}
+
+}  // namespace
+
+OpenHomePageProc OpenHomePage = ShellOpenHomePage;
 
 void SetAboutText(HWND dialog, int editId) {
   char *version = (char *)LocalAlloc(LMEM_ZEROINIT, VERSION_LINE_CAPACITY);
@@ -36,14 +147,6 @@ void SetAboutText(HWND dialog, int editId) {
   }
   if (version) LocalFree(version);
   if (text) LocalFree(text);
-}
-
-static HFONT MakeUnderlinedFont(HFONT font) {
-  LOGFONTA logFont;
-  HGDIOBJ source = font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT);
-  if (!GetObjectA(source, sizeof logFont, &logFont)) return NULL;
-  logFont.lfUnderline = 1;
-  return CreateFontIndirectA(&logFont);
 }
 
 int MakeHyperlink(HWND control) {
@@ -66,110 +169,6 @@ int MakeHyperlink(HWND control) {
   SetWindowLongPtrA(control, GWLP_USERDATA, (LONG_PTR)link);
   SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)HyperlinkProc);
   return 1;
-}
-
-static LRESULT CALLBACK HyperlinkDialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-  HyperlinkDialogData *data = (HyperlinkDialogData *)GetWindowLongPtrA(dialog, GWLP_USERDATA);
-  WNDPROC previous;
-  if (!data) return DefDlgProcA(dialog, message, wParam, lParam);
-  previous = data->PreviousProc;
-  switch (message) {
-    case WM_DESTROY:
-      SetWindowLongPtrA(dialog, GWLP_WNDPROC, (LONG_PTR)previous);
-      SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
-      free(data);
-      return CallWindowProcA(previous, dialog, message, wParam, lParam);
-    case WM_CTLCOLORSTATIC:
-      if (GetWindowLongPtrA((HWND)lParam, GWLP_USERDATA)) {
-        LRESULT brush = CallWindowProcA(previous, dialog, message, wParam, lParam);
-        SetTextColor((HDC)wParam, LinkColors[LinkState == LINK_STATE_HOT]);
-        return brush;
-      }
-      break;
-  }
-  return CallWindowProcA(previous, dialog, message, wParam, lParam);
-}
-
-static void ShowLinkNormal(HWND control, HyperlinkData *link) {
-  SendMessageA(control, WM_SETFONT, (WPARAM)link->NormalFont, FALSE);
-  InvalidateRect(control, NULL, TRUE);
-  ReleaseCapture();
-  LinkState = LINK_STATE_NORMAL;
-}
-
-static void OnLinkMouseMove(HWND control, HyperlinkData *link, LPARAM lParam) {
-  POINT point;
-  RECT bounds;
-  if (GetCapture() != control) {
-    SendMessageA(control, WM_SETFONT, (WPARAM)link->UnderlinedFont, FALSE);
-    InvalidateRect(control, NULL, TRUE);
-    SetCapture(control);
-    LinkState = LINK_STATE_HOT;
-    return;
-  }
-  point.x = (int)(short)LOWORD(lParam);
-  point.y = (int)(short)HIWORD(lParam);
-  ClientToScreen(control, &point);
-  GetWindowRect(control, &bounds);
-  if (!PtInRect(&bounds, point)) ShowLinkNormal(control, link);
-}
-
-static void NotifyLinkParent(HWND control, UINT code) {
-  PostMessageA(GetParent(control), WM_COMMAND,
-               MAKEWPARAM(GetDlgCtrlID(control), code), (LPARAM)control);
-}
-
-static LRESULT CALLBACK HyperlinkProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  HyperlinkData *link = (HyperlinkData *)GetWindowLongPtrA(control, GWLP_USERDATA);
-  WNDPROC previous;
-  HCURSOR cursor;
-  if (!link) return DefWindowProcA(control, message, wParam, lParam);
-  previous = link->PreviousProc;
-  switch (message) {
-    case WM_DESTROY:
-      SetWindowLongPtrA(control, GWLP_WNDPROC, (LONG_PTR)previous);
-      SendMessageA(control, WM_SETFONT, (WPARAM)link->NormalFont, FALSE);
-      if (link->UnderlinedFont) DeleteObject(link->UnderlinedFont);
-      SetWindowLongPtrA(control, GWLP_USERDATA, 0);
-      free(link);
-      return CallWindowProcA(previous, control, message, wParam, lParam);
-    case WM_SETCURSOR:
-      cursor = LoadCursorA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDC_LINK_HAND));
-      SetCursor(cursor ? cursor : LoadCursorA(NULL, IDC_ARROW));
-      return 1;
-    case WM_MOUSEMOVE:
-      OnLinkMouseMove(control, link, lParam);
-      break;
-    case WM_LBUTTONDOWN:
-      SetCapture(control);
-      NotifyLinkParent(control, LINK_NOTIFY_PRESS);
-      return 0;
-    case WM_LBUTTONUP:
-      ShowLinkNormal(control, link);
-      NotifyLinkParent(control, LINK_NOTIFY_RELEASE);
-      return 0;
-  }
-  return CallWindowProcA(previous, control, message, wParam, lParam);
-}
-
-static void DrawLinkFocus(HWND dialog) {
-  HWND link = GetDlgItem(dialog, IDC_ABOUT_LINK);
-  RECT bounds;
-  HDC dc;
-  GetWindowRect(link, &bounds);
-  ScreenToClient(dialog, (POINT *)&bounds.left);
-  ScreenToClient(dialog, (POINT *)&bounds.right);
-  dc = GetDC(dialog);
-  DrawFocusRect(dc, &bounds);
-  ReleaseDC(dialog, dc);
-}
-
-static void OnLinkReleased(HWND dialog) {
-  char address[ADDRESS_CAPACITY];
-  DrawLinkFocus(dialog);
-  snprintf(address, sizeof address, "%s", QUENDREL_HOME_PAGE);
-  OpenHomePage(dialog, address);
 }
 
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,25 +5,25 @@
 
 #include <windows.h>
 
-#define ABOUT_NOTICE "Copyright (C) 2026 The Quendrel developers"
-#define ABOUT_VERSION_FORMAT "Version %2d.%2d.%2d.%2d"
-#define LINK_STATE_NORMAL 0
-#define LINK_STATE_HOT 1
+constexpr char ABOUT_NOTICE[] = "Copyright (C) 2026 The Quendrel developers";
+constexpr char ABOUT_VERSION_FORMAT[] = "Version %2d.%2d.%2d.%2d";
+constexpr int LINK_STATE_NORMAL = 0;
+constexpr int LINK_STATE_HOT = 1;
 // High words of the WM_COMMAND the link posts to its dialog.
-#define LINK_NOTIFY_PRESS WM_LBUTTONDOWN
-#define LINK_NOTIFY_RELEASE WM_LBUTTONUP
+constexpr UINT LINK_NOTIFY_PRESS = WM_LBUTTONDOWN;
+constexpr UINT LINK_NOTIFY_RELEASE = WM_LBUTTONUP;
 
 // In the link control's GWL_USERDATA while it is a link.
-typedef struct HyperlinkData {
+struct HyperlinkData {
   WNDPROC PreviousProc;   // the static control's procedure before
   HFONT NormalFont;       // the control's font; not owned
   HFONT UnderlinedFont;   // NormalFont underlined; owned
-} HyperlinkData;
+};
 
 // In the dialog's GWL_USERDATA while it is subclassed.
-typedef struct HyperlinkDialogData {
+struct HyperlinkDialogData {
   WNDPROC PreviousProc;   // the dialog's procedure before
-} HyperlinkDialogData;
+};
 
 // State of the link; one About dialog exists at a time.
 extern LONG LinkState;             // LINK_STATE_NORMAL or LINK_STATE_HOT

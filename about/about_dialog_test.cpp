@@ -73,7 +73,7 @@ class AboutDialogTest : public ::testing::Test {
 TEST_F(AboutDialogTest, TextBoxHoldsThreeLinesAndIsReadOnly) {
   char text[1024] = "";
   GetDlgItemTextA(dialog_, IDC_ABOUT_TEXT, text, sizeof text);
-  EXPECT_STREQ("Quendrel\r\n" ABOUT_NOTICE "\r\nVersion  1. 0. 0. 0\r\n", text);
+  EXPECT_EQ(std::string("Quendrel\r\n") + ABOUT_NOTICE + "\r\nVersion  1. 0. 0. 0\r\n", text);
   EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog_, IDC_ABOUT_TEXT), GWL_STYLE) & ES_READONLY);
   char address[256] = "";
   GetWindowTextA(link_, address, sizeof address);
