@@ -14,9 +14,11 @@ void FormatExportStatus(char *text, int capacity, const SoundData *sound) {
              (int)sound->wBitsPerSample);
 }
 
-static void InitExportOptionsDialog(HWND dialog, ExportOptions *options) {
+namespace {
+
+void InitExportOptionsDialog(HWND dialog, ExportOptions *options) {
   ExportDialogOptions = options;
-  if (options == NULL || options->Sound == NULL) return;
+  if (options == nullptr || options->Sound == nullptr) return;
   char status[EXPORT_STATUS_CAPACITY];
   FormatExportStatus(status, EXPORT_STATUS_CAPACITY, options->Sound);
   SetDlgItemTextA(dialog, IDC_EXPORT_STATUS, status);
@@ -29,12 +31,14 @@ static void InitExportOptionsDialog(HWND dialog, ExportOptions *options) {
   CheckDlgButton(dialog, options->Signed ? IDC_EXPORT_SIGNED : IDC_EXPORT_UNSIGNED, BST_CHECKED);
 }
 
-static void TakeExportChoice(HWND dialog) {
-  if (ExportDialogOptions == NULL) return;
+void TakeExportChoice(HWND dialog) {
+  if (ExportDialogOptions == nullptr) return;
   ExportDialogOptions->Interleaved =
       IsDlgButtonChecked(dialog, IDC_EXPORT_INTERLEAVED) == BST_CHECKED ? 1 : 0;
   ExportDialogOptions->Signed = IsDlgButtonChecked(dialog, IDC_EXPORT_SIGNED) == BST_CHECKED ? 1 : 0;
 }
+
+}  // namespace
 
 INT_PTR CALLBACK ExportOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

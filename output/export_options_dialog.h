@@ -9,7 +9,7 @@
 
 #include "c_source_writer.h"
 
-#define EXPORT_STATUS_CAPACITY 256
+constexpr int EXPORT_STATUS_CAPACITY = 256;
 
 // The record of the dialog that is open (it is modal: one at a time).
 extern ExportOptions *ExportDialogOptions;
