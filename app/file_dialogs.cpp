@@ -5,19 +5,20 @@
 
 #include "program_state.h"
 
+namespace {
+
 // Description and pattern pairs, each ended by a zero, the list by another.
-static const char WavFilter[] =
+const char WavFilter[] =
     "WAV Files (*.WAV)\0*.WAV\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
-static const char CFilter[] =
-    "C Files (*.C)\0*.C\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+const char CFilter[] = "C Files (*.C)\0*.C\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
 
 // The older, 76-byte layout of OPENFILENAMEA, understood by every version.
-#define OLD_OPENFILENAME_SIZE 76
+constexpr DWORD OLD_OPENFILENAME_SIZE = 76;
 
 typedef BOOL(APIENTRY *FileDialogProc)(LPOPENFILENAMEA);
 
-static int RunFileDialog(FileDialogProc dialog, HWND owner, const char *filter,
-                         const char *extension, DWORD flags, char *destination, int capacity) {
+int RunFileDialog(FileDialogProc dialog, HWND owner, const char *filter, const char *extension,
+                  DWORD flags, char *destination, int capacity) {
   char fileName[PATH_CAPACITY];
   OPENFILENAMEA ofn;
   memset(&ofn, 0, sizeof(ofn));
@@ -31,10 +32,12 @@ static int RunFileDialog(FileDialogProc dialog, HWND owner, const char *filter,
   ofn.Flags = flags;
   ofn.lpstrDefExt = extension;
   if (!dialog(&ofn)) return 0;
-  if (destination == NULL || capacity <= 0) return 0;
+  if (destination == nullptr || capacity <= 0) return 0;
   lstrcpynA(destination, fileName, capacity);
   return 1;
 }
+
+}  // namespace
 
 int ChooseOpenWavFile(HWND owner, char *destination, int capacity) {
   return RunFileDialog(GetOpenFileNameA, owner, WavFilter, "WAV",

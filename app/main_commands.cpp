@@ -25,18 +25,22 @@
 #define CSPM_SETMAX 20029
 #endif
 
-#define TOOLS_MENU_POSITION 1
-#define STATUS_TEXT_CAPACITY 256
-
 FileChooser SaveWavChooser = ChooseSaveWavFile;
 FileChooser SaveCChooser = ChooseSaveCFile;
 
-static void ShowError(HWND window, const char *text) { MessageBoxA(window, text, "Error", MB_OK); }
+namespace {
 
-static void Repaint(HWND window) {
-  InvalidateRect(window, NULL, TRUE);
+constexpr int TOOLS_MENU_POSITION = 1;
+constexpr int STATUS_TEXT_CAPACITY = 256;
+
+void ShowError(HWND window, const char *text) { MessageBoxA(window, text, "Error", MB_OK); }
+
+void Repaint(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 }
+
+}  // namespace
 
 void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
   for (int i = 0; i < MIX_STRIP_COUNT; i++) EnableWindow(MixerFaders[i], i < channels);
@@ -74,7 +78,7 @@ int OpenSoundFile(HWND window, const char *path) {
   FreeSoundData(&OriginalSound);
   FreeSoundData(&MixSound);
   BYTE *image = LoadFileImage(window, path);
-  if (image == NULL) {
+  if (image == nullptr) {
     ShowError(window, TEXT_CANNOT_OPEN);
     return -1;
   }
@@ -109,8 +113,8 @@ void OnMixCommand(HWND window, int channels) {
   memset(strips, 0, sizeof(strips));
   GetMixStrips(strips);
   MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
-  InvalidateRect(MixGraphWindow, NULL, TRUE);
-  InvalidateRect(InfoWindow, NULL, TRUE);
+  InvalidateRect(MixGraphWindow, nullptr, TRUE);
+  InvalidateRect(InfoWindow, nullptr, TRUE);
   UpdateWindow(InfoWindow);
 }
 

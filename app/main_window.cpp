@@ -9,10 +9,14 @@
 #include "sound_data.h"
 #include "wav_reader.h"
 
-static const COLORREF ChannelColorTable[CHANNEL_PEN_COUNT] = {
+namespace {
+
+const COLORREF ChannelColorTable[CHANNEL_PEN_COUNT] = {
     RGB(255, 255, 255), RGB(255, 0, 0),     RGB(0, 128, 0),   RGB(128, 0, 128),
     RGB(165, 42, 42),   RGB(210, 180, 140), RGB(0, 0, 255),   RGB(128, 128, 128),
 };
+
+}  // namespace
 
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
   WNDCLASSEXA wc;
@@ -25,7 +29,7 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
   // The icon resource holds a 16x16 image for the small icon.
   wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_QUENDREL), IMAGE_ICON,
                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
-  wc.hCursor = LoadCursorA(NULL, (LPCSTR)IDC_ARROW);
+  wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   wc.lpszMenuName = MAKEINTRESOURCEA(IDC_QUENDREL);
   wc.lpszClassName = MainClassName;
@@ -35,11 +39,11 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
 int CreateMainWindow(HINSTANCE instance, int showCommand) {
   AppInstance = instance;
   HWND window = CreateWindowExA(0, MainClassName, AppTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
-                                CW_USEDEFAULT, 0, NULL, NULL, instance, NULL);
+                                CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
   MainWindow = window;
-  if (window == NULL) return 0;
+  if (window == nullptr) return 0;
   ShowWindow(window, showCommand);
-  InvalidateRect(window, NULL, TRUE);
+  InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   return 1;
 }
@@ -79,10 +83,12 @@ void GetPaneRect(HWND window, int pane, int *x, int *y, int *width, int *height)
 
 int UiFontHeight(int dotsPerInch) { return -(10 * dotsPerInch) / 72; }
 
-static void CreateSharedResources(void) {
+namespace {
+
+void CreateSharedResources() {
   memset(&OriginalSound, 0, sizeof(OriginalSound));
   memset(&MixSound, 0, sizeof(MixSound));
-  PlayDoneEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+  PlayDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
     ChannelColors[i] = ChannelColorTable[i];
     ChannelPens[i] = CreatePen(PS_SOLID, 1, ChannelColors[i]);
@@ -90,20 +96,20 @@ static void CreateSharedResources(void) {
   GraphDragState = 0;
 }
 
-static void ReleaseSharedResources(void) {
-  if (PlayDoneEvent != NULL) CloseHandle(PlayDoneEvent);
-  PlayDoneEvent = NULL;
+void ReleaseSharedResources() {
+  if (PlayDoneEvent != nullptr) CloseHandle(PlayDoneEvent);
+  PlayDoneEvent = nullptr;
   for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
-    if (ChannelPens[i] != NULL) DeleteObject(ChannelPens[i]);
-    ChannelPens[i] = NULL;
+    if (ChannelPens[i] != nullptr) DeleteObject(ChannelPens[i]);
+    ChannelPens[i] = nullptr;
   }
-  if (BackgroundBrush != NULL) DeleteObject(BackgroundBrush);
-  BackgroundBrush = NULL;
+  if (BackgroundBrush != nullptr) DeleteObject(BackgroundBrush);
+  BackgroundBrush = nullptr;
   FreeSoundData(&OriginalSound);
   FreeSoundData(&MixSound);
 }
 
-static void CreateUiFont(HWND window) {
+void CreateUiFont(HWND window) {
   HDC dc = GetDC(window);
   LOGFONTA font;
   memset(&font, 0, sizeof(font));
@@ -114,15 +120,15 @@ static void CreateUiFont(HWND window) {
   UiFont = CreateFontIndirectA(&font);
 }
 
-static HWND CreateChild(const char *className, HWND parent, int x, int y, int width, int height) {
-  HWND child = CreateWindowExA(0, className, AppTitle, WS_CHILD, x, y, width, height, parent, NULL,
-                               AppInstance, NULL);
+HWND CreateChild(const char *className, HWND parent, int x, int y, int width, int height) {
+  HWND child = CreateWindowExA(0, className, AppTitle, WS_CHILD, x, y, width, height, parent,
+                               nullptr, AppInstance, nullptr);
   ShowWindow(child, SW_SHOW);
   return child;
 }
 
 // Creates frame i on its pane and the view of the given class on its inset.
-static HWND CreatePaneView(HWND window, int pane, const char *viewClass) {
+HWND CreatePaneView(HWND window, int pane, const char *viewClass) {
   int x, y, width, height;
   GetPaneRect(window, pane, &x, &y, &width, &height);
   FrameWindows[pane] = CreateChild(FrameClassName, window, x, y, width, height);
@@ -130,7 +136,7 @@ static HWND CreatePaneView(HWND window, int pane, const char *viewClass) {
   return CreateChild(viewClass, FrameWindows[pane], x, y, width, height);
 }
 
-static void CreateChildren(HWND window) {
+void CreateChildren(HWND window) {
   InfoWindow = CreatePaneView(window, PANE_INFO, TextClassName);
   OriginalGraphWindow = CreatePaneView(window, PANE_ORIGINAL_GRAPH, GraphClassName);
   SendMessageA(OriginalGraphWindow, GWM_SETSOUND, 0, (LPARAM)&OriginalSound);
@@ -140,6 +146,8 @@ static void CreateChildren(HWND window) {
   SendMessageA(MixGraphWindow, GWM_SETMARKERMODE, 1, 0);
   MixerPanelWindow = CreatePaneView(window, PANE_MIXER, MixerClassName);
 }
+
+}  // namespace
 
 void LayOutChildren(HWND window) {
   HWND views[4] = {InfoWindow, OriginalGraphWindow, MixGraphWindow, MixerPanelWindow};
@@ -164,7 +172,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_SIZE:
       LayOutChildren(window);
-      InvalidateRect(window, NULL, TRUE);
+      InvalidateRect(window, nullptr, TRUE);
       UpdateWindow(window);
       return 0;
     case WM_COMMAND:

@@ -6,14 +6,14 @@
 #include <windows.h>
 
 // Panes of GetPaneRect, top to bottom, and the view inside a frame.
-#define PANE_INFO 0
-#define PANE_ORIGINAL_GRAPH 1
-#define PANE_MIX_GRAPH 2
-#define PANE_MIXER 3
-#define PANE_FRAME_INSET 4
+constexpr int PANE_INFO = 0;
+constexpr int PANE_ORIGINAL_GRAPH = 1;
+constexpr int PANE_MIX_GRAPH = 2;
+constexpr int PANE_MIXER = 3;
+constexpr int PANE_FRAME_INSET = 4;
 
-#define PANE_FIXED_HEIGHT 110   // height of the information and mixer panes
-#define FRAME_INSET 4           // margin of a view inside its frame
+constexpr int PANE_FIXED_HEIGHT = 110;  // height of the information and mixer panes
+constexpr int FRAME_INSET = 4;          // margin of a view inside its frame
 
 // The class of string 32779 with MainWndProc, icon 107 and menu 109. The
 // class atom, 0 on failure.

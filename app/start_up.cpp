@@ -11,14 +11,16 @@
 #include "mixer_panel.h"
 #include "program_state.h"
 
+namespace {
+
 typedef ATOM (*RegisterClassProc)(HINSTANCE instance);
 
-typedef struct ClassRegistration {
+struct ClassRegistration {
   RegisterClassProc Register;  // registers one class
   const char *FailureText;     // shown when it fails
-} ClassRegistration;
+};
 
-static const ClassRegistration ProgramClasses[] = {
+const ClassRegistration ProgramClasses[] = {
     {RegisterMainWindowClass, "Failed to register main window class"},
     {RegisterFrameWindowClass, "Failed to register frame window class"},
     {RegisterTextWindowClass, "Failed to register text window class"},
@@ -30,10 +32,12 @@ static const ClassRegistration ProgramClasses[] = {
     {RegisterCustEditCtrl, "Failed to register custom edit window class"},
 };
 
+}  // namespace
+
 int RegisterProgramClasses(HINSTANCE instance) {
   for (const ClassRegistration &entry : ProgramClasses) {
     if (entry.Register(instance) == 0) {
-      MessageBoxA(NULL, entry.FailureText, "Error", MB_OK);
+      MessageBoxA(nullptr, entry.FailureText, "Error", MB_OK);
       return 0;
     }
   }
@@ -50,13 +54,13 @@ int StartProgram(HINSTANCE instance) {
 void TranslateAndDispatch(MSG *message, HACCEL accelerators) {
   // The accelerators belong to the main window, wherever the focus is: the
   // message's own window may be a child that would drop the command.
-  if (MainWindow != NULL && TranslateAcceleratorA(MainWindow, accelerators, message)) return;
+  if (MainWindow != nullptr && TranslateAcceleratorA(MainWindow, accelerators, message)) return;
   TranslateMessage(message);
   DispatchMessageA(message);
 }
 
 int RunMessageLoop(HACCEL accelerators) {
   MSG message;
-  while (GetMessageA(&message, NULL, 0, 0) > 0) TranslateAndDispatch(&message, accelerators);
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) TranslateAndDispatch(&message, accelerators);
   return (int)message.wParam;
 }

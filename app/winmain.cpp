@@ -9,7 +9,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   (void)commandLine;
   if (!StartProgram(instance)) return 0;
   if (!CreateMainWindow(instance, showCommand)) {
-    MessageBoxA(NULL, "Failed to initialise application", "Error", MB_OK);
+    MessageBoxA(nullptr, "Failed to initialise application", "Error", MB_OK);
     return 0;
   }
   HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_QUENDREL));
