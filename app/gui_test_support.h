@@ -1,6 +1,6 @@
 // Helpers of the window tests: the real main window made once per test
-// program, small WAV files written on the fly, and a script of answers to
-// the modal dialogs and message boxes a command opens.
+// program and small WAV files written on the fly; the script of answers to
+// the modal dialogs and message boxes a command opens comes with it.
 #ifndef QUENDREL_APP_GUI_TEST_SUPPORT_H
 #define QUENDREL_APP_GUI_TEST_SUPPORT_H
 
@@ -8,6 +8,8 @@
 
 #include <string>
 #include <vector>
+
+#include "dialog_script.h"
 
 // Registers the program's classes and creates the shown main window, once.
 HWND TestMainWindow();
@@ -19,34 +21,5 @@ std::string WriteTestWav(const char *name, int channels, int bits, int frames);
 std::string WriteTestFile(const char *name, const std::string &bytes);
 // A path in the temporary directory (the file is not made).
 std::string TestPath(const char *name);
-
-// One dialog the script waits for: its title, and what to do with it once it
-// is there. The action must end the dialog (or leave that to a later step).
-typedef void (*DialogAction)(HWND dialog);
-struct DialogStep {
-  const char *Title;   // caption of the "#32770" window to wait for
-  DialogAction Act;    // run once, when the window appears
-};
-
-// Result of a script: the steps that ran and the static text of each.
-struct ScriptRun {
-  int StepsDone = 0;                 // steps whose dialog appeared
-  std::vector<std::string> Texts;    // message text (static 0xFFFF) per step
-  int TimedOut = 0;                  // 1 when a dialog did not come in time
-};
-
-// Runs command (sends WM_COMMAND id to window, or calls run) while a thread
-// timer answers the dialogs of steps in order. Dialogs left open at the
-// deadline are cancelled so that the test never hangs.
-ScriptRun RunCommandWithDialogs(HWND window, int id, const std::vector<DialogStep> &steps);
-ScriptRun RunWithDialogs(void (*run)(void *), void *context, const std::vector<DialogStep> &steps);
-
-// Common actions.
-void PressOk(HWND dialog);
-void PressCancel(HWND dialog);
-void ClickControl(HWND dialog, int id);
-
-// The text of a dialog's control.
-std::string ControlText(HWND dialog, int id);
 
 #endif

@@ -8,9 +8,6 @@ function(quendrel_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} gtest gmock gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QUENDREL_CORPUS_DIR="${QUENDREL_CORPUS_DIR}"
-    QUENDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   if(ARG_LOCKS)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "c_source_reference.h"
+#include "test_sound.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ TestSound MakeSound(int bits, int channels, const std::vector<int> &interleaved)
   TestSound t;
   int bytesPerSample = bits >> 3;
   t.Bytes.assign(interleaved.size() * bytesPerSample + 1, 0);
-  memset(&t.Sound, 0, sizeof t.Sound);
-  t.Sound.SampleData = t.Bytes.data();
-  t.Sound.wBitsPerSample = (WORD)bits;
-  t.Sound.nChannels = (WORD)channels;
-  t.Sound.DataFound = 1;
-  t.Sound.NumSamples = (LONG)(interleaved.size() / channels);
-  t.Sound.DataSize = (DWORD)(interleaved.size() * bytesPerSample);
-  t.Sound.MarkerEnd = t.Sound.NumSamples - 1;
+  t.Sound = TestSoundOver(bits, channels, (int)(interleaved.size() / channels), t.Bytes.data());
   for (size_t i = 0; i < interleaved.size(); ++i)
     PutSample(&t.Sound, (int)(i % channels), (int)(i / channels), interleaved[i]);
   return t;

@@ -8,34 +8,20 @@
 #include <vector>
 
 #include "mix_reference.h"
+#include "test_sound.h"
 
 namespace {
 
 // A valid original over caller-owned bytes.
 SoundData Original(std::vector<BYTE> &bytes, int bits, int channels) {
-  SoundData sound;
-  memset(&sound, 0, sizeof sound);
-  sound.SampleData = bytes.data();
-  sound.wBitsPerSample = (WORD)bits;
-  sound.nChannels = (WORD)channels;
-  sound.DataSize = (DWORD)bytes.size();
   int frameBytes = (bits >> 3) * channels;
-  sound.NumSamples = frameBytes ? (LONG)(bytes.size() / frameBytes) : 0;
-  sound.MarkerEnd = sound.NumSamples - 1;
-  sound.DataFound = 1;
-  sound.nSamplesPerSec = 22050;
-  sound.wFormatTag = 1;
-  return sound;
+  return TestSoundOver(bits, channels, frameBytes ? (int)(bytes.size() / frameBytes) : 0, bytes.data());
 }
 
 // Interleaved frames of values stored at the given width.
 std::vector<BYTE> Frames(int bits, const std::vector<int> &values) {
-  SoundData sound;
-  memset(&sound, 0, sizeof sound);
   std::vector<BYTE> bytes(values.size() * (bits >> 3));
-  sound.SampleData = bytes.data();
-  sound.wBitsPerSample = (WORD)bits;
-  sound.nChannels = 1;
+  SoundData sound = TestSoundOver(bits, 1, (int)values.size(), bytes.data());
   for (size_t i = 0; i < values.size(); ++i) PutSample(&sound, 0, (int)i, values[i]);
   return bytes;
 }

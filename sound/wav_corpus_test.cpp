@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/wav_test_files.h"
+#include "wav_test_files.h"
 #include "wav_reader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "testing/wav_test_files.h"
+#include "wav_test_files.h"
 
 namespace {
 

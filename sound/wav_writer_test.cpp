@@ -10,7 +10,8 @@
 
 #include <string>
 
-#include "testing/wav_test_files.h"
+#include "test_sound.h"
+#include "wav_test_files.h"
 #include "wav_reader.h"
 
 namespace {
@@ -20,25 +21,9 @@ namespace {
 struct Mix {
   SoundData Sound;
   Mix(unsigned channels, unsigned bits, DWORD frames) {
-    memset(&Sound, 0, sizeof Sound);
-    memcpy(Sound.RiffId, "RIFF", 4);
-    memcpy(Sound.WaveId, "WAVE", 4);
-    memcpy(Sound.FmtId, "fmt ", 4);
-    memcpy(Sound.DataId, "data", 4);
-    Sound.RiffFound = Sound.WaveFound = Sound.FmtFound = Sound.DataFound = 1;
-    Sound.FmtSize = 16;
-    Sound.wFormatTag = WAVE_FORMAT_PCM_TAG;
-    Sound.nChannels = (WORD)channels;
-    Sound.wBitsPerSample = (WORD)bits;
-    Sound.nSamplesPerSec = 22050;
-    Sound.nBlockAlign = (WORD)(channels * bits / 8);
-    Sound.nAvgBytesPerSec = 22050 * Sound.nBlockAlign;
-    Sound.DataSize = frames * Sound.nBlockAlign;
-    Sound.DataOffset = 44;
-    Sound.NumSamples = (LONG)frames;
-    Sound.MarkerEnd = (LONG)frames - 1;
-    Sound.SampleData = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, Sound.DataSize + 1);
-    for (DWORD i = 0; i < Sound.DataSize; ++i) Sound.SampleData[i] = (BYTE)(i * 7 + 1);
+    Bytes samples((size_t)frames * channels * (bits / 8));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = (BYTE)(i * 7 + 1);
+    Sound = MakeTestSound((int)bits, (int)channels, (int)frames, samples);
   }
   ~Mix() { FreeSoundData(&Sound); }
 };

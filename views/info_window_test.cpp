@@ -7,6 +7,7 @@
 
 #include "program_state.h"
 #include "test_canvas.h"
+#include "test_sound.h"
 
 namespace {
 
@@ -18,25 +19,12 @@ Column ColumnOf(const InfoLines &lines, int column) {
   return texts;
 }
 
-SoundData PcmStereo() {
-  SoundData sound = {};
-  sound.wFormatTag = 1;
-  sound.nChannels = 2;
-  sound.nSamplesPerSec = 22050;
-  sound.nAvgBytesPerSec = 88200;
-  sound.nBlockAlign = 4;
-  sound.wBitsPerSample = 16;
-  sound.DataSize = 4000;
-  sound.DataOffset = 44;
-  sound.NumSamples = 1000;
-  return sound;
-}
-
 BYTE SomeSamples[4000];
+
+SoundData PcmStereo() { return TestSoundOver(16, 2, 1000, SomeSamples); }
 
 TEST(FormatInfoLines, PcmFileBeforeAnyMix) {
   SoundData original = PcmStereo();
-  original.SampleData = SomeSamples;
   SoundData mix = {};
   InfoLines lines;
   FormatInfoLines(&original, &mix, &lines);
@@ -62,9 +50,7 @@ TEST(FormatInfoLines, MixSelectedBeforeTheFirstMixShowsZeros) {
 
 TEST(FormatInfoLines, TheMarkerLineReportsTheMixUnderEitherSelection) {
   SoundData original = PcmStereo();
-  original.SampleData = SomeSamples;
   SoundData mix = PcmStereo();
-  mix.SampleData = SomeSamples;
   mix.MarkerStart = 0;
   mix.MarkerEnd = 999;
   const SoundData *shownRecords[] = {&original, &mix};
@@ -142,8 +128,6 @@ class InfoWindowTest : public ::testing::Test {
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     original_ = PcmStereo();
-    original_.SampleData = SomeSamples;
-    original_.DataFound = 1;
     OriginalSound = SoundData();
     MixSound = SoundData();
   }

@@ -1,7 +1,7 @@
 // The program-wide state: declared here once, defined in program_state.cpp,
 // owned by the main window. The views read it through this header only.
-#ifndef QUENDREL_APP_PROGRAM_STATE_H
-#define QUENDREL_APP_PROGRAM_STATE_H
+#ifndef QUENDREL_STATE_PROGRAM_STATE_H
+#define QUENDREL_STATE_PROGRAM_STATE_H
 
 #include <windows.h>
 

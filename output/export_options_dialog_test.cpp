@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "export_options_dialog.h"
-#include "gui_test_support.h"
+#include "dialog_script.h"
 #include "resource.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <mmsystem.h>
 
 #include "program_state.h"
+#include "test_sound.h"
 
 namespace {
 
@@ -54,16 +55,7 @@ TEST(PlaybackTest, PlaysEveryByteOfTheMarkedSection) {
     int blockAlign = c.Channels * c.Bits / 8;
     std::vector<BYTE> samples(c.Frames * blockAlign);
     for (size_t i = 0; i < samples.size(); i++) samples[i] = (BYTE)(i * 7 + 3);
-    SoundData sound;
-    memset(&sound, 0, sizeof(sound));
-    sound.wFormatTag = 1;
-    sound.nChannels = (WORD)c.Channels;
-    sound.wBitsPerSample = (WORD)c.Bits;
-    sound.nBlockAlign = (WORD)blockAlign;
-    sound.nSamplesPerSec = 8000;
-    sound.SampleData = samples.data();
-    sound.DataSize = (DWORD)samples.size();
-    sound.NumSamples = c.Frames;
+    SoundData sound = TestSoundOver(c.Bits, c.Channels, c.Frames, samples.data(), 8000);
     sound.MarkerStart = c.Start;
     sound.MarkerEnd = c.End;
     ASSERT_EQ(1, PlaySoundData(NULL, &sound)) << c.Frames;
