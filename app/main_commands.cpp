@@ -15,16 +15,6 @@
 #include "wav_reader.h"
 #include "wav_writer.h"
 
-#ifndef CSPM_SETVALUE
-#define CSPM_SETVALUE 20025
-#endif
-#ifndef CSPM_SETMIN
-#define CSPM_SETMIN 20027
-#endif
-#ifndef CSPM_SETMAX
-#define CSPM_SETMAX 20029
-#endif
-
 FileChooser SaveWavChooser = ChooseSaveWavFile;
 FileChooser SaveCChooser = ChooseSaveCFile;
 

@@ -12,12 +12,6 @@
 #include "resource.h"
 #include "start_up.h"
 
-#ifndef CSPM_GETVALUE
-#define CSPM_GETVALUE 20024
-#define CSPM_GETMIN 20026
-#define CSPM_GETMAX 20028
-#endif
-
 namespace {
 
 class MainWindowTest : public ::testing::Test {

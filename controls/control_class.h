@@ -9,4 +9,10 @@
 // Registers one control class. The class atom, 0 on failure.
 ATOM RegisterControlClass(HINSTANCE instance, WNDPROC procedure, const char *className);
 
+// A visible child control of the class with the text "100" at (x, y) of the
+// parent's client area. On failure tells the user in an "Error" box, with no
+// owner, and returns null.
+HWND CreateControlWindow(HINSTANCE instance, const char *className, HWND parent, int id, int x,
+                         int y, int width, int height);
+
 #endif

@@ -1,11 +1,231 @@
 #include "cust_slider.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "control_class.h"
 
+namespace {
+
+constexpr int kTrackInset = 9;   // track ends this far inside the number strip and the bottom
+constexpr int kThumbHalfWidth = 12;
+constexpr int kThumbHalfHeight = 5;
+constexpr int kTickCount = 11;
+constexpr int kTickInset = 4;    // ticks start this far in from either side
+constexpr int kStartPos = 100;
+constexpr int kTextCapacity = 16;
+
+CustSliderData *SliderData(HWND window) {
+  return (CustSliderData *)GetWindowLongPtrA(window, 0);
+}
+
+void DeleteIfMade(HGDIOBJ object) {
+  if (object != nullptr) DeleteObject(object);
+}
+
+// The height of "M" in the screen's own font: the strip for the number keeps
+// it whatever font the slider is given later.
+int MeasureTextHeight() {
+  HDC screen = GetDC(nullptr);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(screen, "M", 1, &size);
+  ReleaseDC(nullptr, screen);
+  return size.cy;
+}
+
+CustSliderData *CreateSliderData(HWND window) {
+  CustSliderData *data = (CustSliderData *)calloc(1, sizeof *data);
+  if (data == nullptr) return nullptr;
+  static const COLORREF disabledFrame[kSliderFrameCount] = {
+      RGB(180, 180, 180), RGB(200, 200, 200), RGB(255, 255, 255)};
+  static const COLORREF frame[kSliderFrameCount] = {RGB(127, 127, 127), RGB(180, 180, 180),
+                                                    RGB(200, 200, 200)};
+  data->DisabledTextColor = RGB(130, 130, 130);
+  data->TextColor = GetSysColor(COLOR_WINDOWTEXT);
+  data->DisabledBackColor = RGB(200, 200, 200);
+  data->BackColor = RGB(200, 200, 255);
+  data->TrackPen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+  data->DisabledThumbBrush = CreateSolidBrush(RGB(240, 240, 240));
+  data->ThumbBrush = CreateSolidBrush(RGB(240, 240, 210));
+  for (int i = 0; i < kSliderFrameCount; i++) {
+    data->DisabledFrameColor[i] = disabledFrame[i];
+    data->FrameColor[i] = frame[i];
+    data->DisabledFramePen[i] = CreatePen(PS_SOLID, 1, disabledFrame[i]);
+    data->FramePen[i] = CreatePen(PS_SOLID, 1, frame[i]);
+  }
+  data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  data->TextHeight = MeasureTextHeight();
+  data->Window = window;
+  data->Pos = kStartPos;
+  data->Min = 0;
+  data->Max = 100;
+  data->Dragging = 0;
+  return data;
+}
+
+void DestroySliderData(CustSliderData *data) {
+  if (data == nullptr) return;
+  DeleteIfMade(data->TrackPen);
+  for (int i = 0; i < kSliderFrameCount; i++) {
+    DeleteIfMade(data->DisabledFramePen[i]);
+    DeleteIfMade(data->FramePen[i]);
+  }
+  DeleteIfMade(data->DisabledThumbBrush);
+  DeleteIfMade(data->ThumbBrush);
+  free(data);
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+  CustSliderData *data = CreateSliderData(window);
+  if (data == nullptr) return FALSE;
+  SetWindowTextA(window, create->lpszName);
+  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
+  return TRUE;
+}
+
+void OnPaint(CustSliderData *data) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(data->Window, &paint);
+  RECT client;
+  GetClientRect(data->Window, &client);
+  int disabled = (GetWindowLongA(data->Window, GWL_STYLE) & WS_DISABLED) != 0;
+  PaintCustSlider(data, dc, &client, disabled);
+  EndPaint(data->Window, &paint);
+}
+
+void OnLButtonDown(CustSliderData *data, int x, int y) {
+  RECT client;
+  GetClientRect(data->Window, &client);
+  RECT thumb = CustSliderThumbRect(data, &client);
+  POINT point = {x, y};
+  if (!PtInRect(&thumb, point)) return;
+  SetCapture(data->Window);
+  data->Dragging = 1;
+}
+
+void OnDragMove(CustSliderData *data, int y) {
+  RECT client;
+  GetClientRect(data->Window, &client);
+  RECT track = CustSliderTrackRect(data, &client);
+  int length = track.top - track.bottom;
+  // A track of no length has no position under the pointer: keep the one there is.
+  if (length == 0) return;
+  RECT oldThumb = CustSliderThumbRect(data, &client);
+  int pos = data->Min + (y - track.bottom) * (data->Max - data->Min) / length;
+  if (pos < data->Min) pos = data->Min;
+  if (pos > data->Max) pos = data->Max;
+  data->Pos = pos;
+  RECT newThumb = CustSliderThumbRect(data, &client);
+  RECT number = {client.left, client.top, client.right, client.top + data->TextHeight};
+  InvalidateRect(data->Window, &oldThumb, FALSE);
+  InvalidateRect(data->Window, &newThumb, FALSE);
+  InvalidateRect(data->Window, &number, FALSE);
+  UpdateWindow(data->Window);
+}
+
+}  // namespace
+
+RECT CustSliderTrackRect(const CustSliderData *data, const RECT *client) {
+  RECT track = {client->left, client->top + data->TextHeight + kTrackInset, client->right,
+                client->bottom - kTrackInset};
+  return track;
+}
+
+RECT CustSliderThumbRect(const CustSliderData *data, const RECT *client) {
+  RECT track = CustSliderTrackRect(data, client);
+  int cx = (client->right - client->left) / 2;
+  int range = data->Max - data->Min;
+  int y = track.bottom;
+  if (range != 0) y += (data->Pos - data->Min) * (track.top - track.bottom) / range;
+  RECT thumb = {cx - kThumbHalfWidth, y - kThumbHalfHeight, cx + kThumbHalfWidth,
+                y + kThumbHalfHeight};
+  return thumb;
+}
+
+void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int disabled) {
+  HGDIOBJ oldFont = SelectObject(dc, data->Font);
+  SetTextColor(dc, disabled ? data->DisabledTextColor : data->TextColor);
+  SetBkColor(dc, disabled ? data->DisabledBackColor : data->BackColor);
+
+  // One opaque text call fills the whole control and centres the number on top.
+  char text[kTextCapacity];
+  int length = snprintf(text, sizeof text, "%d", data->Pos);
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text, length, &size);
+  ExtTextOutA(dc, (client->right - size.cx) / 2, client->top, ETO_CLIPPED | ETO_OPAQUE, client,
+              text, length, nullptr);
+
+  RECT track = CustSliderTrackRect(data, client);
+  int xm = (client->left + client->right) / 2;
+  HGDIOBJ oldPen = SelectObject(dc, data->TrackPen);
+  Line(dc, xm, track.top, xm, track.bottom);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  int w3 = (client->right - client->left - 2 * kTickInset) / 3;
+  for (int i = 0; i < kTickCount; i++) {
+    int y = track.top + i * (track.bottom - track.top) / (kTickCount - 1);
+    Line(dc, client->left + kTickInset, y, client->left + kTickInset + w3, y);
+    Line(dc, client->right - kTickInset, y, client->right - kTickInset - w3, y);
+  }
+
+  RECT thumb = CustSliderThumbRect(data, client);
+  const HPEN *pens = disabled ? data->DisabledFramePen : data->FramePen;
+  HGDIOBJ oldBrush = SelectObject(dc, disabled ? data->DisabledThumbBrush : data->ThumbBrush);
+  for (int i = 0; i < kSliderFrameCount; i++) {
+    SelectObject(dc, pens[i]);
+    Rectangle(dc, thumb.left + i, thumb.top + i, thumb.right - i, thumb.bottom - i);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldFont);
+}
+
 LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
+  CustSliderData *data = SliderData(window);
+  if (message == WM_NCDESTROY) {
+    DestroySliderData(data);
+    SetWindowLongPtrA(window, 0, 0);
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  if (data == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT:
+      OnPaint(data);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      SetFocus(window);
+      return MA_ACTIVATE;
+    case WM_SETFONT:
+      data->Font = (HFONT)wParam;
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(data, (int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      if (data->Dragging) OnDragMove(data, (int)(short)HIWORD(lParam));
+      break;
+    case WM_LBUTTONUP:
+      ReleaseCapture();
+      data->Dragging = 0;
+      break;
+    case CSLM_GETPOS:
+      return data->Pos;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 ATOM RegisterCustSliderCtrl(HINSTANCE instance) {
-  return RegisterControlClass(instance, CustSliderWndProc, CUST_SLIDER_CLASS_NAME);
+  return RegisterControlClass(instance, CustSliderWndProc, kCustSliderClassName);
+}
+
+HWND CreateCustSliderCtrl(HINSTANCE instance, HWND parent, int id, int x, int y, int width,
+                          int height) {
+  return CreateControlWindow(instance, kCustSliderClassName, parent, id, x, y, width, height);
 }

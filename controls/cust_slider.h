@@ -1,15 +1,57 @@
-// The self-drawn slider control, class "CustSliderCtrl". For now the class is
-// registered with a window procedure that leaves everything to the default.
+// The self-drawn vertical fader of the mixer panel, class "CustSliderCtrl": a
+// track with eleven ticks, a thumb dragged with the left button, and the
+// position (0 at the bottom, 100 at the top) as a number above the track. It
+// has no keyboard interface and notifies nobody; its owner asks for the
+// position with CSLM_GETPOS.
 #ifndef QUENDREL_CONTROLS_CUST_SLIDER_H
 #define QUENDREL_CONTROLS_CUST_SLIDER_H
 
 #include <windows.h>
 
-#define CUST_SLIDER_CLASS_NAME "CustSliderCtrl"
+constexpr char kCustSliderClassName[] = "CustSliderCtrl";
 
-// Registers the class: style 0, arrow cursor, no background brush, 4 window
-// extra bytes. The class atom, 0 on failure.
+// wParam and lParam ignored. Returns the position, Min to Max.
+constexpr UINT CSLM_GETPOS = 19024;
+
+// Frames of the thumb, darkest outside.
+constexpr int kSliderFrameCount = 3;
+
+// One per slider, in extra word 0; made at WM_NCCREATE, freed at WM_NCDESTROY.
+typedef struct CustSliderData {
+  COLORREF DisabledTextColor;                         // number while disabled
+  COLORREF TextColor;                                 // number while enabled: COLOR_WINDOWTEXT
+  COLORREF DisabledBackColor;                         // background while disabled
+  COLORREF BackColor;                                 // background while enabled
+  HPEN TrackPen;                                      // the track line, 2 pixels, black
+  HBRUSH DisabledThumbBrush;                          // thumb face while disabled
+  HBRUSH ThumbBrush;                                  // thumb face while enabled
+  COLORREF DisabledFrameColor[kSliderFrameCount];     // outer, middle, inner while disabled
+  COLORREF FrameColor[kSliderFrameCount];             // outer, middle, inner while enabled
+  HPEN DisabledFramePen[kSliderFrameCount];           // one pen of each DisabledFrameColor
+  HPEN FramePen[kSliderFrameCount];                   // one pen of each FrameColor
+  HFONT Font;                                         // font of the number, not owned
+  int TextHeight;                                     // height of the number's strip, fixed at creation
+  HWND Window;                                        // the slider itself
+  int Pos;                                            // current position, 100 at creation
+  int Min;                                            // position at the bottom of the track, 0
+  int Max;                                            // position at the top of the track, 100
+  int Dragging;                                       // nonzero while the thumb is dragged
+} CustSliderData;
+
+// Registers kCustSliderClassName: style 0, arrow cursor, no background brush,
+// 4 window extra bytes. The class atom, 0 on failure.
 ATOM RegisterCustSliderCtrl(HINSTANCE instance);
+// A visible child slider at (x, y) of the parent's client area, showing 100.
+// On failure tells the user in an "Error" box and returns null.
+HWND CreateCustSliderCtrl(HINSTANCE instance, HWND parent, int id, int x, int y, int width,
+                          int height);
 LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The slider's track and thumb in the given client rectangle.
+RECT CustSliderTrackRect(const CustSliderData *data, const RECT *client);
+RECT CustSliderThumbRect(const CustSliderData *data, const RECT *client);
+// Paints the whole slider into dc, laid out in client, in the disabled look
+// when disabled is nonzero.
+void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int disabled);
 
 #endif
