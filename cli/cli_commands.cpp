@@ -60,13 +60,26 @@ int ReadOriginal(const char *path, SoundData *original, FILE *err) {
 
 // The context of the two writers that ReplaceFileSafely calls.
 struct ExportJob {
-  SoundData *Mix;          // the mix, its markers set to the section
-  ExportOptions Options;   // for the C writer
+  SoundData *Mix;                // the mix, its markers set to the section
+  ExportOptions Options;         // for the C writer
+  CDeclarations Declarations;    // for the C writer
+  const char *HeaderPath;        // the header to write with the C file, or null
+  char *Error;                   // SAFE_REPLACE_ERROR_CAPACITY characters, for the header's failure
 };
 
+int WriteHeaderJob(const char *path, void *context) {
+  ExportJob *job = (ExportJob *)context;
+  return WriteCHeader(path, job->Mix, &job->Options, &job->Declarations);
+}
+
+// The C file, and the header with it: the header is put in its place only
+// once the C file is complete, and the C file only once the header is, so
+// that a failed write of either leaves both targets as they were.
 int WriteCJob(const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteCSource(path, job->Mix, &job->Options);
+  if (!WriteCSourceDeclared(path, job->Mix, &job->Options, &job->Declarations)) return 0;
+  if (!job->HeaderPath) return 1;
+  return ReplaceFileSafely(job->HeaderPath, WriteHeaderJob, job, job->Error);
 }
 
 int WriteWavJob(const char *path, void *context) {
@@ -110,6 +123,13 @@ int RunExport(const CliOptions *options, FILE *err) {
   job.Options.Sound = &mix;
   job.Options.Interleaved = !options->Separate;
   job.Options.Signed = options->Signed;
+  job.Declarations.Name = options->Name;
+  job.Declarations.ExactWidthTypes = options->Stdint;
+  job.Declarations.ReadOnly = options->Const;
+  job.HeaderPath = options->HeaderPath;
+  char headerError[SAFE_REPLACE_ERROR_CAPACITY];
+  headerError[0] = '\0';
+  job.Error = headerError;
   if (options->Command == CLI_COMMAND_C) {
     mix.MarkerStart = first;
     mix.MarkerEnd = last;
@@ -119,6 +139,7 @@ int RunExport(const CliOptions *options, FILE *err) {
                                   &job, replaceError);
   FreeSoundData(&mix);
   if (written) return CLI_EXIT_OK;
+  if (headerError[0]) return FileError(err, options->HeaderPath, headerError);
   return FileError(err, options->OutputPath, replaceError);
 }
 

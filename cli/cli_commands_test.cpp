@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <string>
@@ -340,6 +341,74 @@ TEST_F(CliCommandsTest, AFailedWriteLeavesTheTargetAsItWas) {
   EXPECT_EQ(CLI_EXIT_FILE, folder.Code);
   EXPECT_EQ("quendrel-cli: " + Folder + ": is a folder, not a file\n", folder.Err);
   EXPECT_NE("<missing>", ReadBytes(input));
+}
+
+// Two sounds in one firmware program: each exported with a name, a header
+// and exact-width types, compiled as strict C and linked together; the
+// program prints each array's first and last element.
+TEST_F(CliCommandsTest, TwoNamedExportsLinkIntoOneProgram) {
+#ifdef _WIN32
+  GTEST_SKIP() << "compiled and run by the Linux build, where a C compiler is at hand";
+#else
+  if (system("gcc --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
+  std::vector<int> bytes, words;
+  for (int i = 0; i < 300; ++i) {
+    bytes.push_back((i * 37 + 11) % 256);
+    words.push_back(i == 0 ? -32768 : i == 299 ? 32767 : (i * 997) % 65536 - 32768);
+  }
+  std::string click = Put("click.wav", PcmWave(1, 8000, 8, Samples8(bytes)));
+  std::string voice = Put("voice.wav", PcmWave(1, 8000, 16, Samples16(words)));
+  CliRun run = RunQuendrelCli({"c", click, "-o", JoinPath(Folder, "click.c"), "--stdint", "--name", "click",
+                               "--header", JoinPath(Folder, "click.h")});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  run = RunQuendrelCli({"c", voice, "-o", JoinPath(Folder, "voice.c"), "--bits", "16", "--signed", "--stdint",
+                        "--const", "--name", "voice", "--header", JoinPath(Folder, "voice.h")});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  WriteBytes(JoinPath(Folder, "main.c"),
+             "#include <stdio.h>\n#include \"click.h\"\n#include \"voice.h\"\n"
+             "int main(void) {\n"
+             "  printf(\"%d %d %d %d %d %d\\n\", CLICK_NUM_ELEMENTS, (int)click[0],\n"
+             "         (int)click[CLICK_NUM_ELEMENTS - 1], VOICE_NUM_ELEMENTS, (int)voice[0],\n"
+             "         (int)voice[VOICE_NUM_ELEMENTS - 1]);\n"
+             "  return 0;\n}\n");
+  const std::string program = JoinPath(Folder, "sounds");
+  const std::string build = "cd '" + Folder + "' && gcc -std=c99 -Wall -Wextra -pedantic -Werror -o sounds " +
+                            "main.c click.c voice.c";
+  ASSERT_EQ(0, system(build.c_str())) << build;
+  FILE *output = popen(("'" + program + "'").c_str(), "r");
+  ASSERT_NE(nullptr, output);
+  char line[128] = "";
+  ASSERT_NE(nullptr, fgets(line, sizeof line, output));
+  pclose(output);
+  EXPECT_EQ("300 " + std::to_string(bytes[0]) + " " + std::to_string(bytes[299]) + " 300 -32768 32767\n",
+            std::string(line));
+#endif
+}
+
+TEST_F(CliCommandsTest, AHeaderThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
+  std::string input = Put("beep.wav", PcmWave(1, 8000, 8, Samples8({1, 2, 3})));
+  std::string cFile = Put("beep.c", "old C");
+  std::string folder = JoinPath(Folder, "beep.h");
+  std::string missing = JoinPath(JoinPath(Folder, "no-such-folder"), "beep.h");
+#ifdef _WIN32
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+#else
+  ASSERT_EQ(0, system(("mkdir '" + folder + "'").c_str()));
+#endif
+  CliRun run = RunQuendrelCli({"c", input, "-o", cFile, "--header", folder});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + folder + ": is a folder, not a file\n", run.Err);
+  EXPECT_EQ("old C", ReadBytes(cFile));
+  run = RunQuendrelCli({"c", input, "-o", cFile, "--header", missing});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ(0u, run.Err.find("quendrel-cli: " + missing + ": ")) << run.Err;
+  EXPECT_EQ("old C", ReadBytes(cFile));
+  EXPECT_EQ((std::vector<std::string>{"beep.c", "beep.h", "beep.wav"}), ListFolder(Folder));
+#ifdef _WIN32
+  RemoveDirectoryA(folder.c_str());
+#else
+  rmdir(folder.c_str());
+#endif
 }
 
 }  // namespace

@@ -74,10 +74,34 @@ int ParseRoute(ParseState *state, const char *text) {
   return 1;
 }
 
+// The longest name --name takes: what every C99 compiler tells apart.
+constexpr size_t kLongestName = 63;
+
+// 1 when text is a C identifier that is not a keyword.
+int IsCIdentifier(const char *text) {
+  static const char *const keywords[] = {
+      "auto",     "break",    "case",       "char",          "const",    "continue",     "default",
+      "do",       "double",   "else",       "enum",          "extern",   "float",        "for",
+      "goto",     "if",       "inline",     "int",           "long",     "register",     "restrict",
+      "return",   "short",    "signed",     "sizeof",        "static",   "struct",       "switch",
+      "typedef",  "union",    "unsigned",   "void",          "volatile", "while",        "_Alignas",
+      "_Alignof", "_Atomic",  "_Bool",      "_Complex",      "_Generic", "_Imaginary",   "_Noreturn",
+      "_Static_assert",       "_Thread_local"};
+  const char *p = text;
+  if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '_')) return 0;
+  for (; *p; ++p)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_'))
+      return 0;
+  for (const char *keyword : keywords)
+    if (strcmp(text, keyword) == 0) return 0;
+  return 1;
+}
+
 // The options that take a value, by their long name: the name as a text that
 // outlives the argument being parsed, or null.
 const char *ValueOptionName(const char *name) {
-  static const char *const names[] = {"--output", "--bits", "--fader", "--route", "--first", "--last"};
+  static const char *const names[] = {"--output", "--bits", "--fader", "--route",
+                                      "--first",  "--last", "--name",  "--header"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -85,7 +109,7 @@ const char *ValueOptionName(const char *name) {
 
 // The same for the flags.
 const char *FlagName(const char *name) {
-  static const char *const names[] = {"--mono", "--stereo", "--separate", "--signed"};
+  static const char *const names[] = {"--mono", "--stereo", "--separate", "--signed", "--stdint", "--const"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -99,6 +123,21 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     // which a pipe does not allow.
     if (strcmp(value, "-") == 0) return Fail(state, "%s: cannot write to standard output; name a file", name);
     options->OutputPath = value;
+    return 1;
+  }
+  if (strcmp(name, "--name") == 0) {
+    if (!IsCIdentifier(value) || strlen(value) > kLongestName)
+      return Fail(state, "--name: '%.100s' is not a C identifier (letters, digits and '_', not a digit first, "
+                  "not a keyword, at most 63 characters)", value);
+    options->Name = value;
+    if (!state->SectionOption) state->SectionOption = name;
+    return 1;
+  }
+  if (strcmp(name, "--header") == 0) {
+    if (!*value) return Fail(state, "%s: the header path is empty", name);
+    if (strcmp(value, "-") == 0) return Fail(state, "%s: the header cannot go to standard output; name a file", name);
+    options->HeaderPath = value;
+    if (!state->SectionOption) state->SectionOption = name;
     return 1;
   }
   if (strcmp(name, "--bits") == 0) {
@@ -142,8 +181,10 @@ void ApplyFlag(ParseState *state, const char *name) {
     if (!state->MixOption) state->MixOption = name;
     return;
   }
-  if (name[3] == 'e') options->Separate = 1;
-  else options->Signed = 1;
+  if (strcmp(name, "--separate") == 0) options->Separate = 1;
+  else if (strcmp(name, "--signed") == 0) options->Signed = 1;
+  else if (strcmp(name, "--stdint") == 0) options->Stdint = 1;
+  else options->Const = 1;
   if (!state->SectionOption) state->SectionOption = name;
 }
 
@@ -196,6 +237,8 @@ int CheckCombination(ParseState *state) {
              state->SectionOption);
     return Fail(state, "%s", message);
   }
+  if (options->HeaderPath && strcmp(options->HeaderPath, options->OutputPath) == 0)
+    return Fail(state, "%s", "--header: the header and the C file must be different files");
   if (options->FirstGiven && options->LastGiven && options->First > options->Last) {
     snprintf(message, sizeof message, "--first %d lies after --last %d", options->First, options->Last);
     return Fail(state, "%s", message);
@@ -270,7 +313,8 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
 const char *CliHelpText(void) {
   return "Usage: quendrel-cli info FILE\n"
          "       quendrel-cli c FILE -o OUT.c [mix options] [--first F] [--last L]\n"
-         "                    [--separate] [--signed]\n"
+         "                    [--separate] [--signed] [--stdint] [--const]\n"
+         "                    [--name NAME] [--header OUT.h]\n"
          "       quendrel-cli wav FILE -o OUT.wav [mix options]\n"
          "\n"
          "Turns a WAV file (PCM or extensible PCM, 1 to 8 channels) into a mix and\n"
@@ -298,6 +342,17 @@ const char *CliHelpText(void) {
          "  --last L           last frame of the section (default: the last frame)\n"
          "  --separate         one array per channel (default: one interleaved array)\n"
          "  --signed           signed values (default: unsigned)\n"
+         "  --stdint           elements of the <stdint.h> type that holds the values\n"
+         "                     written (uint8_t, int8_t, uint16_t or int16_t), and the\n"
+         "                     include (default: BYTE, which the includer defines)\n"
+         "  --const            const arrays, which compilers for flash-based parts\n"
+         "                     place in read-only memory\n"
+         "  --name NAME        the array is NAME (NAME0, NAME1, ... with --separate) and\n"
+         "                     its count NAME_NUM_ELEMENTS in upper case (default: data\n"
+         "                     and NUM_ELEMENTS); NAME must be a C identifier\n"
+         "  --header OUT.h     also write a header with an include guard, the count and\n"
+         "                     an extern declaration of each array, so that OUT.c can be\n"
+         "                     compiled on its own and used from other files\n"
          "\n"
          "Other options:\n"
          "  -o, --output PATH  the file to write; an existing file is replaced only\n"

@@ -39,6 +39,10 @@ typedef struct CliOptions {
   int Last;                             // last frame of the section, inclusive
   int Separate;                         // --separate: one array per channel
   int Signed;                           // --signed: signed values
+  int Stdint;                           // --stdint: <stdint.h> element types
+  int Const;                            // --const: const arrays
+  const char *Name;                     // --name: the arrays' name, a C identifier; null if not given
+  const char *HeaderPath;               // --header: the header to write beside the C file; null if not given
 } CliOptions;
 
 // Fills options from argv[1 .. argc - 1]. Options and operands may come in

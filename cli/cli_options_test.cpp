@@ -44,6 +44,31 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
       {{"wav", "a.wav", "-o", "x.wav", "--last", "3"}, "--last does not apply to the wav command (it saves the whole mix)"},
       {{"info", "a.wav", "--stereo"}, "--stereo does not apply to the info command"},
       {{"info", "a.wav", "-o", "x.c"}, "--output does not apply to the info command"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "2beep"},
+       "--name: '2beep' is not a C identifier (letters, digits and '_', not a digit first, not a keyword, at "
+       "most 63 characters)"},
+      {{"c", "a.wav", "-o", "x.c", "--name=beep-2"},
+       "--name: 'beep-2' is not a C identifier (letters, digits and '_', not a digit first, not a keyword, at "
+       "most 63 characters)"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "static"},
+       "--name: 'static' is not a C identifier (letters, digits and '_', not a digit first, not a keyword, at "
+       "most 63 characters)"},
+      {{"c", "a.wav", "-o", "x.c", "--name="},
+       "--name: '' is not a C identifier (letters, digits and '_', not a digit first, not a keyword, at most "
+       "63 characters)"},
+      {{"c", "a.wav", "-o", "x.c", "--name", std::string(64, 'a')},
+       "--name: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' is not a C identifier "
+       "(letters, digits and '_', not a digit first, not a keyword, at most 63 characters)"},
+      {{"c", "a.wav", "-o", "x.c", "--name"}, "--name needs a value"},
+      {{"c", "a.wav", "-o", "x.c", "--stdint=1"}, "--stdint takes no value"},
+      {{"c", "a.wav", "-o", "x.c", "--header", "x.c"}, "--header: the header and the C file must be different files"},
+      {{"c", "a.wav", "-o", "x.c", "--header="}, "--header: the header path is empty"},
+      {{"c", "a.wav", "-o", "x.c", "--header", "-"}, "--header: the header cannot go to standard output; name a file"},
+      {{"wav", "a.wav", "-o", "x.wav", "--stdint"}, "--stdint does not apply to the wav command (it saves the whole mix)"},
+      {{"wav", "a.wav", "-o", "x.wav", "--header", "x.h"},
+       "--header does not apply to the wav command (it saves the whole mix)"},
+      {{"info", "a.wav", "--const"}, "--const does not apply to the info command"},
+      {{"info", "a.wav", "--name", "beep"}, "--name does not apply to the info command"},
   };
   for (const UsageCase &c : cases) {
     CliRun run = RunQuendrelCli(c.Args);

@@ -1,7 +1,10 @@
 #include "c_source_writer.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 int (*ExportClock)(struct tm *when) = nullptr;
 
@@ -288,50 +291,160 @@ void WriteHeader(TextSink *out, LPCSTR path, const SoundData *described, const E
   AppendFormatted(out, "* No. of samples:\t%lld\r\n", frames);
   AppendFormatted(out, "* Bits/Sample:\t\t%lld\r\n", described->wBitsPerSample);
   AppendText(out, "**********************************************************************/\r\n");
+}
+
+void AppendString(TextSink *out, const std::string &text) { Append(out, text.data(), text.size()); }
+
+// The words of the declarations: "BYTE data[NUM_ELEMENTS]" and its kin.
+struct DeclarationWords {
+  std::string Type;   // "BYTE", "const uint8_t", ...
+  std::string Array;  // the array's name, before any channel number
+  std::string Count;  // the count's macro
+  int Stdint;         // the file includes <stdint.h>
+};
+
+DeclarationWords WordsFor(const CDeclarations *declarations, int bits, int isSigned) {
+  DeclarationWords words;
+  words.Type = "BYTE";
+  words.Array = "data";
+  words.Count = "NUM_ELEMENTS";
+  words.Stdint = 0;
+  if (!declarations) return words;
+  if (declarations->ExactWidthTypes) {
+    words.Stdint = 1;
+    if (bits == 8) words.Type = isSigned ? "int8_t" : "uint8_t";
+    else if (bits == 16) words.Type = isSigned ? "int16_t" : "uint16_t";
+    else words.Type = isSigned ? "int32_t" : "uint32_t";
+  }
+  if (declarations->ReadOnly) words.Type = "const " + words.Type;
+  if (declarations->Name && declarations->Name[0]) {
+    words.Array = declarations->Name;
+    words.Count.clear();
+    for (const char *p = declarations->Name; *p; ++p) words.Count += (char)toupper((unsigned char)*p);
+    words.Count += "_NUM_ELEMENTS";
+  }
+  return words;
+}
+
+// "BYTE data", "BYTE data3": the start of one array's declaration.
+std::string ArrayDeclarator(const DeclarationWords &words, int separate, int channel) {
+  std::string text = words.Type + " " + words.Array;
+  if (separate) text += std::to_string(channel);
+  return text;
+}
+
+// After the comment block: the include the types need, then an empty line.
+void WriteIncludes(TextSink *out, const DeclarationWords &words) {
+  if (words.Stdint) AppendText(out, "#include <stdint.h>\r\n");
+  AppendText(out, "\r\n");
+}
+
+void WriteCount(TextSink *out, const DeclarationWords &words, long long count) {
+  AppendString(out, "#define " + words.Count + " " + std::to_string(count) + "\r\n");
   AppendText(out, "\r\n");
 }
 
 // An empty section still declares its arrays, one placeholder element each,
-// so that the file compiles as standard C; NUM_ELEMENTS says 0.
-void WriteEmptyBody(TextSink *out, int channels, int separate) {
-  AppendText(out, "#define NUM_ELEMENTS 0\r\n\r\n");
-  if (!separate) {
-    AppendText(out, "BYTE data[1] = {0};// no samples\r\n");
-    return;
-  }
-  for (int k = 0; k < channels; ++k) {
-    AppendFormatted(out, "BYTE data%lld[1] = {0};// no samples\r\n", k);
-    AppendText(out, "\r\n");
+// so that the file compiles as standard C; the count says 0.
+void WriteEmptyBody(TextSink *out, const DeclarationWords &words, int channels, int separate) {
+  WriteCount(out, words, 0);
+  const int arrays = separate ? channels : 1;
+  for (int k = 0; k < arrays; ++k) {
+    AppendString(out, ArrayDeclarator(words, separate, k) + "[1] = {0};// no samples\r\n");
+    if (separate) AppendText(out, "\r\n");
   }
 }
 
 void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *options, int bits,
-               long long frames) {
+               long long frames, const DeclarationWords &words) {
   const int channels = sound->nChannels;
   const int separate = channels >= 2 && !options->Interleaved;
   const int isSigned = options->Signed != 0;
   if (frames == 0) {
-    WriteEmptyBody(out, channels, separate);
+    WriteEmptyBody(out, words, channels, separate);
     return;
   }
   NumberTable *table = nullptr;
   if ((sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16) && frames * channels >= kTableElements)
     table = MakeNumberTable(BytesPerSample(sound), bits, isSigned);
+  const std::string opening = "[" + words.Count + "] = {\r\n";
   if (!separate) {
-    AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames * channels);
-    AppendText(out, "\r\n");
-    AppendText(out, "BYTE data[NUM_ELEMENTS] = {\r\n");
+    WriteCount(out, words, frames * channels);
+    AppendString(out, ArrayDeclarator(words, 0, 0) + opening);
     WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table);
   } else {
-    AppendFormatted(out, "#define NUM_ELEMENTS %lld\r\n", frames);
-    AppendText(out, "\r\n");
+    WriteCount(out, words, frames);
     for (int k = 0; k < channels; ++k) {
-      AppendFormatted(out, "BYTE data%lld[NUM_ELEMENTS] = {\r\n", k);
+      AppendString(out, ArrayDeclarator(words, 1, k) + opening);
       WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned, table);
       AppendText(out, "\r\n");
     }
   }
   if (table) GlobalFree(table);
+}
+
+// The include guard of a header: its file name in upper case, every
+// character that cannot be part of a macro name turned into '_'.
+std::string IncludeGuard(LPCSTR path) {
+  std::string guard;
+  for (const char *p = PathFindFileNameA(path); *p; ++p)
+    guard += isalnum((unsigned char)*p) ? (char)toupper((unsigned char)*p) : '_';
+  if (guard.empty() || isdigit((unsigned char)guard[0])) guard = "INCLUDE_" + guard;
+  return guard;
+}
+
+void WriteHeaderBody(TextSink *out, LPCSTR path, const SoundData *sound, const ExportOptions *options,
+                     long long frames, const DeclarationWords &words) {
+  const int channels = sound->nChannels;
+  const int separate = channels >= 2 && !options->Interleaved;
+  const std::string guard = IncludeGuard(path);
+  AppendText(out, "\r\n");
+  AppendString(out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n");
+  if (words.Stdint) AppendText(out, "\r\n#include <stdint.h>\r\n");
+  AppendText(out, "\r\n");
+  WriteCount(out, words, frames == 0 ? 0 : separate ? frames : frames * channels);
+  // An empty section's arrays hold one placeholder element.
+  const std::string size = frames == 0 ? "[1];\r\n" : "[" + words.Count + "];\r\n";
+  const int arrays = separate ? channels : 1;
+  for (int k = 0; k < arrays; ++k) AppendString(out, "extern " + ArrayDeclarator(words, separate, k) + size);
+  AppendText(out, "\r\n");
+  AppendString(out, "#endif\r\n");
+}
+
+// The checks and the file handling both writers share; body writes what
+// follows the comment block.
+template <typename Body>
+int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *options, Body body) {
+  if (!path || !sound || !options) return 0;
+  const SoundData *described = options->Sound ? options->Sound : sound;
+  // The section must lie within the frames; an empty one (end just before
+  // start, as in a sound of no frames) is allowed. Anything else is refused
+  // before the target is touched.
+  const LONG start = sound->MarkerStart, end = sound->MarkerEnd;
+  if (start < 0 || end >= sound->NumSamples || (long long)end < (long long)start - 1) return 0;
+  const long long frames = (long long)end - start + 1;
+
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  TextSink out;
+  out.File = file;
+  out.Used = 0;
+  out.Failed = 0;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, kTextBufferBytes);
+  if (block) {
+    out.Buffer = (char *)block;
+    out.Capacity = kTextBufferBytes;
+  } else {
+    out.Buffer = out.Spare;
+    out.Capacity = sizeof out.Spare;
+  }
+  WriteHeader(&out, path, described, options, frames);
+  body(&out, described, frames);
+  int ok = Flush(&out);
+  if (block) GlobalFree(block);
+  if (!CloseHandle(file)) ok = 0;
+  return ok;
 }
 
 }  // namespace
@@ -379,34 +492,22 @@ void ExportDateText(char *text, int capacity) {
 }
 
 int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options) {
-  if (!path || !sound || !options) return 0;
-  const SoundData *described = options->Sound ? options->Sound : sound;
-  // The section must lie within the frames; an empty one (end just before
-  // start, as in a sound of no frames) is allowed. Anything else is refused
-  // before the target is touched.
-  const LONG start = sound->MarkerStart, end = sound->MarkerEnd;
-  if (start < 0 || end >= sound->NumSamples || (long long)end < (long long)start - 1) return 0;
-  const long long frames = (long long)end - start + 1;
+  return WriteCSourceDeclared(path, sound, options, nullptr);
+}
 
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  TextSink out;
-  out.File = file;
-  out.Used = 0;
-  out.Failed = 0;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, kTextBufferBytes);
-  if (block) {
-    out.Buffer = (char *)block;
-    out.Capacity = kTextBufferBytes;
-  } else {
-    out.Buffer = out.Spare;
-    out.Capacity = sizeof out.Spare;
-  }
-  WriteHeader(&out, path, described, options, frames);
-  WriteBody(&out, sound, options, described->wBitsPerSample, frames);
-  int ok = Flush(&out);
-  if (block) GlobalFree(block);
-  if (!CloseHandle(file)) ok = 0;
-  return ok;
+int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOptions *options,
+                         const CDeclarations *declarations) {
+  return WriteTextFile(path, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
+    const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
+    WriteIncludes(out, words);
+    WriteBody(out, sound, options, described->wBitsPerSample, frames, words);
+  });
+}
+
+int WriteCHeader(LPCSTR path, const SoundData *sound, const ExportOptions *options,
+                 const CDeclarations *declarations) {
+  return WriteTextFile(path, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
+    const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
+    WriteHeaderBody(out, path, sound, options, frames, words);
+  });
 }

@@ -14,8 +14,27 @@ typedef struct ExportOptions {
   int Signed;        // nonzero: signed values; 0: unsigned
 } ExportOptions;
 
+// How the arrays are declared. A zeroed record is the window's form: arrays
+// named data (data0, data1, ... apart), the count NUM_ELEMENTS, BYTE
+// elements in writable memory.
+typedef struct CDeclarations {
+  const char *Name;     // the array's name (a C identifier), null for data;
+                        // the count is then the name in upper case + _NUM_ELEMENTS
+  int ExactWidthTypes;  // nonzero: <stdint.h> types that hold the values written
+  int ReadOnly;         // nonzero: the arrays are const
+} CDeclarations;
+
 // Nonzero when the file was created and every write succeeded.
 int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options);
+// The same with the arrays declared as the declarations say (null: as
+// WriteCSource declares them).
+int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOptions *options,
+                         const CDeclarations *declarations);
+// The header that goes with that C file: the same comment block, an include
+// guard made from the header's file name, the count and an extern
+// declaration of each array. Nonzero when every write succeeded.
+int WriteCHeader(LPCSTR path, const SoundData *sound, const ExportOptions *options,
+                 const CDeclarations *declarations);
 // The number written for one stored sample.
 int ExportValue(int stored, int bits, int isSigned);
 // The header's date text ("Mon Mar 07 02:05:02 PM") of the export clock's

@@ -349,6 +349,88 @@ TEST_F(CSourceWriter, WritesCompilableArraysForAnEmptySection) {
 #endif
 }
 
+// Names, exact-width types and const, each alone and together, and the
+// header that goes with each file.
+TEST_F(CSourceWriter, DeclaresTheArraysAsAsked) {
+  TestSound beep = MakeSound(8, 1, kBeep);
+  TestSound stereo = MakeSound(16, 2, kStereoPairs);
+  TestSound empty = MakeSound(8, 2, {});
+  struct Case {
+    const SoundData *Sound;
+    int Interleaved, Signed;
+    CDeclarations Declarations;
+    const char *Body;    // what follows the comment block's last line
+    const char *Header;  // the same for beep.h
+  };
+  const Case cases[] = {
+      {&beep.Sound, 1, 0, {"beep", 0, 0},
+       "\r\n#define BEEP_NUM_ELEMENTS 11\r\n\r\nBYTE beep[BEEP_NUM_ELEMENTS] = {\r\n",
+       "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#define BEEP_NUM_ELEMENTS 11\r\n\r\n"
+       "extern BYTE beep[BEEP_NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
+      {&beep.Sound, 1, 0, {nullptr, 1, 0},
+       "#include <stdint.h>\r\n\r\n#define NUM_ELEMENTS 11\r\n\r\nuint8_t data[NUM_ELEMENTS] = {\r\n",
+       "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#include <stdint.h>\r\n\r\n#define NUM_ELEMENTS 11\r\n\r\n"
+       "extern uint8_t data[NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
+      {&beep.Sound, 1, 1, {nullptr, 1, 1},
+       "#include <stdint.h>\r\n\r\n#define NUM_ELEMENTS 11\r\n\r\nconst int8_t data[NUM_ELEMENTS] = {\r\n",
+       nullptr},
+      {&beep.Sound, 1, 0, {nullptr, 0, 1},
+       "\r\n#define NUM_ELEMENTS 11\r\n\r\nconst BYTE data[NUM_ELEMENTS] = {\r\n", nullptr},
+      {&stereo.Sound, 1, 1, {"Pairs_1", 1, 1},
+       "#include <stdint.h>\r\n\r\n#define PAIRS_1_NUM_ELEMENTS 10\r\n\r\n"
+       "const int16_t Pairs_1[PAIRS_1_NUM_ELEMENTS] = {\r\n",
+       "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#include <stdint.h>\r\n\r\n#define PAIRS_1_NUM_ELEMENTS 10\r\n\r\n"
+       "extern const int16_t Pairs_1[PAIRS_1_NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
+      {&stereo.Sound, 0, 0, {"pair", 1, 0},
+       "#include <stdint.h>\r\n\r\n#define PAIR_NUM_ELEMENTS 5\r\n\r\nuint16_t pair0[PAIR_NUM_ELEMENTS] = {\r\n",
+       "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#include <stdint.h>\r\n\r\n#define PAIR_NUM_ELEMENTS 5\r\n\r\n"
+       "extern uint16_t pair0[PAIR_NUM_ELEMENTS];\r\nextern uint16_t pair1[PAIR_NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
+      {&empty.Sound, 0, 0, {"none", 0, 1},
+       "\r\n#define NONE_NUM_ELEMENTS 0\r\n\r\nconst BYTE none0[1] = {0};// no samples\r\n\r\n"
+       "const BYTE none1[1] = {0};// no samples\r\n\r\n",
+       "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#define NONE_NUM_ELEMENTS 0\r\n\r\n"
+       "extern const BYTE none0[1];\r\nextern const BYTE none1[1];\r\n\r\n#endif\r\n"},
+  };
+  for (const Case &c : cases) {
+    ExportOptions options = {const_cast<SoundData *>(c.Sound), c.Interleaved, c.Signed};
+    const std::string path = PathOf("beep.c");
+    ASSERT_NE(0, WriteCSourceDeclared(path.c_str(), c.Sound, &options, &c.Declarations));
+    const std::string text = ReadFileText(path);
+    // The comment block is the plain file's; its empty last line gives way
+    // to the include.
+    const std::string header = Header("beep.c", c.Interleaved ? "Yes" : "No", c.Signed ? "Yes" : "No",
+                                      c.Sound->nChannels, c.Sound->NumSamples, c.Sound->wBitsPerSample);
+    const std::string block = header.substr(0, header.size() - 2);
+    EXPECT_EQ(block + c.Body, text.substr(0, block.size() + strlen(c.Body))) << c.Body;
+    // The elements are the plain file's.
+    if (c.Sound->NumSamples > 0 && c.Interleaved) {
+      const std::string plain = Export(*c.Sound, c.Interleaved, c.Signed, "plain.c");
+      EXPECT_EQ(plain.substr(plain.find("{\r\n")), text.substr(text.find("{\r\n"))) << c.Body;
+    }
+    if (!c.Header) continue;
+    const std::string headerPath = PathOf("beep.h");
+    ASSERT_NE(0, WriteCHeader(headerPath.c_str(), c.Sound, &options, &c.Declarations));
+    const std::string headerBlock = Header("beep.h", c.Interleaved ? "Yes" : "No", c.Signed ? "Yes" : "No",
+                                           c.Sound->nChannels, c.Sound->NumSamples, c.Sound->wBitsPerSample);
+    EXPECT_EQ(headerBlock.substr(0, headerBlock.size() - 2) + c.Header, ReadFileText(headerPath));
+  }
+}
+
+TEST_F(CSourceWriter, GuardsTheHeaderByItsFileName) {
+  TestSound beep = MakeSound(8, 1, kBeep);
+  ExportOptions options = {&beep.Sound, 1, 0};
+  const CDeclarations declarations = {nullptr, 0, 0};
+  const struct {
+    const char *Name, *Guard;
+  } cases[] = {{"drum-kit.v2.h", "DRUM_KIT_V2_H"}, {"808.h", "INCLUDE_808_H"}, {"Sfx_Snare.H", "SFX_SNARE_H"}};
+  for (const auto &c : cases) {
+    ASSERT_NE(0, WriteCHeader(PathOf(c.Name).c_str(), &beep.Sound, &options, &declarations));
+    EXPECT_NE(std::string::npos, ReadFileText(PathOf(c.Name)).find(std::string("\r\n#ifndef ") + c.Guard +
+                                                                  "\r\n#define " + c.Guard + "\r\n"))
+        << c.Name;
+  }
+}
+
 // The buffered writer against one fprintf per fragment, on random sounds of
 // every width, layout, sign and section.
 TEST_F(CSourceWriter, MatchesThePlainWriterByteForByte) {
