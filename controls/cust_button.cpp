@@ -2,7 +2,193 @@
 
 #include "control_class.h"
 
+namespace {
+
+constexpr UINT kRepeatPeriod = 500;  // ms
+constexpr UINT kHoverPeriod = 100;   // ms
+
+CustButtonData *DataOf(HWND window) {
+  return (CustButtonData *)GetWindowLongPtrA(window, 0);
+}
+
+void Repaint(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+}
+
+bool PointInClient(HWND window, POINT point) {
+  RECT client;
+  GetClientRect(window, &client);
+  return PtInRect(&client, point) != FALSE;
+}
+
+bool PointerInClient(HWND window) {
+  POINT pointer;
+  GetCursorPos(&pointer);
+  ScreenToClient(window, &pointer);
+  return PointInClient(window, pointer);
+}
+
+POINT PointOf(LPARAM lParam) {
+  POINT point = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+  return point;
+}
+
+void NotifyParent(HWND window) {
+  PostMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+               (LPARAM)window);
+}
+
+// A press, and every repeat tick over the button: notify and (re)start the period.
+void Click(CustButtonData *data) {
+  data->Pressed = 1;
+  NotifyParent(data->Window);
+  data->RepeatTimer = SetTimer(data->Window, IDT_BUTTON_REPEAT, kRepeatPeriod, nullptr);
+}
+
+// Ends a press: the face comes up and the repeat stops. The capture is
+// released last, after Pressed is clear, so WM_CAPTURECHANGED finds nothing to do.
+void EndPress(CustButtonData *data) {
+  data->Pressed = 0;
+  if (data->RepeatTimer != 0) {
+    KillTimer(data->Window, data->RepeatTimer);
+    data->RepeatTimer = 0;
+  }
+  if (GetCapture() == data->Window) ReleaseCapture();
+}
+
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+  CustButtonData *data = (CustButtonData *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                                      sizeof(CustButtonData));
+  if (data == nullptr) return FALSE;
+  CreateCustCtrlColors(&data->Colors);
+  data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  data->Window = window;
+  SetWindowTextA(window, create->lpszName);
+  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
+  return TRUE;
+}
+
+void OnNcDestroy(HWND window, CustButtonData *data) {
+  if (data == nullptr) return;
+  DestroyCustCtrlColors(&data->Colors);
+  SetWindowLongPtrA(window, 0, 0);
+  HeapFree(GetProcessHeap(), 0, data);
+}
+
+void OnPaint(CustButtonData *data) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(data->Window, &paint);
+  RECT client;
+  GetClientRect(data->Window, &client);
+  PaintCustButton(data, dc, &client);
+  EndPaint(data->Window, &paint);
+}
+
+void OnLButtonDown(CustButtonData *data, POINT point) {
+  if (!PointInClient(data->Window, point)) return;
+  SetCapture(data->Window);
+  Click(data);
+  Repaint(data->Window);
+}
+
+void OnLButtonUp(CustButtonData *data) {
+  EndPress(data);
+  Repaint(data->Window);
+}
+
+void OnMouseMove(CustButtonData *data, POINT point) {
+  // While captured, moves outside arrive too; they do not make the button hot.
+  if (!PointInClient(data->Window, point)) return;
+  data->Hot = 1;
+  if (data->HoverTimer == 0) {
+    data->HoverTimer = SetTimer(data->Window, IDT_BUTTON_HOVER, kHoverPeriod, nullptr);
+  }
+  Repaint(data->Window);
+}
+
+void OnRepeatTick(CustButtonData *data) {
+  // Off the button nothing is sent, but the timer runs on so that coming
+  // back resumes the notifications at the next tick.
+  if (PointerInClient(data->Window)) Click(data);
+}
+
+void OnHoverTick(CustButtonData *data) {
+  if (PointerInClient(data->Window)) return;
+  KillTimer(data->Window, data->HoverTimer);
+  data->HoverTimer = 0;
+  data->Hot = 0;
+  Repaint(data->Window);
+}
+
+}  // namespace
+
+void PaintCustButton(const CustButtonData *data, HDC dc, const RECT *client) {
+  int state = data->Pressed ? CUST_STATE_PRESSED : data->Hot ? CUST_STATE_HOT : CUST_STATE_NORMAL;
+  HGDIOBJ oldFont = SelectObject(dc, data->Font);
+  RECT face = *client;
+  InflateRect(&face, -2, -2);
+  FillRect(dc, &face, data->Colors.FaceBrush[state]);
+  HGDIOBJ oldBrush = SelectObject(dc, data->Colors.MarkBrush[state]);
+  int cx = face.left + (face.right - face.left) / 2;
+  int cy = face.top + (face.bottom - face.top) / 2;
+  const POINT triangle[3] = {{cx - 3, cy + 2}, {cx, cy - 2}, {cx + 3, cy + 2}};
+  Polygon(dc, triangle, 3);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldFont);
+}
+
 LRESULT CALLBACK CustButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
+  CustButtonData *data = DataOf(window);
+  if (data == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY:
+      OnNcDestroy(window, data);
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_PAINT:
+      OnPaint(data);
+      return 0;
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(window, &client);
+      PaintCustButton(data, (HDC)wParam, &client);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      SetFocus(window);
+      return MA_ACTIVATE;
+    case WM_SETFONT:
+      data->Font = (HFONT)wParam;
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(data, PointOf(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      OnLButtonUp(data);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(data, PointOf(lParam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      // Capture taken away mid-press (a menu, another window): no release
+      // will come, so the press ends here.
+      if (data->Pressed) {
+        EndPress(data);
+        Repaint(window);
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == IDT_BUTTON_REPEAT) {
+        OnRepeatTick(data);
+        Repaint(window);
+        return DefWindowProcA(window, message, wParam, lParam);
+      }
+      if (wParam == IDT_BUTTON_HOVER) OnHoverTick(data);
+      return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
