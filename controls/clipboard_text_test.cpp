@@ -8,9 +8,9 @@ namespace {
 
 std::string ClipboardText() {
   std::string text = "<none>";
-  if (!OpenClipboard(NULL)) return "<closed>";
+  if (!OpenClipboard(nullptr)) return "<closed>";
   HANDLE data = GetClipboardData(CF_TEXT);
-  const char *chars = data ? (const char *)GlobalLock(data) : NULL;
+  const char *chars = data ? (const char *)GlobalLock(data) : nullptr;
   if (chars) {
     text = chars;
     GlobalUnlock(data);
@@ -31,7 +31,7 @@ TEST(CopyTextToClipboard, PutsTheFirstLengthCharacters) {
       {"12345", 0, ""},  // an empty text, not no text
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(1, CopyTextToClipboard(NULL, c.Text, c.Length)) << c.Length;
+    ASSERT_EQ(1, CopyTextToClipboard(nullptr, c.Text, c.Length)) << c.Length;
     EXPECT_EQ(c.Expected, ClipboardText()) << c.Length;
   }
 }
@@ -45,10 +45,10 @@ TEST(PasteTextFromClipboard, TakesOnlyTextShorterThanTheCapacity) {
   for (const Case &c : cases) {
     std::string text(c.Length, 'x');
     if (c.Length) text[c.Length - 1] = 'y';
-    ASSERT_EQ(1, CopyTextToClipboard(NULL, text.c_str(), c.Length));
+    ASSERT_EQ(1, CopyTextToClipboard(nullptr, text.c_str(), c.Length));
     char buffer[256];
     memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(c.Pasted, PasteTextFromClipboard(NULL, buffer, sizeof buffer)) << c.Length;
+    EXPECT_EQ(c.Pasted, PasteTextFromClipboard(nullptr, buffer, sizeof buffer)) << c.Length;
     if (c.Pasted)
       EXPECT_EQ(text, std::string(buffer)) << c.Length;
     else
@@ -58,11 +58,11 @@ TEST(PasteTextFromClipboard, TakesOnlyTextShorterThanTheCapacity) {
 }
 
 TEST(PasteTextFromClipboard, AnEmptyClipboardPastesNothing) {
-  ASSERT_TRUE(OpenClipboard(NULL));
+  ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
   CloseClipboard();
   char buffer[8] = "keep";
-  EXPECT_EQ(0, PasteTextFromClipboard(NULL, buffer, sizeof buffer));
+  EXPECT_EQ(0, PasteTextFromClipboard(nullptr, buffer, sizeof buffer));
   EXPECT_STREQ("keep", buffer);
 }
 

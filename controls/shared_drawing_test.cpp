@@ -184,8 +184,8 @@ TEST(CustCtrlColors, BrushesAndPensMatchTheirStates) {
 
   HPEN pen = colors.EdgePen[0];
   DestroyCustCtrlColors(&colors);
-  EXPECT_EQ(NULL, colors.EdgePen[0]);
-  EXPECT_EQ(NULL, colors.BackBrush[3]);
+  EXPECT_EQ(nullptr, colors.EdgePen[0]);
+  EXPECT_EQ(nullptr, colors.BackBrush[3]);
   EXPECT_EQ(0, GetObjectType(pen)) << "the pen was not deleted";
   DestroyCustCtrlColors(&colors);  // a second time touches nothing
 }
@@ -197,12 +197,12 @@ LRESULT CALLBACK PlainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 TEST(PaintCtrlBackground, ComposesTheWholeClientAreaByType) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = PlainWndProc;
-  wc.hInstance = GetModuleHandleA(NULL);
+  wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "SharedDrawingTestWindow";
   RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 40, 30, NULL, NULL,
-                                wc.hInstance, NULL);
-  ASSERT_NE((HWND)NULL, window);
+  HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, window);
   const COLORREF windowColor = GetSysColor(COLOR_WINDOW);
   RECT rect = {5, 4, 35, 24};  // halves: rows 4..13 and 14..23
 
@@ -231,7 +231,7 @@ TEST(PaintCtrlBackground, ComposesTheWholeClientAreaByType) {
   // Hot: a cushion from RGB(128, 128, 255) at the cells' edges to
   // RGB(208, 208, 255) in the centre cell (columns 15..24, rows 10..16).
   TestCanvas canvas(40, 30, kPaper);
-  PaintCtrlBackground(window, canvas.Dc, &rect, NULL, CUST_STATE_HOT);
+  PaintCtrlBackground(window, canvas.Dc, &rect, nullptr, CUST_STATE_HOT);
   EXPECT_EQ(RGB(208, 208, 255), canvas.At(20, 14));
   EXPECT_EQ(RGB(128, 128, 255), canvas.At(5, 4));
   EXPECT_EQ(windowColor, canvas.At(4, 4));

@@ -6,10 +6,10 @@
 #include <windows.h>
 
 struct TestCanvas {
-  HDC Dc = NULL;
-  HBITMAP Bitmap = NULL;
-  HGDIOBJ OldBitmap = NULL;
-  DWORD *Bits = NULL;
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ OldBitmap = nullptr;
+  DWORD *Bits = nullptr;
   int Width = 0, Height = 0;
 
   TestCanvas(int width, int height, COLORREF fill) : Width(width), Height(height) {
@@ -21,9 +21,9 @@ struct TestCanvas {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    Dc = CreateCompatibleDC(NULL);
-    void *bits = NULL;
-    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    Dc = CreateCompatibleDC(nullptr);
+    void *bits = nullptr;
+    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     Bits = (DWORD *)bits;
     OldBitmap = SelectObject(Dc, Bitmap);
     Fill(fill);
