@@ -14,7 +14,7 @@ LRESULT CALLBACK ParentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 class FrameWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HINSTANCE instance = GetModuleHandleA(NULL);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
     lstrcpyA(FrameClassName, "QuendrelFrameWindowClass");
     if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
     static ATOM registered = RegisterFrameWindowClass(instance);
@@ -25,16 +25,16 @@ class FrameWindowTest : public ::testing::Test {
     wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     wc.lpszClassName = "FrameTestParent";
     RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, "FrameTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 300,
-                              200, NULL, NULL, instance, NULL);
+    parent_ = CreateWindowExA(0, "FrameTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr, instance, nullptr);
     frame_ = CreateWindowExA(0, FrameClassName, "Quendrel", WS_CHILD, 10, 10, 100, 20, parent_,
-                             NULL, instance, NULL);
-    ASSERT_NE((HWND)NULL, frame_);
+                             nullptr, instance, nullptr);
+    ASSERT_NE(nullptr, frame_);
     ShowWindow(frame_, SW_SHOW);
   }
   void TearDown() override { DestroyWindow(parent_); }
-  HWND parent_ = NULL;
-  HWND frame_ = NULL;
+  HWND parent_ = nullptr;
+  HWND frame_ = nullptr;
 };
 
 struct Probe {
@@ -65,7 +65,7 @@ TEST_F(FrameWindowTest, KeepsItsTextAndARecordThatGoesWithIt) {
   GetWindowTextA(frame_, text, sizeof text);
   EXPECT_STREQ("Quendrel", text);
   FrameWindowData *data = (FrameWindowData *)GetWindowLongPtrA(frame_, 0);
-  ASSERT_NE((FrameWindowData *)NULL, data);
+  ASSERT_NE(nullptr, data);
   EXPECT_EQ(frame_, data->Window);
   EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), data->ShadowColor);
 
