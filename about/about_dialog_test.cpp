@@ -20,7 +20,7 @@ void RecordOpen(HWND owner, const char *address) { OpenCalls.push_back({owner, a
 
 void PumpMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -34,7 +34,7 @@ int Underlined(HWND control) {
 }
 
 COLORREF StaticTextColor(HWND dialog, HWND control) {
-  HDC dc = CreateCompatibleDC(NULL);
+  HDC dc = CreateCompatibleDC(nullptr);
   SetTextColor(dc, RGB(1, 2, 3));
   SendMessageA(dialog, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)control);
   COLORREF color = GetTextColor(dc);
@@ -45,17 +45,17 @@ COLORREF StaticTextColor(HWND dialog, HWND control) {
 class AboutDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoadProgramStrings(GetModuleHandleA(NULL));
+    LoadProgramStrings(GetModuleHandleA(nullptr));
     OpenCalls.clear();
     OpenHomePage = RecordOpen;
-    dialog_ = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_ABOUTBOX), NULL,
+    dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUTBOX), nullptr,
                                  AboutDlgProc, 0);
-    ASSERT_NE((HWND)NULL, dialog_);
+    ASSERT_NE(nullptr, dialog_);
     ShowWindow(dialog_, SW_SHOW);
     UpdateWindow(dialog_);
     PumpMessages();
     link_ = GetDlgItem(dialog_, IDC_ABOUT_LINK);
-    ASSERT_NE((HWND)NULL, link_);
+    ASSERT_NE(nullptr, link_);
   }
   void TearDown() override {
     if (GetCapture()) ReleaseCapture();
@@ -66,8 +66,8 @@ class AboutDialogTest : public ::testing::Test {
     SendMessageA(link_, message, 0, MAKELPARAM(x, y));
     PumpMessages();
   }
-  HWND dialog_ = NULL;
-  HWND link_ = NULL;
+  HWND dialog_ = nullptr;
+  HWND link_ = nullptr;
 };
 
 TEST_F(AboutDialogTest, TextBoxHoldsThreeLinesAndIsReadOnly) {
@@ -121,13 +121,13 @@ TEST_F(AboutDialogTest, AClickOpensTheHomePageOnceAtTheRelease) {
   EXPECT_EQ(QUENDREL_HOME_PAGE, OpenCalls[0].Address);
   EXPECT_EQ(LINK_STATE_NORMAL, LinkState);
   EXPECT_EQ(0, Underlined(link_));
-  EXPECT_EQ((HWND)NULL, GetCapture());
+  EXPECT_EQ(nullptr, GetCapture());
 }
 
 TEST_F(AboutDialogTest, DraggingOffBeforeTheReleaseOpensNothing) {
   Mouse(WM_LBUTTONDOWN, 2, 2);
   Mouse(WM_MOUSEMOVE, -40, 2);
-  EXPECT_EQ((HWND)NULL, GetCapture());
+  EXPECT_EQ(nullptr, GetCapture());
   EXPECT_EQ(LINK_STATE_NORMAL, LinkState);
   EXPECT_EQ(0u, OpenCalls.size());
 }
@@ -143,7 +143,7 @@ TEST_F(AboutDialogTest, OtherNotificationsOfTheLinkDoNothing) {
 std::vector<COLORREF> PixelsAroundLink(HWND dialog, HWND link) {
   RECT bounds;
   GetWindowRect(link, &bounds);
-  MapWindowPoints(NULL, dialog, (POINT *)&bounds, 2);
+  MapWindowPoints(nullptr, dialog, (POINT *)&bounds, 2);
   std::vector<COLORREF> pixels;
   HDC dc = GetDC(dialog);
   for (int x = bounds.left; x < bounds.right; x++) {
@@ -165,11 +165,11 @@ TEST_F(AboutDialogTest, PressDrawsAFocusRectangleThatTheReleaseRemoves) {
 
 TEST_F(AboutDialogTest, DestroyingTheDialogUndoesTheLink) {
   HyperlinkData *link = (HyperlinkData *)GetWindowLongPtrA(link_, GWLP_USERDATA);
-  ASSERT_NE((HyperlinkData *)NULL, link);
+  ASSERT_NE(nullptr, link);
   HFONT underlined = link->UnderlinedFont;
   ASSERT_EQ(OBJ_FONT, (int)GetObjectType(underlined));
   DestroyWindow(dialog_);
-  dialog_ = NULL;
+  dialog_ = nullptr;
   EXPECT_EQ(0, (int)GetObjectType(underlined)) << "the underlined font was not deleted";
 }
 
@@ -183,12 +183,12 @@ CloseCase PendingClose;
 void CALLBACK CloseAboutBox(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = FindWindowA("#32770", "About");
   if (!dialog) return;
-  KillTimer(NULL, timer);
+  KillTimer(nullptr, timer);
   PostMessageA(dialog, PendingClose.Message, PendingClose.WParam, 0);
 }
 
 TEST(AboutDialogModal, EndsWithOkOrCancel) {
-  LoadProgramStrings(GetModuleHandleA(NULL));
+  LoadProgramStrings(GetModuleHandleA(nullptr));
   const CloseCase cases[] = {
       {WM_COMMAND, IDOK, IDOK},
       {WM_COMMAND, IDCANCEL, IDCANCEL},
@@ -196,9 +196,9 @@ TEST(AboutDialogModal, EndsWithOkOrCancel) {
   };
   for (const CloseCase &c : cases) {
     PendingClose = c;
-    SetTimer(NULL, 0, 20, CloseAboutBox);
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_ABOUTBOX), NULL,
-                                     AboutDlgProc, 0);
+    SetTimer(nullptr, 0, 20, CloseAboutBox);
+    INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUTBOX),
+                                     nullptr, AboutDlgProc, 0);
     EXPECT_EQ(c.Result, result) << "message " << c.Message;
   }
 }
