@@ -7,9 +7,9 @@
 
 #include "sound_data.h"
 
-#define TITLE_CAPACITY 100
-#define PATH_CAPACITY 260
-#define CHANNEL_PEN_COUNT 8
+constexpr int TITLE_CAPACITY = 100;
+constexpr int PATH_CAPACITY = 260;
+constexpr int CHANNEL_PEN_COUNT = 8;
 
 extern HINSTANCE AppInstance;                 // module instance of the program
 extern HWND MainWindow;                       // the main window; Mix commands go here
