@@ -4,7 +4,11 @@
 #include <string.h>
 #include <windows.h>
 
-static const char DebugPrefix[] = "DebugOutput: ";
+namespace {
+
+const char DebugPrefix[] = "DebugOutput: ";
+
+}  // namespace
 
 void FormatDebugLine(char *line, const char *format, va_list args) {
   size_t prefixLength = sizeof(DebugPrefix) - 1;

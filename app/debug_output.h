@@ -5,7 +5,7 @@
 #include <stdarg.h>
 
 // Capacity of one trace line, terminator included.
-#define DEBUG_LINE_CAPACITY 128
+constexpr int DEBUG_LINE_CAPACITY = 128;
 
 // Formats the line into line (DEBUG_LINE_CAPACITY characters). A text too long
 // for the line is cut so that the line feed and the terminator still fit.

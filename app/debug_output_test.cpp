@@ -6,7 +6,9 @@
 
 #include <string>
 
-static std::string Line(const char *format, ...) {
+namespace {
+
+std::string Line(const char *format, ...) {
   char line[DEBUG_LINE_CAPACITY + 16];
   memset(line, 'X', sizeof(line));
   va_list args;
@@ -37,3 +39,5 @@ TEST(DebugOutputTest, CutsALongTextSoTheLineFeedStillFits) {
     EXPECT_LE(line.size() + 1, (size_t)DEBUG_LINE_CAPACITY);
   }
 }
+
+}  // namespace
