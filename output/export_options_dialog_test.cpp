@@ -14,11 +14,11 @@ struct Seen {
   bool LayoutEnabled[2];
   bool Checked[4];  // 1004 to 1007
 };
-static Seen Shown;
-static const int *Clicks;  // ids to click before ending, zero-terminated
-static int EndWith;
+Seen Shown;
+const int *Clicks;  // ids to click before ending, zero-terminated
+int EndWith;
 
-static void LookAndAnswer(HWND dialog) {
+void LookAndAnswer(HWND dialog) {
   Shown.Status = ControlText(dialog, IDC_EXPORT_STATUS);
   Shown.LayoutEnabled[0] = IsWindowEnabled(GetDlgItem(dialog, IDC_EXPORT_INTERLEAVED)) != 0;
   Shown.LayoutEnabled[1] = IsWindowEnabled(GetDlgItem(dialog, IDC_EXPORT_SEPARATE)) != 0;
@@ -33,10 +33,10 @@ struct DialogRun {
   INT_PTR Result;
 };
 
-static void ShowDialog(void *context) {
+void ShowDialog(void *context) {
   DialogRun *run = (DialogRun *)context;
-  run->Result = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_EXPORT_OPTIONS),
-                                NULL, ExportOptionsDlgProc, (LPARAM)run->Options);
+  run->Result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_EXPORT_OPTIONS),
+                                nullptr, ExportOptionsDlgProc, (LPARAM)run->Options);
 }
 
 TEST(ExportOptionsDialogTest, ShowsTheSoundAndWritesTheChoiceOnlyOnOk) {

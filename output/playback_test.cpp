@@ -20,7 +20,7 @@ namespace {
 
 std::string CapturePath() {
   const char *unixPath = getenv("ALSA_CAPTURE_FILE");
-  if (unixPath == NULL) return "";
+  if (unixPath == nullptr) return "";
   std::string path = std::string("Z:") + unixPath;
   for (char &c : path)
     if (c == '/') c = '\\';
@@ -30,7 +30,7 @@ std::string CapturePath() {
 std::vector<BYTE> ReadCapture() {
   std::vector<BYTE> bytes;
   FILE *f = fopen(CapturePath().c_str(), "rb");
-  if (f == NULL) return bytes;
+  if (f == nullptr) return bytes;
   int c;
   while ((c = fgetc(f)) != EOF) bytes.push_back((BYTE)c);
   fclose(f);
@@ -41,7 +41,7 @@ TEST(PlaybackTest, PlaysEveryByteOfTheMarkedSection) {
   ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
   // Without the device the player would wait on its error box.
   ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device";
-  PlayDoneEvent = CreateEventA(NULL, TRUE, FALSE, NULL);
+  PlayDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   struct Case {
     int Channels, Bits, Frames;
     LONG Start, End;
@@ -58,14 +58,14 @@ TEST(PlaybackTest, PlaysEveryByteOfTheMarkedSection) {
     SoundData sound = TestSoundOver(c.Bits, c.Channels, c.Frames, samples.data(), 8000);
     sound.MarkerStart = c.Start;
     sound.MarkerEnd = c.End;
-    ASSERT_EQ(1, PlaySoundData(NULL, &sound)) << c.Frames;
+    ASSERT_EQ(1, PlaySoundData(nullptr, &sound)) << c.Frames;
     std::vector<BYTE> played = ReadCapture();
     // The device may pad with silence after the buffer: compare the start.
     ASSERT_GE(played.size(), c.Length) << c.Frames;
     EXPECT_EQ(0, memcmp(samples.data() + c.FirstByte, played.data(), c.Length)) << c.Frames;
   }
   CloseHandle(PlayDoneEvent);
-  PlayDoneEvent = NULL;
+  PlayDoneEvent = nullptr;
 }
 
 }  // namespace
