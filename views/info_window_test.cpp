@@ -110,7 +110,7 @@ LRESULT CALLBACK ParentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 class InfoWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HINSTANCE instance = GetModuleHandleA(NULL);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
     lstrcpyA(TextClassName, "QuendrelTextWindowClass");
     if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
     static ATOM registered = RegisterTextWindowClass(instance);
@@ -121,10 +121,10 @@ class InfoWindowTest : public ::testing::Test {
     wc.lpszClassName = "InfoTestParent";
     RegisterClassA(&wc);
     parent_ = CreateWindowExA(0, "InfoTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 640,
-                              110, NULL, NULL, instance, NULL);
+                              110, nullptr, nullptr, instance, nullptr);
     window_ = CreateWindowExA(0, TextClassName, "Quendrel", WS_CHILD, 0, 0, 600, 102, parent_,
-                              NULL, instance, NULL);
-    ASSERT_NE((HWND)NULL, window_);
+                              nullptr, instance, nullptr);
+    ASSERT_NE(nullptr, window_);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     original_ = PcmStereo();
@@ -148,8 +148,8 @@ class InfoWindowTest : public ::testing::Test {
     for (DWORD p : pixels) n += p != 0x808080;
     return n;
   }
-  HWND parent_ = NULL;
-  HWND window_ = NULL;
+  HWND parent_ = nullptr;
+  HWND window_ = nullptr;
   SoundData original_;
 };
 
@@ -162,7 +162,7 @@ TEST_F(InfoWindowTest, TwoButtonsAtTheRightEdge) {
   const Case cases[] = {{20000, "Original", 0}, {20001, "Mix", 35}};
   for (const Case &c : cases) {
     HWND button = GetDlgItem(window_, c.Id);
-    ASSERT_NE((HWND)NULL, button) << c.Id;
+    ASSERT_NE(nullptr, button) << c.Id;
     char caption[32] = "";
     GetWindowTextA(button, caption, sizeof caption);
     EXPECT_STREQ(c.Caption, caption);
@@ -170,7 +170,7 @@ TEST_F(InfoWindowTest, TwoButtonsAtTheRightEdge) {
     EXPECT_TRUE(GetWindowLongA(button, GWL_STYLE) & BS_DEFPUSHBUTTON);
     RECT rect;
     GetWindowRect(button, &rect);
-    MapWindowPoints(NULL, window_, (POINT *)&rect, 2);
+    MapWindowPoints(nullptr, window_, (POINT *)&rect, 2);
     EXPECT_EQ(500, rect.left) << c.Caption;
     EXPECT_EQ(c.Top, rect.top) << c.Caption;
     EXPECT_EQ(100, rect.right - rect.left);
@@ -195,8 +195,8 @@ TEST_F(InfoWindowTest, ButtonsChooseTheRecordAndRepaintAtOnce) {
   const Step steps[] = {{20001, INFO_SHOW_MIX}, {20001, INFO_SHOW_MIX},
                         {20000, INFO_SHOW_ORIGINAL}, {20000, INFO_SHOW_ORIGINAL}};
   for (const Step &s : steps) {
-    InvalidateRect(window_, NULL, FALSE);
-    ValidateRect(window_, NULL);
+    InvalidateRect(window_, nullptr, FALSE);
+    ValidateRect(window_, nullptr);
     SendMessageA(GetDlgItem(window_, s.Button), BM_CLICK, 0, 0);
     EXPECT_EQ(s.Selection, InfoSelection) << s.Button;
     RECT update;
