@@ -6,6 +6,8 @@
 #include "main_window.h"
 #include "program_state.h"
 #include "start_up.h"
+#include "wav_reader.h"
+#include "wav_test_files.h"
 
 HWND TestMainWindow() {
   if (MainWindow != NULL) return MainWindow;
@@ -31,40 +33,18 @@ std::string WriteTestFile(const char *name, const std::string &bytes) {
   return path;
 }
 
-static void Put16(std::string &s, int v) {
-  s += (char)(v & 0xFF);
-  s += (char)((v >> 8) & 0xFF);
-}
-
-static void Put32(std::string &s, unsigned v) {
-  Put16(s, (int)(v & 0xFFFF));
-  Put16(s, (int)(v >> 16));
-}
-
 std::string WriteTestWav(const char *name, int channels, int bits, int frames) {
-  int bytesPerSample = bits / 8;
-  int blockAlign = channels * bytesPerSample;
-  unsigned dataSize = (unsigned)(frames * blockAlign);
-  std::string s = "RIFF";
-  Put32(s, 36 + dataSize);
-  s += "WAVEfmt ";
-  Put32(s, 16);
-  Put16(s, 1);
-  Put16(s, channels);
-  Put32(s, 8000);
-  Put32(s, 8000u * blockAlign);
-  Put16(s, blockAlign);
-  Put16(s, bits);
-  s += "data";
-  Put32(s, dataSize);
+  Bytes samples;
   for (int frame = 0; frame < frames; frame++) {
     for (int channel = 0; channel < channels; channel++) {
       int value = (frame * 37 + channel * 11) % 200 - 100;
       if (bits == 8)
-        s += (char)(value + 128);
+        samples.push_back((BYTE)(value + 128));
       else
-        Put16(s, value * 100);
+        AppendU16(&samples, (unsigned)(value * 100));
     }
   }
-  return WriteTestFile(name, s);
+  Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(WAVE_FORMAT_PCM_TAG, channels, 8000, bits)),
+                                Chunk("data", samples)}));
+  return WriteTestFile(name, std::string(file.begin(), file.end()));
 }

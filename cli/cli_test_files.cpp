@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "cli_commands.h"
+#include "wav_reader.h"
+#include "wav_test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -22,35 +24,10 @@ void PutU16(std::string &s, unsigned v) {
   s += (char)((v >> 8) & 0xFF);
 }
 
-void PutU32(std::string &s, unsigned long v) {
-  PutU16(s, (unsigned)(v & 0xFFFF));
-  PutU16(s, (unsigned)((v >> 16) & 0xFFFF));
-}
-
-std::string WaveAround(const std::string &fmtBody, const std::string &data) {
-  std::string body = "WAVE";
-  body += "fmt ";
-  PutU32(body, (unsigned long)fmtBody.size());
-  body += fmtBody;
-  body += "data";
-  PutU32(body, (unsigned long)data.size());
-  body += data;
-  if (data.size() % 2) body += '\0';
-  std::string file = "RIFF";
-  PutU32(file, (unsigned long)body.size());
-  return file + body;
-}
-
-std::string FormatFields(unsigned tag, int channels, int rate, int bits) {
-  std::string fmt;
-  int block = channels * (bits / 8);
-  PutU16(fmt, tag);
-  PutU16(fmt, (unsigned)channels);
-  PutU32(fmt, (unsigned long)rate);
-  PutU32(fmt, (unsigned long)rate * block);
-  PutU16(fmt, (unsigned)block);
-  PutU16(fmt, (unsigned)bits);
-  return fmt;
+// A canonical file: the fmt chunk, then the data chunk.
+std::string WaveAround(const Bytes &fmtBody, const std::string &data) {
+  Bytes file = RiffFile(Concat({Chunk("fmt ", fmtBody), Chunk("data", Bytes(data.begin(), data.end()))}));
+  return std::string(file.begin(), file.end());
 }
 
 std::string ReadStream(FILE *stream) {
@@ -144,20 +121,14 @@ std::vector<std::string> ListFolder(const std::string &folder) {
 }
 
 std::string PcmWave(int channels, int rate, int bits, const std::string &data) {
-  return WaveAround(FormatFields(1, channels, rate, bits), data);
+  return WaveAround(FormatBody(WAVE_FORMAT_PCM_TAG, (unsigned)channels, (DWORD)rate, (unsigned)bits), data);
 }
 
 std::string ExtensibleWave(int channels, int rate, int bits, int validBits, bool pcm,
                            const std::string &data) {
-  std::string fmt = FormatFields(0xFFFE, channels, rate, bits);
-  PutU16(fmt, 22);
-  PutU16(fmt, (unsigned)validBits);
-  PutU32(fmt, channels == 1 ? 4 : 3);
-  PutU32(fmt, pcm ? 1 : 3);
-  PutU16(fmt, 0);
-  PutU16(fmt, 0x0010);
-  fmt += std::string("\x80\x00\x00\xAA\x00\x38\x9B\x71", 8);
-  return WaveAround(fmt, data);
+  return WaveAround(ExtensibleBody((unsigned)channels, (DWORD)rate, (unsigned)bits, (unsigned)validBits,
+                                   pcm ? 1 : 3),
+                    data);
 }
 
 std::string Samples8(const std::vector<int> &values) {

@@ -32,8 +32,9 @@ fail() {
 . "$root/app/e2e/drive_window.sh"
 
 # Half a second of a stereo chord, 16 bits at 22050 Hz.
-python3 - "$work/chord.wav" <<'EOF' || fail "could not write the sound"
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/app/e2e" python3 - "$work/chord.wav" <<'EOF' || fail "could not write the sound"
 import math, struct, sys
+from wav_files import chunk, pcm_format, riff, write
 rate, frames = 22050, 11025
 data = bytearray()
 for i in range(frames):
@@ -42,9 +43,7 @@ for i in range(frames):
     left = 0.6 * math.sin(2 * math.pi * 220 * t) * fade
     right = 0.4 * math.sin(2 * math.pi * 330 * t) + 0.2 * math.sin(2 * math.pi * 25 * t)
     data += struct.pack('<hh', int(left * 32767), int(right * 32767))
-fmt = struct.pack('<HHIIHH', 1, 2, rate, rate * 4, 4, 16)
-body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(data)) + bytes(data)
-open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+write(sys.argv[1], riff([pcm_format(2, rate, 16), chunk(b'data', bytes(data))]))
 EOF
 
 cd "$work" || fail "no work folder"

@@ -47,19 +47,16 @@ trap finish EXIT
 # The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
 # chunk, as the program writes it), a RIFF file that is not WAVE, and a
 # stereo 16-bit file of 1500 frames with a LIST chunk before its samples.
-python3 - "$work" <<'EOF' || fail "could not write the inputs"
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work" <<'EOF' || fail "could not write the inputs"
 import math, struct, sys
-samples = bytes([128, 130, 135, 140, 138, 131, 120, 110, 105, 100, 99])
-fmt = struct.pack('<HHIIHH', 1, 1, 8000, 8000, 1, 8)
-body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(samples)) + samples + b'\0'
-open(sys.argv[1] + '/beep.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
-open(sys.argv[1] + '/refused.wav', 'wb').write(b'RIFF' + struct.pack('<I', 4) + b'MP3 ')
+from wav_files import chunk, pcm_format, riff, write
+write(sys.argv[1] + '/beep.wav',
+      riff([pcm_format(1, 8000, 8), chunk(b'data', bytes([128, 130, 135, 140, 138, 131, 120, 110, 105, 100, 99]))]))
+write(sys.argv[1] + '/refused.wav', riff([], form=b'MP3 '))
 frames = b''.join(struct.pack('<hh', int(32767 * math.sin(f / 7.0)), int(-32768 * math.sin(f / 31.0) ** 3))
                   for f in range(1500))
-fmt = struct.pack('<HHIIHH', 1, 2, 22050, 22050 * 4, 4, 16)
-body = (b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'LIST' + struct.pack('<I', 5) + b'INFOx\0' +
-        b'data' + struct.pack('<I', len(frames)) + frames)
-open(sys.argv[1] + '/tone.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+write(sys.argv[1] + '/tone.wav',
+      riff([pcm_format(2, 22050, 16), chunk(b'LIST', b'INFOx'), chunk(b'data', frames)]))
 EOF
 
 cd "$work" || fail "no work folder"

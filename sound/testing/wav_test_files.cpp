@@ -51,17 +51,22 @@ Bytes FormatBody(unsigned tag, unsigned channels, DWORD rate, unsigned bits) {
   return body;
 }
 
-Bytes ExtensibleBody(unsigned channels, unsigned bits, DWORD subFormatData1) {
+Bytes ExtensibleBody(unsigned channels, DWORD rate, unsigned bits, unsigned validBits,
+                     DWORD subFormatData1) {
   static const BYTE tail[8] = {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-  Bytes body = FormatBody(WAVE_FORMAT_EXTENSIBLE_TAG, channels, 44100, bits);
+  Bytes body = FormatBody(WAVE_FORMAT_EXTENSIBLE_TAG, channels, rate, bits);
   AppendU16(&body, 22);
-  AppendU16(&body, bits);
+  AppendU16(&body, validBits);
   AppendU32(&body, channels == 1 ? 4u : 3u);
   AppendU32(&body, subFormatData1);
   AppendU16(&body, 0);
   AppendU16(&body, 0x0010);
   body.insert(body.end(), tail, tail + 8);
   return body;
+}
+
+Bytes ExtensibleBody(unsigned channels, unsigned bits, DWORD subFormatData1) {
+  return ExtensibleBody(channels, 44100, bits, bits, subFormatData1);
 }
 
 Bytes RiffFileWithSize(DWORD statedSize, const Bytes &chunks) {

@@ -21,7 +21,10 @@ Bytes ChunkWithSize(const char *id, DWORD statedSize, const Bytes &body, bool pa
 // A 16-byte PCM fmt body (tag given, block align and byte rate derived).
 Bytes FormatBody(unsigned tag, unsigned channels, DWORD rate, unsigned bits);
 // A 40-byte extensible fmt body with cbSize 22; the PCM sub-format unless
-// subFormatData1 says otherwise.
+// subFormatData1 says otherwise. The short form: 44100 frames a second, all
+// of the container's bits valid.
+Bytes ExtensibleBody(unsigned channels, DWORD rate, unsigned bits, unsigned validBits,
+                     DWORD subFormatData1);
 Bytes ExtensibleBody(unsigned channels, unsigned bits, DWORD subFormatData1 = 1);
 // "RIFF", the size of what follows (unless stated), "WAVE" and the chunks.
 Bytes RiffFile(const Bytes &chunks, const char *riffId = "RIFF", const char *waveId = "WAVE");
