@@ -4,12 +4,9 @@
 
 #include "program_state.h"
 #include "test_canvas.h"
+#include "test_host.h"
 
 namespace {
-
-LRESULT CALLBACK ParentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 class FrameWindowTest : public ::testing::Test {
  protected:
@@ -19,21 +16,10 @@ class FrameWindowTest : public ::testing::Test {
     if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
     static ATOM registered = RegisterFrameWindowClass(instance);
     ASSERT_NE(0, registered);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentWndProc;
-    wc.hInstance = instance;
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    wc.lpszClassName = "FrameTestParent";
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, "FrameTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
-                              nullptr, nullptr, instance, nullptr);
-    frame_ = CreateWindowExA(0, FrameClassName, "Quendrel", WS_CHILD, 10, 10, 100, 20, parent_,
-                             nullptr, instance, nullptr);
+    frame_ = host_.AddChild(FrameClassName, 10, 10, 100, 20, 0, WS_CHILD | WS_VISIBLE, "Quendrel");
     ASSERT_NE(nullptr, frame_);
-    ShowWindow(frame_, SW_SHOW);
   }
-  void TearDown() override { DestroyWindow(parent_); }
-  HWND parent_ = nullptr;
+  TestHost host_{300, 200};
   HWND frame_ = nullptr;
 };
 
@@ -84,7 +70,7 @@ TEST_F(FrameWindowTest, RepaintsItsBevelOnScreenAfterAResize) {
   const SIZE sizes[] = {{100, 20}, {180, 60}};
   for (const SIZE &size : sizes) {
     MoveWindow(frame_, 10, 10, size.cx, size.cy, TRUE);
-    UpdateWindow(parent_);
+    UpdateWindow(host_.Parent());
     UpdateWindow(frame_);
     HDC dc = GetDC(frame_);
     ExpectBevel(dc, 0, 0, size.cx, size.cy);

@@ -7,6 +7,7 @@
 
 #include "program_state.h"
 #include "test_canvas.h"
+#include "test_host.h"
 #include "test_sound.h"
 
 namespace {
@@ -103,10 +104,6 @@ TEST(FormatInfoLines, TagsTheNameTableDoesNotList) {
   EXPECT_STREQ("Format 4660 (Unknown (4660))", lines.Text[0][1]);
 }
 
-LRESULT CALLBACK ParentWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class InfoWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,24 +112,14 @@ class InfoWindowTest : public ::testing::Test {
     if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
     static ATOM registered = RegisterTextWindowClass(instance);
     ASSERT_NE(0, registered);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ParentWndProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = "InfoTestParent";
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, "InfoTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 640,
-                              110, nullptr, nullptr, instance, nullptr);
-    window_ = CreateWindowExA(0, TextClassName, "Quendrel", WS_CHILD, 0, 0, 600, 102, parent_,
-                              nullptr, instance, nullptr);
+    window_ = host_.AddChild(TextClassName, 0, 0, 600, 102, 0, WS_CHILD | WS_VISIBLE, "Quendrel");
     ASSERT_NE(nullptr, window_);
-    ShowWindow(window_, SW_SHOW);
-    UpdateWindow(window_);
     original_ = PcmStereo();
     OriginalSound = SoundData();
     MixSound = SoundData();
   }
   void TearDown() override {
-    DestroyWindow(parent_);
+    DestroyWindow(window_);
     OriginalSound = SoundData();
     MixSound = SoundData();
   }
@@ -148,7 +135,7 @@ class InfoWindowTest : public ::testing::Test {
     for (DWORD p : pixels) n += p != 0x808080;
     return n;
   }
-  HWND parent_ = nullptr;
+  TestHost host_{640, 110};
   HWND window_ = nullptr;
   SoundData original_;
 };
