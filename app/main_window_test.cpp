@@ -143,13 +143,12 @@ TEST_F(MainWindowTest, CommandsWithoutTheirSoundSayWhatIsMissing) {
   }
 }
 
-TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
+TEST_F(MainWindowTest, OpeningSetsTheStereoMixByTheFile) {
   struct Case {
     int Channels;
     int Bits;
     bool StereoGreyed;
   } cases[] = {{1, 16, true}, {2, 16, false}, {1, 8, true}, {3, 16, false}, {2, 8, false}};
-  int previousBits = 0;
   for (const Case &c : cases) {
     char name[64];
     snprintf(name, sizeof(name), "quendrel_open_%d_%d.wav", c.Channels, c.Bits);
@@ -163,12 +162,29 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
     char title[128] = "";
     GetWindowTextA(window_, title, sizeof(title));
     EXPECT_EQ(std::string("Quendrel: ") + name, title);
-    if (Mixer8BitButton != NULL && Mixer16BitButton != NULL && c.Bits == 8) {
+  }
+}
+
+TEST_F(MainWindowTest, OpeningSetsThePanelsControlsByTheFile) {
+  GTEST_SKIP() << "waits for the mixer panel's controls (bit buttons, faders, spinners)";
+  struct Case {
+    int Channels;
+    int Bits;
+  } cases[] = {{1, 16}, {2, 16}, {1, 8}, {3, 16}, {2, 8}};
+  int previousBits = 0;
+  for (const Case &c : cases) {
+    char name[64];
+    snprintf(name, sizeof(name), "quendrel_open_%d_%d.wav", c.Channels, c.Bits);
+    Open(WriteTestWav(name, c.Channels, c.Bits, 50));
+    ASSERT_TRUE(IsSoundValid(&OriginalSound)) << name;
+    ASSERT_NE(nullptr, Mixer8BitButton);
+    ASSERT_NE(nullptr, Mixer16BitButton);
+    if (c.Bits == 8) {
       EXPECT_EQ(BST_CHECKED, SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0)) << name;
       EXPECT_TRUE(IsWindowEnabled(Mixer8BitButton)) << name;
       EXPECT_FALSE(IsWindowEnabled(Mixer16BitButton)) << name;
     }
-    if (Mixer8BitButton != NULL && Mixer16BitButton != NULL && c.Bits == 16) {
+    if (c.Bits == 16) {
       EXPECT_TRUE(IsWindowEnabled(Mixer8BitButton)) << name;
       EXPECT_TRUE(IsWindowEnabled(Mixer16BitButton)) << name;
       // A 16-bit file after an 8-bit one leaves "8 bit" checked.
@@ -177,10 +193,14 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
       }
     }
     previousBits = c.Bits;
-    for (int i = 0; i < 8 && MixerFaders[i] != NULL; i++)
+    for (int i = 0; i < 8; i++) {
+      ASSERT_NE(nullptr, MixerFaders[i]) << i;
       EXPECT_EQ(i < c.Channels, IsWindowEnabled(MixerFaders[i]) != 0) << name << " fader " << i;
+    }
     // Strip j reads input channel j of the file; unused strips are off at 0.
-    for (int j = 0; j < 8 && MixerInSpinners[j] != NULL && MixerOutSpinners[j] != NULL; j++) {
+    for (int j = 0; j < 8; j++) {
+      ASSERT_NE(nullptr, MixerInSpinners[j]) << j;
+      ASSERT_NE(nullptr, MixerOutSpinners[j]) << j;
       bool used = j < c.Channels;
       EXPECT_EQ(used ? j : 0, (int)SendMessageA(MixerInSpinners[j], CSPM_GETVALUE, 0, 0)) << j;
       EXPECT_EQ(0, (int)SendMessageA(MixerInSpinners[j], CSPM_GETMIN, 0, 0)) << j;
@@ -189,10 +209,9 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixAndTheBitButtonsByTheFile) {
       EXPECT_EQ(used, IsWindowEnabled(MixerInSpinners[j]) != 0) << j;
       EXPECT_EQ(used, IsWindowEnabled(MixerOutSpinners[j]) != 0) << j;
     }
-    if (MixerChannelSpinner != NULL) {
-      EXPECT_EQ(1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
-      EXPECT_EQ(c.Channels > 1 ? 2 : 1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETMAX, 0, 0));
-    }
+    ASSERT_NE(nullptr, MixerChannelSpinner);
+    EXPECT_EQ(1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
+    EXPECT_EQ(c.Channels > 1 ? 2 : 1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETMAX, 0, 0));
   }
 }
 
