@@ -1,3 +1,17 @@
+// The C source writer. A marked section of an hour-long file is hundreds of
+// millions of elements, gigabytes of text, so the writer does not call printf
+// per element: it builds the text itself in one large buffer that goes to
+// WriteFile whole. For long 8- and 16-bit sections the "%3d" text of every
+// value a sample can hold is made once, in cells of eight characters, so that
+// an element is one copy of a cell; the comments' indices are stepped as
+// decimal text instead of divided out each line.
+//
+// What keeps it exact: the plain writer in
+// output/testing/c_source_reference.cpp, one fprintf per fragment, is the
+// definition; c_source_writer_test holds the two byte for byte on long and
+// random sections of every width and layout, and output_bench measures them
+// side by side.
+
 #include "c_source_writer.h"
 
 #include <ctype.h>

@@ -1,3 +1,22 @@
+// The mixer. The mix is made again each time the user mixes, and a file may
+// hold an hour of eight channels, so the pass is built for speed rather than
+// written one sample call at a time. Frames go through in blocks that stay in
+// the first-level cache, in two steps: first every sample's contribution
+// (scaled by its fader, brought to the mix's width, silence at 0), looked up
+// for 8-bit originals in a table of all 256 values per channel, and for 16-
+// and 24-bit ones computed eight at a time with SSE2 (AVX2 on 64-bit builds
+// whose processor has it); then each output's weighted sum of a frame's
+// contributions, four frames at a time, saturated and stored. Templates on
+// the widths and channel counts let the compiler unroll every loop.
+//
+// What keeps it exact: each path does the plain mixer's arithmetic (the same
+// double products, rounded as IEEE doubles also in the 32-bit build, the same
+// clipping and truncation) and sums integers, whose totals do not depend on
+// the order of the terms. The plain per-sample mixer in
+// output/testing/mix_reference.cpp is the definition: mixer_test holds the
+// two byte for byte on random sounds of every width, channel count and
+// routing, and output_bench measures them side by side.
+
 #include "mixer.h"
 
 #include <stdint.h>
@@ -271,7 +290,7 @@ void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &p
           totals[o] = _mm_madd_epi16(_mm_unpacklo_epi16(four, _mm_setzero_si128()), weight[o]);
         }
       }
-      // Saturating packs clip exactly to the mix's range.
+      // Saturating packs clip exactly to the mix's range, as SaturateSample does.
       BYTE *p = out + toBytes * OutChannels * f;
       if (OutChannels == 1) {
         __m128i words = _mm_packs_epi32(totals[0], totals[0]);
@@ -400,6 +419,9 @@ int AddSample(int accumulator, int value, int bits) {
   return bits == 8 ? accumulator + value - 128 : accumulator + value;
 }
 
+// Several loud channels summed can leave the mix's range. The sum is held at
+// the range's ends rather than wrapped: wrapped, a peak just over the top
+// would come out at the opposite extreme, a full-scale click in the sound.
 int SaturateSample(int value, int bits) {
   int low, high;
   if (bits == 8) {
