@@ -1,18 +1,175 @@
 #include "mixer_panel.h"
 
+#include "cust_slider.h"
+#include "cust_spinner.h"
 #include "program_state.h"
+#include "resource.h"
 #include "view_class.h"
 
+HWND MixerLabels[MIXER_LABEL_COUNT];
 HWND MixerFaders[MIX_STRIP_COUNT];
 HWND MixerInSpinners[MIX_STRIP_COUNT];
 HWND MixerOutSpinners[MIX_STRIP_COUNT];
 HWND MixerChannelSpinner;
 HWND Mixer8BitButton;
 HWND Mixer16BitButton;
+HWND MixerMixButton;
+SIZE MixerLetterSize;
 
-#define FADER_FULL 100
+namespace {
+
+// The strips stand side by side from x = 80, 54 pixels apart; the spinners
+// are 20 pixels high, the input one on top, the output one at the bottom,
+// and the fader fills the height between them.
+constexpr int kStripLeft = 80;
+constexpr int kStripPitch = 54;
+constexpr int kStripWidth = 50;
+constexpr int kSpinnerHeight = 20;
+constexpr int kLabelLeft = 4;
+constexpr int kLabelWidth = 150;
+// The right-hand column starts 90 pixels after the last strip; the bit
+// buttons stand 100 pixels further right.
+constexpr int kRightColumn = kStripLeft + kStripPitch * (MIX_STRIP_COUNT - 1) + 90;
+constexpr int kBitColumn = kRightColumn + 100;
+constexpr int kBitButtonWidth = 100;
+constexpr int kBitButtonHeight = 12;
+constexpr int kMixButtonWidth = 100;
+constexpr int kMixButtonHeight = 25;
+
+// Every strip spinner starts with the range 0 to 1; the channel count of
+// the mix is 1 or 2 and starts at 1.
+constexpr int kStripChannelMax = 1;
+constexpr int kMixChannelsMin = 1;
+constexpr int kMixChannelsMax = 2;
+
+SIZE MeasureLetter() {
+  SIZE size = {0, 0};
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ previous = UiFont ? SelectObject(screen, UiFont) : nullptr;
+  GetTextExtentPoint32A(screen, "M", 1, &size);
+  if (previous) SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  return size;
+}
+
+HINSTANCE InstanceOf(HWND window) {
+  return (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
+}
+
+// Label index of the panel, in UiFont.
+void CreateLabel(HWND panel, int index, const char *text, int x, int y) {
+  HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", text, WS_CHILD, x, y, kLabelWidth,
+                               MixerLetterSize.cy, panel, (HMENU)(INT_PTR)(IDC_MIXER_LABEL0 + index),
+                               InstanceOf(panel), nullptr);
+  MixerLabels[index] = label;
+  ShowWindow(label, SW_SHOW);
+  UpdateWindow(label);
+  SendMessageA(label, WM_SETFONT, (WPARAM)UiFont, TRUE);
+}
+
+HWND CreateSpinner(HWND panel, int id, int x, int y, int min, int max) {
+  HWND spinner = CreateCustSpinnerCtrl(InstanceOf(panel), panel, id, x, y, kStripWidth,
+                                       kSpinnerHeight);
+  SendMessageA(spinner, CSPM_SETMIN, (WPARAM)min, 0);
+  SendMessageA(spinner, CSPM_SETMAX, (WPARAM)max, 0);
+  return spinner;
+}
+
+// A standard button in the system's default font.
+HWND CreateButton(HWND panel, const char *text, DWORD style, int id, int x, int y, int width,
+                  int height) {
+  HWND button = CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, x, y, width, height, panel,
+                                (HMENU)(INT_PTR)id, InstanceOf(panel), nullptr);
+  ShowWindow(button, SW_SHOW);
+  UpdateWindow(button);
+  return button;
+}
+
+// The controls in their order: the three strip labels, the strips (fader,
+// input spinner, output spinner each), then the right-hand column.
+void OnCreate(HWND panel) {
+  RECT client;
+  GetClientRect(panel, &client);
+  const int height = client.bottom - client.top;
+  MixerLetterSize = MeasureLetter();
+  const int cy = MixerLetterSize.cy;
+
+  CreateLabel(panel, 0, "Input chan:", kLabelLeft, 4);
+  CreateLabel(panel, 1, "Fader", kLabelLeft, (height - cy) / 2);
+  CreateLabel(panel, 2, "Output chan:", kLabelLeft, height - kSpinnerHeight);
+
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    const int x = kStripLeft + kStripPitch * i;
+    MixerFaders[i] = CreateCustSliderCtrl(InstanceOf(panel), panel, IDC_MIXER_FADER0 + i, x,
+                                          kSpinnerHeight, kStripWidth, height - 2 * kSpinnerHeight);
+    EnableWindow(MixerFaders[i], FALSE);
+    MixerInSpinners[i] = CreateSpinner(panel, IDC_MIXER_IN_CHANNEL0 + i, x, 0, 0, kStripChannelMax);
+    MixerOutSpinners[i] = CreateSpinner(panel, IDC_MIXER_OUT_CHANNEL0 + i, x,
+                                        height - kSpinnerHeight, 0, kStripChannelMax);
+  }
+
+  CreateLabel(panel, 3, "No. of channels in mix", kRightColumn, 4);
+  MixerChannelSpinner = CreateSpinner(panel, IDC_MIXER_CHANNELS, kRightColumn, 8 + cy,
+                                      kMixChannelsMin, kMixChannelsMax);
+  SendMessageA(MixerChannelSpinner, CSPM_SETVALUE, kMixChannelsMin, 0);
+
+  // No control has WS_GROUP, so the two radio buttons make one group.
+  Mixer8BitButton = CreateButton(panel, "8 bit", WS_VISIBLE | BS_AUTORADIOBUTTON, IDC_MIXER_8BIT,
+                                 kBitColumn, 8 + cy, kBitButtonWidth, kBitButtonHeight);
+  SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_CHECKED, 0);
+  Mixer16BitButton = CreateButton(panel, "16 bit", WS_VISIBLE | BS_AUTORADIOBUTTON,
+                                  IDC_MIXER_16BIT, kBitColumn, 24 + cy, kBitButtonWidth,
+                                  kBitButtonHeight);
+  SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
+  MixerMixButton = CreateButton(panel, "Mix", BS_DEFPUSHBUTTON, IDC_MIXER_MIX, kRightColumn,
+                                32 + cy, kMixButtonWidth, kMixButtonHeight);
+}
+
+// The handles die with the panel's children.
+void ForgetControls() {
+  for (HWND &label : MixerLabels) label = nullptr;
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    MixerFaders[i] = nullptr;
+    MixerInSpinners[i] = nullptr;
+    MixerOutSpinners[i] = nullptr;
+  }
+  MixerChannelSpinner = nullptr;
+  Mixer8BitButton = nullptr;
+  Mixer16BitButton = nullptr;
+  MixerMixButton = nullptr;
+}
+
+void OnMixButton() {
+  const int channels = (int)SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0);
+  SendMessageA(MainWindow, WM_COMMAND, channels == 2 ? IDM_MIX_STEREO : IDM_MIX_MONO, 0);
+}
+
+}  // namespace
 
 LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(window);
+      return 0;
+    case WM_PAINT:
+      // The grey class background is all there is to draw.
+      if (GetUpdateRect(window, nullptr, FALSE)) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+      }
+      return 0;
+    case WM_COMMAND:
+      // Of the controls sharing 45200, only the Mix button sends commands.
+      if (LOWORD(wParam) == IDC_MIXER_MIX) OnMixButton();
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      SetBkMode((HDC)wParam, TRANSPARENT);
+      return (LRESULT)GetStockObject(NULL_BRUSH);
+    case WM_DESTROY:
+      ForgetControls();
+      return 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -20,19 +177,14 @@ ATOM RegisterMixerWindowClass(HINSTANCE instance) {
   return RegisterViewClass(instance, MixerWndProc, 0, MixerClassName);
 }
 
-int GetMixBits(void) {
-  // Until the panel has its bit buttons, the mix is made with 8 bits.
-  if (!Mixer8BitButton) return 8;
+int GetMixBits() {
   return SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0) == BST_CHECKED ? 8 : 16;
 }
 
 void GetMixStrips(MixStrip strips[MIX_STRIP_COUNT]) {
-  // What the panel shows right after a file is opened: every fader full,
-  // strip i reading channel i (0 beyond the file's channels) into channel 0.
-  int i;
-  for (i = 0; i < MIX_STRIP_COUNT; i++) {
-    strips[i].FaderPos = FADER_FULL;
-    strips[i].InChannel = i < OriginalSound.nChannels ? i : 0;
-    strips[i].OutChannel = 0;
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    strips[i].FaderPos = (int)SendMessageA(MixerFaders[i], CSLM_GETPOS, 0, 0);
+    strips[i].InChannel = (int)SendMessageA(MixerInSpinners[i], CSPM_GETVALUE, 0, 0);
+    strips[i].OutChannel = (int)SendMessageA(MixerOutSpinners[i], CSPM_GETVALUE, 0, 0);
   }
 }

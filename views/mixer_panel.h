@@ -1,6 +1,9 @@
-// The mixer panel: eight channel strips, the channel count, the bit choice
-// and the Mix button. For now the class is registered and its controls are
-// not yet made: every handle below is null.
+// The mixer panel: eight channel strips (input-channel spinner, fader,
+// output-channel spinner), the number of channels of the mix, the choice of
+// 8 or 16 bits and the Mix button. Exactly one panel exists. It makes its
+// controls once, at WM_CREATE, and never moves them; the main window reaches
+// them through the handles below, sets them up after every Open and reads
+// them with GetMixBits and GetMixStrips for every mix.
 #ifndef QUENDREL_VIEWS_MIXER_PANEL_H
 #define QUENDREL_VIEWS_MIXER_PANEL_H
 
@@ -8,20 +11,34 @@
 
 #include "mixer.h"
 
-extern HWND MixerFaders[MIX_STRIP_COUNT];        // strip faders, ids 45000..45007
+constexpr int MIXER_LABEL_COUNT = 4;
+
+// The panel's controls, null until the panel has made them and again once it
+// is destroyed.
+extern HWND MixerLabels[MIXER_LABEL_COUNT];      // "Input chan:", "Fader", "Output chan:",
+                                                 // "No. of channels in mix", ids 45200..45203
+extern HWND MixerFaders[MIX_STRIP_COUNT];        // strip faders, ids 45000..45007, 0..100
 extern HWND MixerInSpinners[MIX_STRIP_COUNT];    // input-channel spinners, ids 45100..45107
 extern HWND MixerOutSpinners[MIX_STRIP_COUNT];   // output-channel spinners, ids 45200..45207
-extern HWND MixerChannelSpinner;                 // channels of the mix, id 45250
-extern HWND Mixer8BitButton;                     // "8 bit", id 45500
-extern HWND Mixer16BitButton;                    // "16 bit", id 45501
+extern HWND MixerChannelSpinner;                 // channels of the mix (1 or 2), id 45250
+extern HWND Mixer8BitButton;                     // "8 bit" radio button, id 45500
+extern HWND Mixer16BitButton;                    // "16 bit" radio button, id 45501
+extern HWND MixerMixButton;                      // "Mix", id 45200
+// The size of "M" in UiFont, measured at WM_CREATE; its height sets the
+// rows of the right-hand controls.
+extern SIZE MixerLetterSize;
 
 // Registers MixerClassName: arrow cursor, BackgroundBrush, no extra bytes.
 // The class atom, 0 on failure.
 ATOM RegisterMixerWindowClass(HINSTANCE instance);
+// WM_COMMAND from the Mix button sends MainWindow "Mix to Stereo" when the
+// channel-count spinner shows 2, else "Mix to Mono", and waits for it.
+// WM_CTLCOLORSTATIC gives the labels and radio buttons a transparent
+// background, so their text stands on the grey panel.
 LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // 8 when "8 bit" is checked, else 16.
-int GetMixBits(void);
+int GetMixBits();
 // The eight strips' fader positions and channels, disabled strips too.
 void GetMixStrips(MixStrip strips[MIX_STRIP_COUNT]);
 

@@ -43,6 +43,7 @@ finish() {
 trap finish EXIT
 
 . "$here/drive_window.sh"
+. "$here/panel_e2e.sh"
 
 # The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
 # chunk, as the program writes it), a RIFF file that is not WAVE, and a
@@ -97,6 +98,8 @@ convert() {
 convert beep.wav m beep.c mix
 # The stereo file with Mix to Stereo.
 convert tone.wav s tone.c tone-mix.wav
+# A stereo file mixed through the mixer panel with the mouse.
+panel_mix_step
 
 # File > Exit; the files are complete once the program has ended.
 keys_to "$main" alt+f x
@@ -147,5 +150,7 @@ if [ -n "$cli" ]; then
   cmp "$work/tone-mix.wav" "$work/cli/tone-mix.wav" || fail "quendrel-cli's tone-mix.wav differs from the window's"
   grep -q '^\* No. of samples:.1500.$' "$work/cli/tone.c" || fail "tone.c does not hold the 1500 frames"
 fi
+
+panel_mix_check
 
 echo "e2e: passed"
