@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "cust_slider.h"
 #include "cust_spinner.h"
 #include "file_dialogs.h"
 #include "gui_test_support.h"
@@ -165,54 +166,129 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixByTheFile) {
   }
 }
 
+// What a user's press, drag and release on a fader's thumb send it: the
+// thumb grasped at its middle and pulled down by the given pixels. The
+// position it then holds.
+int DragFaderDown(HWND fader, int pixels) {
+  RECT client;
+  GetClientRect(fader, &client);
+  RECT thumb = CustSliderThumbRect((const CustSliderData *)GetWindowLongPtrA(fader, 0), &client);
+  const int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
+  SendMessageA(fader, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(fader, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + pixels));
+  SendMessageA(fader, WM_LBUTTONUP, 0, MAKELPARAM(x, y + pixels));
+  return (int)SendMessageA(fader, CSLM_GETPOS, 0, 0);
+}
+
+// A click on the spinner's up arrow, as the mouse sends it.
+void ClickSpinnerUp(HWND spinner) {
+  RECT client;
+  GetClientRect(spinner, &client);
+  RECT up = SpinUpRect(&client);
+  const LPARAM at = MAKELPARAM((up.left + up.right) / 2, (up.top + up.bottom) / 2);
+  SendMessageA(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(spinner, WM_LBUTTONUP, 0, at);
+}
+
+void ClickButton(HWND button) {
+  RECT client;
+  GetClientRect(button, &client);
+  const LPARAM at = MAKELPARAM(client.right / 2, client.bottom / 2);
+  SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
 TEST_F(MainWindowTest, OpeningSetsThePanelsControlsByTheFile) {
-  GTEST_SKIP() << "waits for the mixer panel's controls (bit buttons, faders, spinners)";
   struct Case {
     int Channels;
     int Bits;
-  } cases[] = {{1, 16}, {2, 16}, {1, 8}, {3, 16}, {2, 8}};
-  int previousBits = 0;
+    int DragFader;  // a fader the user pulls down after this file is open, or -1
+  } cases[] = {
+      {1, 8, 0},   // "16 bit" greyed, "8 bit" forced
+      {2, 16, 1},  // "16 bit" enabled again, "8 bit" still checked
+      {8, 16, 7},  // every strip in use
+      {3, 16, -1},
+      {2, 8, -1},
+      {1, 16, -1},
+  };
+  int faderPos[MIX_STRIP_COUNT];
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) faderPos[i] = 100;
   for (const Case &c : cases) {
     char name[64];
     snprintf(name, sizeof(name), "quendrel_open_%d_%d.wav", c.Channels, c.Bits);
-    Open(WriteTestWav(name, c.Channels, c.Bits, 50));
+    // The user leaves "16 bit" checked where it can be, to see what Open keeps.
+    if (IsWindowEnabled(Mixer16BitButton)) ClickButton(Mixer16BitButton);
+    const bool sixteenChecked = SendMessageA(Mixer16BitButton, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    ScriptRun run = Open(WriteTestWav(name, c.Channels, c.Bits, 50));
+    EXPECT_EQ(0, run.StepsDone) << name;
     ASSERT_TRUE(IsSoundValid(&OriginalSound)) << name;
-    ASSERT_NE(nullptr, Mixer8BitButton);
-    ASSERT_NE(nullptr, Mixer16BitButton);
-    if (c.Bits == 8) {
-      EXPECT_EQ(BST_CHECKED, SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0)) << name;
-      EXPECT_TRUE(IsWindowEnabled(Mixer8BitButton)) << name;
-      EXPECT_FALSE(IsWindowEnabled(Mixer16BitButton)) << name;
+
+    EXPECT_TRUE(IsWindowEnabled(Mixer8BitButton)) << name;
+    EXPECT_EQ(c.Bits != 8, IsWindowEnabled(Mixer16BitButton) != 0) << name;
+    EXPECT_EQ(c.Bits == 8 || !sixteenChecked,
+              SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0) == BST_CHECKED) << name;
+    EXPECT_EQ(c.Bits != 8 && sixteenChecked,
+              SendMessageA(Mixer16BitButton, BM_GETCHECK, 0, 0) == BST_CHECKED) << name;
+
+    // Strip j reads input channel j of the file into the mix's first
+    // channel; unused strips are off at 0. The faders keep their positions.
+    for (int j = 0; j < MIX_STRIP_COUNT; j++) {
+      const bool used = j < c.Channels;
+      const std::string strip = std::string(name) + " strip " + std::to_string(j);
+      EXPECT_EQ(used, IsWindowEnabled(MixerFaders[j]) != 0) << strip;
+      EXPECT_EQ(faderPos[j], SendMessageA(MixerFaders[j], CSLM_GETPOS, 0, 0)) << strip;
+      EXPECT_EQ(used ? j : 0, SendMessageA(MixerInSpinners[j], CSPM_GETVALUE, 0, 0)) << strip;
+      EXPECT_EQ(0, SendMessageA(MixerInSpinners[j], CSPM_GETMIN, 0, 0)) << strip;
+      EXPECT_EQ(c.Channels - 1, SendMessageA(MixerInSpinners[j], CSPM_GETMAX, 0, 0)) << strip;
+      EXPECT_EQ(0, SendMessageA(MixerOutSpinners[j], CSPM_GETVALUE, 0, 0)) << strip;
+      EXPECT_EQ(0, SendMessageA(MixerOutSpinners[j], CSPM_GETMIN, 0, 0)) << strip;
+      EXPECT_EQ(1, SendMessageA(MixerOutSpinners[j], CSPM_GETMAX, 0, 0)) << strip;
+      EXPECT_EQ(used, IsWindowEnabled(MixerInSpinners[j]) != 0) << strip;
+      EXPECT_EQ(used, IsWindowEnabled(MixerOutSpinners[j]) != 0) << strip;
     }
-    if (c.Bits == 16) {
-      EXPECT_TRUE(IsWindowEnabled(Mixer8BitButton)) << name;
-      EXPECT_TRUE(IsWindowEnabled(Mixer16BitButton)) << name;
-      // A 16-bit file after an 8-bit one leaves "8 bit" checked.
-      if (previousBits == 8) {
-        EXPECT_EQ(BST_CHECKED, SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0)) << name;
-      }
+    EXPECT_EQ(1, SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0)) << name;
+    EXPECT_EQ(1, SendMessageA(MixerChannelSpinner, CSPM_GETMIN, 0, 0)) << name;
+    EXPECT_EQ(c.Channels > 1 ? 2 : 1, SendMessageA(MixerChannelSpinner, CSPM_GETMAX, 0, 0)) << name;
+    EXPECT_TRUE(IsWindowEnabled(MixerChannelSpinner)) << name;
+
+    if (c.DragFader >= 0) {
+      faderPos[c.DragFader] = DragFaderDown(MixerFaders[c.DragFader], 10 + 3 * c.DragFader);
+      EXPECT_LT(faderPos[c.DragFader], 100) << name;
     }
-    previousBits = c.Bits;
-    for (int i = 0; i < 8; i++) {
-      ASSERT_NE(nullptr, MixerFaders[i]) << i;
-      EXPECT_EQ(i < c.Channels, IsWindowEnabled(MixerFaders[i]) != 0) << name << " fader " << i;
-    }
-    // Strip j reads input channel j of the file; unused strips are off at 0.
-    for (int j = 0; j < 8; j++) {
-      ASSERT_NE(nullptr, MixerInSpinners[j]) << j;
-      ASSERT_NE(nullptr, MixerOutSpinners[j]) << j;
-      bool used = j < c.Channels;
-      EXPECT_EQ(used ? j : 0, (int)SendMessageA(MixerInSpinners[j], CSPM_GETVALUE, 0, 0)) << j;
-      EXPECT_EQ(0, (int)SendMessageA(MixerInSpinners[j], CSPM_GETMIN, 0, 0)) << j;
-      EXPECT_EQ(c.Channels - 1, (int)SendMessageA(MixerInSpinners[j], CSPM_GETMAX, 0, 0)) << j;
-      EXPECT_EQ(0, (int)SendMessageA(MixerOutSpinners[j], CSPM_GETVALUE, 0, 0)) << j;
-      EXPECT_EQ(used, IsWindowEnabled(MixerInSpinners[j]) != 0) << j;
-      EXPECT_EQ(used, IsWindowEnabled(MixerOutSpinners[j]) != 0) << j;
-    }
-    ASSERT_NE(nullptr, MixerChannelSpinner);
-    EXPECT_EQ(1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
-    EXPECT_EQ(c.Channels > 1 ? 2 : 1, (int)SendMessageA(MixerChannelSpinner, CSPM_GETMAX, 0, 0));
   }
+  // A mono file allows only a mono mix, so the Mix button makes one.
+  ClickSpinnerUp(MixerChannelSpinner);
+  EXPECT_EQ(1, SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
+  ClickButton(MixerMixButton);
+  EXPECT_EQ(1, MixSound.nChannels);
+}
+
+TEST_F(MainWindowTest, TheMixButtonMixesExactlyWhatThePanelShows) {
+  // 50 frames of a ramp: channel c of frame f holds ((37 f + 11 c) % 200 - 100) * 100.
+  Open(WriteTestWav("quendrel_panel_mix.wav", 2, 16, 50));
+  ASSERT_TRUE(IsSoundValid(&OriginalSound));
+  for (HWND fader : MixerFaders) DragFaderDown(fader, -200);  // back to 100
+  ClickSpinnerUp(MixerChannelSpinner);
+  ClickSpinnerUp(MixerOutSpinners[1]);
+  const int fader = DragFaderDown(MixerFaders[0], 17);
+  ASSERT_LT(fader, 100);
+  ASSERT_GT(fader, 0);
+  ClickButton(Mixer16BitButton);
+  ASSERT_EQ(2, SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
+  ASSERT_EQ(1, SendMessageA(MixerOutSpinners[1], CSPM_GETVALUE, 0, 0));
+  ClickButton(MixerMixButton);
+
+  ASSERT_TRUE(IsSoundValid(&MixSound));
+  EXPECT_EQ(2, MixSound.nChannels);
+  EXPECT_EQ(16, MixSound.wBitsPerSample);
+  ASSERT_EQ(50, MixSound.NumSamples);
+  for (int f = 0; f < 50; f++) {
+    const int left = ((f * 37) % 200 - 100) * 100, right = ((f * 37 + 11) % 200 - 100) * 100;
+    EXPECT_EQ((int)(left * (fader * 0.01)), GetSample(&MixSound, 0, f)) << "frame " << f;
+    EXPECT_EQ(right, GetSample(&MixSound, 1, f)) << "frame " << f;
+  }
+  DragFaderDown(MixerFaders[0], -200);
+  ClickButton(Mixer8BitButton);
 }
 
 TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {

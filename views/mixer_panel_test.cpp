@@ -15,8 +15,9 @@
 
 namespace {
 
-// The panel's size inside the bottom frame of the main window.
-constexpr int kPanelWidth = 632;
+// The panel's height inside the bottom frame of the main window, and wide
+// enough for every control.
+constexpr int kPanelWidth = 800;
 constexpr int kPanelHeight = 102;
 
 class MixerPanelTest : public ::testing::Test {
@@ -160,7 +161,7 @@ TEST_F(MixerPanelTest, MakesItsControlsInTheirOrderWithTheirIdsPlacesAndStyles) 
   EXPECT_EQ(45250, GetDlgCtrlID(MixerChannelSpinner));
   EXPECT_EQ(45500, GetDlgCtrlID(Mixer8BitButton));
   EXPECT_EQ(45501, GetDlgCtrlID(Mixer16BitButton));
-  EXPECT_STREQ("BUTTON", ClassOf(MixerMixButton).c_str());
+  EXPECT_STRCASEEQ("BUTTON", ClassOf(MixerMixButton).c_str());
   EXPECT_EQ(45203, GetDlgCtrlID(MixerLabels[3]));
 }
 

@@ -53,7 +53,7 @@ click_control() {
 find_fader_thumb() {
   local id=$1 rows
   control_rect CustSliderCtrl "$id"
-  rows=$(import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+  rows=$(import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage -depth 8 \
     txt:- 2>/dev/null | grep -i '#F0F0D2' | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/')
   [ -n "$rows" ] || fail "no thumb to be seen on fader $id"
   read -r thumb_x thumb_y <<<"$(printf '%s\n' "$rows" |
@@ -87,7 +87,7 @@ set_up_stereo_mix_on_panel() {
   wait_control_value CustSpinnerCtrl 45250 $CSPM_GETVALUE 2
   click_spinner_up 45201
   wait_control_value CustSpinnerCtrl 45201 $CSPM_GETVALUE 1
-  panel_fader=$(drag_fader_down 45000 23)
+  panel_fader=$(drag_fader_down 45000 9)
   [ "$panel_fader" -lt 100 ] 2>/dev/null || fail "fader 0 did not come down (it holds $panel_fader)"
   click_control BUTTON 45501
   wait_control_value BUTTON 45501 $BM_GETCHECK 1

@@ -27,6 +27,7 @@ EOF
   choose_file 'Open' "$winwork\\duet.wav"
   main=$(wait_window 'Quendrel: duet.wav') || exit 1
   set_up_stereo_mix_on_panel
+  echo "e2e: the panel mixes with fader 0 pulled down to $panel_fader"
   keys_to "$main" alt+f c
   local options
   options=$(wait_window 'Dialog') || exit 1
