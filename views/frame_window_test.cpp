@@ -5,17 +5,14 @@
 #include "program_state.h"
 #include "test_canvas.h"
 #include "test_host.h"
+#include "view_classes.h"
 
 namespace {
 
 class FrameWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    lstrcpyA(FrameClassName, "QuendrelFrameWindowClass");
-    if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
-    static ATOM registered = RegisterFrameWindowClass(instance);
-    ASSERT_NE(0, registered);
+    ASSERT_TRUE(RegisterViewClassesForTest());
     frame_ = host_.AddChild(FrameClassName, 10, 10, 100, 20, 0, WS_CHILD | WS_VISIBLE, "Quendrel");
     ASSERT_NE(nullptr, frame_);
   }

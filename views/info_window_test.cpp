@@ -9,6 +9,7 @@
 #include "test_canvas.h"
 #include "test_host.h"
 #include "test_sound.h"
+#include "view_classes.h"
 
 namespace {
 
@@ -107,11 +108,7 @@ TEST(FormatInfoLines, TagsTheNameTableDoesNotList) {
 class InfoWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    lstrcpyA(TextClassName, "QuendrelTextWindowClass");
-    if (!BackgroundBrush) BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
-    static ATOM registered = RegisterTextWindowClass(instance);
-    ASSERT_NE(0, registered);
+    ASSERT_TRUE(RegisterViewClassesForTest());
     window_ = host_.AddChild(TextClassName, 0, 0, 600, 102, 0, WS_CHILD | WS_VISIBLE, "Quendrel");
     ASSERT_NE(nullptr, window_);
     original_ = PcmStereo();

@@ -2,13 +2,13 @@
 
 #include "graph_window.h"
 #include "program_state.h"
+#include "view_classes.h"
 
 namespace {
 
 TEST(GraphWindow, StoresTheSoundAndTheMarkerModeWithoutRepainting) {
   HINSTANCE instance = GetModuleHandleA(NULL);
-  lstrcpyA(GraphClassName, "QuendrelGraphWindowClass");
-  ASSERT_NE(0, RegisterGraphWindowClass(instance));
+  ASSERT_TRUE(RegisterViewClassesForTest());
   HWND graph = CreateWindowExA(0, GraphClassName, "Quendrel", WS_POPUP | WS_VISIBLE, 0, 0, 200,
                                100, NULL, NULL, instance, NULL);
   ASSERT_NE((HWND)NULL, graph);
