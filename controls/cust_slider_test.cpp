@@ -1,20 +1,62 @@
 #include <gtest/gtest.h>
 
 #include "cust_slider.h"
+#include "real_mouse.h"
+#include "test_canvas.h"
 #include "test_host.h"
 
 namespace {
+
+constexpr COLORREF kBack = RGB(200, 200, 255);
+constexpr COLORREF kDisabledBack = RGB(200, 200, 200);
+constexpr COLORREF kFace = RGB(240, 240, 210);
+constexpr COLORREF kDisabledFace = RGB(240, 240, 240);
+constexpr COLORREF kOuterFrame = RGB(127, 127, 127);
+constexpr COLORREF kDisabledOuterFrame = RGB(180, 180, 180);
+constexpr COLORREF kDisabledText = RGB(130, 130, 130);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr int kWidth = 50;
+// Every slider here has a track of this many pixels, whatever the height of
+// the number's strip under this system's font.
+constexpr int kTrackLength = 200;
+
+LPARAM Point(int x, int y) { return MAKELPARAM((WORD)(short)x, (WORD)(short)y); }
 
 class CustSliderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { RegisterCustSliderCtrl(GetModuleHandleA(nullptr)); }
 
-  HWND AddSlider(int width = 50, int height = 300) {
-    return CreateCustSliderCtrl(GetModuleHandleA(nullptr), host_.Parent(), 45000, 10, 10, width,
-                                height);
+  // A slider whose track runs kTrackLength pixels, or trackLength.
+  HWND AddSlider(int trackLength = kTrackLength) {
+    HWND probe = CreateCustSliderCtrl(GetModuleHandleA(nullptr), host_.Parent(), 1, 0, 0, 10, 10);
+    int textHeight = Data(probe)->TextHeight;
+    DestroyWindow(probe);
+    return CreateCustSliderCtrl(GetModuleHandleA(nullptr), host_.Parent(), 45000, 10, 10, kWidth,
+                                textHeight + 18 + trackLength);
   }
   static CustSliderData *Data(HWND slider) {
     return (CustSliderData *)GetWindowLongPtrA(slider, 0);
+  }
+  static RECT Client(HWND slider) {
+    RECT client;
+    GetClientRect(slider, &client);
+    return client;
+  }
+  static RECT Track(HWND slider) {
+    RECT client = Client(slider);
+    return CustSliderTrackRect(Data(slider), &client);
+  }
+  static RECT Thumb(HWND slider) {
+    RECT client = Client(slider);
+    return CustSliderThumbRect(Data(slider), &client);
+  }
+  static int Pos(HWND slider) { return (int)SendMessageA(slider, CSLM_GETPOS, 0, 0); }
+  // Presses the middle of the thumb and moves the pointer, captured, to y.
+  static void DragTo(HWND slider, int y) {
+    RECT thumb = Thumb(slider);
+    int cx = (thumb.left + thumb.right) / 2, cy = (thumb.top + thumb.bottom) / 2;
+    SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, Point(cx, cy));
+    SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(cx, y));
   }
 
   TestHost host_;
@@ -23,7 +65,7 @@ class CustSliderTest : public ::testing::Test {
 TEST_F(CustSliderTest, ANewSliderStandsAtTheTopOfItsRange) {
   HWND slider = AddSlider();
   ASSERT_NE(nullptr, slider);
-  EXPECT_EQ(100, SendMessageA(slider, CSLM_GETPOS, 0, 0));
+  EXPECT_EQ(100, Pos(slider));
   char text[16] = "";
   GetWindowTextA(slider, text, sizeof text);
   EXPECT_STREQ("100", text);
@@ -39,6 +81,202 @@ TEST_F(CustSliderTest, ANewSliderStandsAtTheTopOfItsRange) {
   EXPECT_EQ(0, data->Dragging);
   EXPECT_EQ(GetStockObject(DEFAULT_GUI_FONT), data->Font);
   EXPECT_GT(data->TextHeight, 0);
+
+  RECT track = Track(slider);
+  EXPECT_EQ(data->TextHeight + 9, track.top);
+  EXPECT_EQ(data->TextHeight + 9 + kTrackLength, track.bottom);
+  RECT thumb = Thumb(slider);
+  EXPECT_EQ(kWidth / 2 - 12, thumb.left);
+  EXPECT_EQ(kWidth / 2 + 12, thumb.right);
+  EXPECT_EQ(track.top - 5, thumb.top);
+  EXPECT_EQ(track.top + 5, thumb.bottom);
+}
+
+// The number on top, the track, ticks on both sides and the thumb's framed
+// face, enabled and disabled, painted into memory and on the screen.
+TEST_F(CustSliderTest, PaintsTrackTicksThumbAndNumberInBothLooks) {
+  HWND slider = AddSlider();
+  const CustSliderData *data = Data(slider);
+  RECT client = Client(slider);
+  RECT track = Track(slider);
+  RECT thumb = Thumb(slider);
+  int xm = kWidth / 2;
+  int midTick = track.top + 5 * kTrackLength / 10;
+  int faceY = (thumb.top + thumb.bottom) / 2;
+  struct Case {
+    int Disabled;
+    COLORREF Back, Face, OuterFrame, Text;
+  };
+  const Case cases[] = {
+      {0, kBack, kFace, kOuterFrame, GetSysColor(COLOR_WINDOWTEXT)},
+      {1, kDisabledBack, kDisabledFace, kDisabledOuterFrame, kDisabledText},
+  };
+  for (const Case &c : cases) {
+    TestCanvas canvas(client.right, client.bottom, RGB(1, 2, 3));
+    PaintCustSlider(data, canvas.Dc, &client, c.Disabled);
+    SCOPED_TRACE(c.Disabled ? "disabled" : "enabled");
+    EXPECT_EQ(0, canvas.Count(RGB(1, 2, 3))) << "every pixel is painted";
+    EXPECT_EQ(c.Back, canvas.At(0, 0));
+    EXPECT_EQ(c.Back, canvas.At(kWidth - 1, client.bottom - 1));
+    EXPECT_EQ(kBlack, canvas.At(xm, midTick));
+    EXPECT_EQ(kBlack, canvas.At(4, midTick)) << "left tick";
+    EXPECT_EQ(kBlack, canvas.At(kWidth - 5, midTick)) << "right tick";
+    EXPECT_EQ(c.Back, canvas.At(4, midTick + 1));
+    EXPECT_EQ(c.OuterFrame, canvas.At(thumb.left, faceY));
+    EXPECT_EQ(c.OuterFrame, canvas.At(thumb.right - 1, faceY));
+    EXPECT_EQ(c.Face, canvas.At(thumb.left + 4, faceY));
+    // The number "100" stands in the top strip in the text colour.
+    int textPixels = 0;
+    for (int y = 0; y < data->TextHeight; y++)
+      for (int x = 0; x < kWidth; x++) textPixels += canvas.At(x, y) == c.Text;
+    EXPECT_GT(textPixels, 5);
+  }
+  EXPECT_EQ(kFace, ClientPixel(slider, thumb.left + 4, faceY));
+  EnableWindow(slider, FALSE);
+  InvalidateRect(slider, nullptr, FALSE);
+  EXPECT_EQ(kDisabledFace, ClientPixel(slider, thumb.left + 4, faceY));
+}
+
+// Position = Min + (y - bottom) * (Max - Min) / (top - bottom), truncated
+// toward zero, then held within 0 to 100.
+TEST_F(CustSliderTest, DraggingFollowsThePointerWithTruncationAndClamping) {
+  HWND slider = AddSlider();
+  RECT track = Track(slider);
+  struct Case {
+    int Y;
+    int Pos;
+  };
+  const Case cases[] = {
+      {track.bottom, 0},
+      {track.bottom - 1, 0},       // half a step: still 0
+      {track.bottom - 3, 1},       // 1.5 steps: 1
+      {track.bottom - 100, 50},
+      {track.bottom - 199, 99},    // 99.5
+      {track.top, 100},
+      {track.top - 1, 100},        // 100.5, clamped
+      {-200, 100},                 // above the window
+      {track.bottom + 1, 0},       // -0.5 truncates to 0
+      {track.bottom + 40, 0},      // -20, clamped
+      {track.bottom + 2000, 0},    // far below the window
+  };
+  for (const Case &c : cases) {
+    SendMessageA(slider, WM_LBUTTONUP, 0, Point(0, 0));
+    SendMessageA(slider, WM_LBUTTONDOWN, 0, 0);
+    DragTo(slider, c.Y);
+    EXPECT_EQ(c.Pos, Pos(slider)) << "y " << c.Y;
+    EXPECT_EQ(1, Data(slider)->Dragging);
+    EXPECT_EQ(slider, GetCapture());
+  }
+  SendMessageA(slider, WM_LBUTTONUP, 0, Point(0, 0));
+  EXPECT_EQ(0, Data(slider)->Dragging);
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
+TEST_F(CustSliderTest, OnlyAPressOnTheThumbStartsADrag) {
+  HWND slider = AddSlider();
+  DragTo(slider, Track(slider).bottom - 100);
+  ASSERT_EQ(50, Pos(slider));
+  SendMessageA(slider, WM_LBUTTONUP, 0, Point(25, 0));
+  RECT thumb = Thumb(slider);
+  const POINT misses[] = {
+      {25, thumb.bottom},             // just below the thumb, on the track
+      {25, thumb.top - 1},            // just above it
+      {thumb.left - 1, thumb.top + 5},
+      {thumb.right, thumb.top + 5},
+      {25, 0},                        // on the number
+  };
+  for (const POINT &p : misses) {
+    SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, Point(p.x, p.y));
+    SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(p.x, Track(slider).top));
+    EXPECT_EQ(50, Pos(slider)) << p.x << "," << p.y;
+    EXPECT_EQ(0, Data(slider)->Dragging);
+    SendMessageA(slider, WM_LBUTTONUP, 0, Point(p.x, p.y));
+  }
+  // A release ends the drag: later moves leave the thumb alone.
+  DragTo(slider, Track(slider).top);
+  SendMessageA(slider, WM_LBUTTONUP, 0, Point(25, Track(slider).top));
+  SendMessageA(slider, WM_MOUSEMOVE, 0, Point(25, Track(slider).bottom));
+  EXPECT_EQ(100, Pos(slider));
+}
+
+TEST_F(CustSliderTest, TheThumbAndNumberFollowTheDragOnTheScreen) {
+  HWND slider = AddSlider();
+  RECT oldThumb = Thumb(slider);
+  DragTo(slider, Track(slider).bottom - 50);
+  ASSERT_EQ(25, Pos(slider));
+  RECT thumb = Thumb(slider);
+  // Painted at once, before any message is pumped.
+  HDC dc = GetDC(slider);
+  EXPECT_EQ(kFace, GetPixel(dc, thumb.left + 4, (thumb.top + thumb.bottom) / 2));
+  EXPECT_EQ(kBack, GetPixel(dc, oldThumb.left + 4, (oldThumb.top + oldThumb.bottom) / 2 + 1));
+  ReleaseDC(slider, dc);
+  SendMessageA(slider, WM_LBUTTONUP, 0, 0);
+}
+
+// The mouse itself, through the system: a drag past the top of the window
+// ends at 100, and a disabled slider takes no press at all.
+TEST_F(CustSliderTest, TheRealMouseDragsAnEnabledSliderOnly) {
+  HWND slider = AddSlider();
+  SetWindowPos(slider, nullptr, 10, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  UpdateWindow(slider);
+  RECT thumb = Thumb(slider);
+  int cx = (thumb.left + thumb.right) / 2, cy = (thumb.top + thumb.bottom) / 2;
+
+  if (!RealMouseMove(slider, cx, cy)) {
+    GTEST_SKIP() << "injected mouse input does not move the pointer on this display";
+  }
+  RealMouseDown();
+  RealMouseMove(slider, cx, Track(slider).bottom - 100);
+  EXPECT_EQ(50, Pos(slider));
+  RealMouseMove(slider, cx, -60);
+  EXPECT_EQ(100, Pos(slider));
+  RealMouseMove(slider, cx, Track(slider).bottom);
+  RealMouseUp();
+  EXPECT_EQ(0, Pos(slider));
+  EXPECT_EQ(0, Data(slider)->Dragging);
+
+  EnableWindow(slider, FALSE);
+  thumb = Thumb(slider);
+  cy = (thumb.top + thumb.bottom) / 2;
+  RealMouseMove(slider, cx, cy);
+  RealMouseDown();
+  RealMouseMove(slider, cx, Track(slider).top);
+  RealMouseUp();
+  EXPECT_EQ(0, Pos(slider));
+  EXPECT_EQ(0, Data(slider)->Dragging);
+}
+
+TEST_F(CustSliderTest, ANewFontChangesTheNumberButNotTheLayout) {
+  HWND slider = AddSlider();
+  RECT track = Track(slider);
+  int textHeight = Data(slider)->TextHeight;
+  HFONT big = CreateFontA(-40, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  SendMessageA(slider, WM_SETFONT, (WPARAM)big, TRUE);
+  EXPECT_EQ(big, Data(slider)->Font);
+  EXPECT_EQ(textHeight, Data(slider)->TextHeight);
+  EXPECT_EQ(track.top, Track(slider).top);
+
+  RECT client = Client(slider);
+  TestCanvas small(client.right, client.bottom, 0), large(client.right, client.bottom, 0);
+  SendMessageA(slider, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+  PaintCustSlider(Data(slider), small.Dc, &client, 0);
+  SendMessageA(slider, WM_SETFONT, (WPARAM)big, FALSE);
+  PaintCustSlider(Data(slider), large.Dc, &client, 0);
+  COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_GT(large.Count(text), small.Count(text));
+  SendMessageA(slider, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
+  DeleteObject(big);
+}
+
+TEST_F(CustSliderTest, ATrackOfNoLengthKeepsThePosition) {
+  HWND slider = AddSlider(0);
+  RECT track = Track(slider);
+  ASSERT_EQ(track.top, track.bottom);
+  DragTo(slider, track.top + 30);
+  EXPECT_EQ(100, Pos(slider));
+  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(25, -30));
+  EXPECT_EQ(100, Pos(slider));
+  SendMessageA(slider, WM_LBUTTONUP, 0, 0);
 }
 
 }  // namespace
