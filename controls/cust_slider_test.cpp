@@ -161,7 +161,6 @@ TEST_F(CustSliderTest, DraggingFollowsThePointerWithTruncationAndClamping) {
   };
   for (const Case &c : cases) {
     SendMessageA(slider, WM_LBUTTONUP, 0, Point(0, 0));
-    SendMessageA(slider, WM_LBUTTONDOWN, 0, 0);
     DragTo(slider, c.Y);
     EXPECT_EQ(c.Pos, Pos(slider)) << "y " << c.Y;
     EXPECT_EQ(1, Data(slider)->Dragging);
