@@ -15,13 +15,12 @@ panel_mix_step() {
   [ -f "$probe_exe" ] || fail "no window_probe.exe beside the program"
   # 700 frames of two unrelated tones, loud enough that a fader's scaling
   # and its truncation toward zero both show.
-  python3 - "$work/duet.wav" <<'EOF' || fail "could not write duet.wav"
+  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work/duet.wav" <<'EOF' || fail "could not write duet.wav"
 import math, struct, sys
+from wav_files import chunk, pcm_format, riff, write
 frames = b''.join(struct.pack('<hh', int(30000 * math.sin(f / 5.0)), int(-20000 * math.cos(f / 17.0)))
                   for f in range(700))
-fmt = struct.pack('<HHIIHH', 1, 2, 16000, 16000 * 4, 4, 16)
-body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(frames)) + frames
-open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+write(sys.argv[1], riff([pcm_format(2, 16000, 16), chunk(b'data', frames)]))
 EOF
   keys_to "$main" alt+f o
   choose_file 'Open' "$winwork\\duet.wav"
@@ -46,16 +45,15 @@ EOF
 panel_mix_check() {
   [ -f "$work/duet.c" ] && [ -f "$work/duet-mix.wav" ] || fail "the panel's mix was not written"
   # Mix channel 0 is input 0 scaled by fader 0, mix channel 1 input 1 at 100.
-  python3 - "$work/duet.wav" "$panel_fader" "$work/duet-expected.wav" <<'EOF' ||
+  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work/duet.wav" "$panel_fader" "$work/duet-expected.wav" <<'EOF' ||
 import struct, sys
+from wav_files import chunk, pcm_format, riff, write
 data = open(sys.argv[1], 'rb').read()[44:]
 gain = int(sys.argv[2]) * 0.01
 out = bytearray()
 for left, right in struct.iter_unpack('<hh', data):
     out += struct.pack('<hh', int(left * gain), right)
-fmt = struct.pack('<HHIIHH', 1, 2, 16000, 16000 * 4, 4, 16)
-body = b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt + b'data' + struct.pack('<I', len(out)) + bytes(out)
-open(sys.argv[3], 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+write(sys.argv[3], riff([pcm_format(2, 16000, 16), chunk(b'data', bytes(out))]))
 EOF
     fail "could not work out the expected mix"
   cmp "$work/duet-expected.wav" "$work/duet-mix.wav" ||
