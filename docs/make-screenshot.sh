@@ -1,12 +1,16 @@
 #!/bin/bash
 # Takes docs/main-window.png again: starts the built Quendrel.exe on a private
-# X server, opens a generated stereo file, mixes it to stereo and takes the
-# picture of the main window. Builds nothing itself.
+# X server, opens a generated stereo file, sets up a stereo mix on the mixer
+# panel with the mouse (window_probe.exe, built beside the program, finds the
+# controls), presses Mix and takes the picture of the main window. Builds
+# nothing itself.
 #
 #   docs/make-screenshot.sh <path of Quendrel.exe> [output.png]
 set -u
 
 exe=${1:?usage: make-screenshot.sh <path of Quendrel.exe> [output.png]}
+# The program starts from the work folder: a relative path must still find it.
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 out=${2:-$here/main-window.png}
@@ -30,6 +34,9 @@ fail() {
 }
 
 . "$root/app/e2e/drive_window.sh"
+. "$root/app/e2e/drive_panel.sh"
+probe_exe=$(dirname "$exe")/window_probe.exe
+[ -f "$probe_exe" ] || fail "no window_probe.exe beside the program"
 
 # Half a second of a stereo chord, 16 bits at 22050 Hz.
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/app/e2e" python3 - "$work/chord.wav" <<'EOF' || fail "could not write the sound"
@@ -54,7 +61,10 @@ main=$(wait_window 'Quendrel') || exit 1
 keys_to "$main" alt+f o
 choose_file 'Open' "Z:${work//\//\\}\\chord.wav"
 main=$(wait_window 'Quendrel: chord.wav') || exit 1
-keys_to "$main" alt+t s
+# Two channels, strip 1 into the second, fader 0 a little down, 16 bits, Mix;
+# then the pointer off the window, so that nothing shows the hover look.
+set_up_stereo_mix_on_panel
+xdo mousemove 1020 760 || fail "could not move the mouse away"
 
 # The About box comes up only once the mix command has returned; after it is
 # closed, take pictures until two in a row agree, so the repaint is done.
