@@ -12,6 +12,7 @@
 #include "program_state.h"
 #include "resource.h"
 #include "test_host.h"
+#include "view_classes.h"
 
 namespace {
 
@@ -24,16 +25,15 @@ class MixerPanelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    lstrcpyA(MixerClassName, "QuendrelMixerWindowClass");
-    BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
+    ASSERT_TRUE(RegisterViewClassesForTest());
+    RegisterCustSliderCtrl(instance);
+    RegisterCustSpinnerCtrl(instance);
+    // The main window's interface font, 10 points at 96 dots per inch.
     LOGFONTA font = {};
     font.lfHeight = -13;
     font.lfWeight = FW_NORMAL;
     lstrcpyA(font.lfFaceName, "MS Sans Serif");
     UiFont = CreateFontIndirectA(&font);
-    RegisterMixerWindowClass(instance);
-    RegisterCustSliderCtrl(instance);
-    RegisterCustSpinnerCtrl(instance);
   }
   void SetUp() override {
     host_ = new TestHost(kPanelWidth, kPanelHeight);
