@@ -14,6 +14,10 @@ constexpr int kTickCount = 11;
 constexpr int kTickInset = 4;    // ticks start this far in from either side
 constexpr int kStartPos = 100;
 constexpr int kTextCapacity = 16;
+constexpr COLORREF kDisabledFrameColors[kSliderFrameCount] = {
+    RGB(180, 180, 180), RGB(200, 200, 200), RGB(255, 255, 255)};
+constexpr COLORREF kFrameColors[kSliderFrameCount] = {RGB(127, 127, 127), RGB(180, 180, 180),
+                                                     RGB(200, 200, 200)};
 
 CustSliderData *SliderData(HWND window) {
   return (CustSliderData *)GetWindowLongPtrA(window, 0);
@@ -36,10 +40,6 @@ int MeasureTextHeight() {
 CustSliderData *CreateSliderData(HWND window) {
   CustSliderData *data = (CustSliderData *)calloc(1, sizeof *data);
   if (data == nullptr) return nullptr;
-  static const COLORREF disabledFrame[kSliderFrameCount] = {
-      RGB(180, 180, 180), RGB(200, 200, 200), RGB(255, 255, 255)};
-  static const COLORREF frame[kSliderFrameCount] = {RGB(127, 127, 127), RGB(180, 180, 180),
-                                                    RGB(200, 200, 200)};
   data->DisabledTextColor = RGB(130, 130, 130);
   data->TextColor = GetSysColor(COLOR_WINDOWTEXT);
   data->DisabledBackColor = RGB(200, 200, 200);
@@ -48,10 +48,10 @@ CustSliderData *CreateSliderData(HWND window) {
   data->DisabledThumbBrush = CreateSolidBrush(RGB(240, 240, 240));
   data->ThumbBrush = CreateSolidBrush(RGB(240, 240, 210));
   for (int i = 0; i < kSliderFrameCount; i++) {
-    data->DisabledFrameColor[i] = disabledFrame[i];
-    data->FrameColor[i] = frame[i];
-    data->DisabledFramePen[i] = CreatePen(PS_SOLID, 1, disabledFrame[i]);
-    data->FramePen[i] = CreatePen(PS_SOLID, 1, frame[i]);
+    data->DisabledFrameColor[i] = kDisabledFrameColors[i];
+    data->FrameColor[i] = kFrameColors[i];
+    data->DisabledFramePen[i] = CreatePen(PS_SOLID, 1, kDisabledFrameColors[i]);
+    data->FramePen[i] = CreatePen(PS_SOLID, 1, kFrameColors[i]);
   }
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->TextHeight = MeasureTextHeight();
