@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "cust_slider.h"
+#include "dialog_script.h"
 #include "real_mouse.h"
 #include "test_canvas.h"
 #include "test_host.h"
 
 namespace {
+
+HWND g_created = nullptr;
 
 constexpr COLORREF kBack = RGB(200, 200, 255);
 constexpr COLORREF kDisabledBack = RGB(200, 200, 200);
@@ -276,6 +281,24 @@ TEST_F(CustSliderTest, ATrackOfNoLengthKeepsThePosition) {
   SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(25, -30));
   EXPECT_EQ(100, Pos(slider));
   SendMessageA(slider, WM_LBUTTONUP, 0, 0);
+}
+
+// A parent that is gone makes the creation fail; the user is told why.
+TEST_F(CustSliderTest, AFailedCreationIsReportedWithTheErrorCode) {
+  HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  DestroyWindow(gone);
+  g_created = host_.Parent();
+  ScriptRun run = RunWithDialogs(
+      [](void *parent) {
+        g_created = CreateCustSliderCtrl(GetModuleHandleA(nullptr), (HWND)parent, 1, 0, 0, 50, 20);
+      },
+      gone, {{"Error", PressOk}});
+  EXPECT_EQ(nullptr, g_created);
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("Failed to create custom window, error " +
+                std::to_string(ERROR_INVALID_WINDOW_HANDLE),
+            run.Texts[0]);
 }
 
 }  // namespace
