@@ -10,10 +10,10 @@
 #include "wav_test_files.h"
 
 HWND TestMainWindow() {
-  if (MainWindow != NULL) return MainWindow;
-  HINSTANCE instance = GetModuleHandleA(NULL);
-  if (!StartProgram(instance)) return NULL;
-  if (!CreateMainWindow(instance, SW_SHOW)) return NULL;
+  if (MainWindow != nullptr) return MainWindow;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (!StartProgram(instance)) return nullptr;
+  if (!CreateMainWindow(instance, SW_SHOW)) return nullptr;
   return MainWindow;
 }
 
@@ -26,7 +26,7 @@ std::string TestPath(const char *name) {
 std::string WriteTestFile(const char *name, const std::string &bytes) {
   std::string path = TestPath(name);
   FILE *f = fopen(path.c_str(), "wb");
-  if (f != NULL) {
+  if (f != nullptr) {
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }

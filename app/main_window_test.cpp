@@ -39,12 +39,13 @@ class MainWindowTest : public ::testing::Test {
     GetClientRect(window_, &client);
     int extraW = (outer.right - outer.left) - client.right;
     int extraH = (outer.bottom - outer.top) - client.bottom;
-    SetWindowPos(window_, NULL, 0, 0, width + extraW, height + extraH, SWP_NOZORDER | SWP_NOMOVE);
+    SetWindowPos(window_, nullptr, 0, 0, width + extraW, height + extraH,
+                 SWP_NOZORDER | SWP_NOMOVE);
     GetClientRect(window_, &client);
     // The menu bar may wrap at a new width: correct once more.
     if (client.bottom != height)
-      SetWindowPos(window_, NULL, 0, 0, width + extraW, height + extraH + (height - client.bottom),
-                   SWP_NOZORDER | SWP_NOMOVE);
+      SetWindowPos(window_, nullptr, 0, 0, width + extraW,
+                   height + extraH + (height - client.bottom), SWP_NOZORDER | SWP_NOMOVE);
   }
   UINT ToolsItemState(int id) {
     return GetMenuState(GetSubMenu(GetMenu(window_), 1), id, MF_BYCOMMAND);
@@ -65,8 +66,8 @@ TEST_F(MainWindowTest, PanesOfAClientAreaFollowItsHeight) {
       {0, {0, 110, 0, -110}, {110, -110, -110, 110}},
   };
   for (const Case &c : cases) {
-    HWND probe = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 300, c.Height, window_, NULL,
-                                 GetModuleHandleA(NULL), NULL);
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 300, c.Height, window_, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
     for (int pane = 0; pane < 4; pane++) {
       int x, y, w, h;
       GetPaneRect(probe, pane, &x, &y, &w, &h);
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, ResizingMovesTheFramesOntoThePanesAndTheViewsIntoTheirFra
     ASSERT_NE(nullptr, FrameWindows[pane]);
     RECT frame;
     GetWindowRect(FrameWindows[pane], &frame);
-    MapWindowPoints(NULL, window_, (POINT *)&frame, 2);
+    MapWindowPoints(nullptr, window_, (POINT *)&frame, 2);
     EXPECT_EQ(0, frame.left) << pane;
     EXPECT_EQ(expectedY[pane], frame.top) << pane;
     EXPECT_EQ(640, frame.right) << pane;
@@ -106,7 +107,7 @@ TEST_F(MainWindowTest, ResizingMovesTheFramesOntoThePanesAndTheViewsIntoTheirFra
     EXPECT_EQ(FrameWindows[pane], GetParent(views[pane]));
     RECT view;
     GetWindowRect(views[pane], &view);
-    MapWindowPoints(NULL, FrameWindows[pane], (POINT *)&view, 2);
+    MapWindowPoints(nullptr, FrameWindows[pane], (POINT *)&view, 2);
     EXPECT_EQ(4, view.left) << pane;
     EXPECT_EQ(4, view.top) << pane;
     EXPECT_EQ(636, view.right) << pane;
@@ -333,8 +334,8 @@ TEST_F(MainWindowTest, CancellingTheOpenDialogLeavesBothSounds) {
 }
 
 // Choosers that stand for the save dialogs.
-static std::string ChosenPath;
-static int ChooseFixedPath(HWND, char *destination, int capacity) {
+std::string ChosenPath;
+int ChooseFixedPath(HWND, char *destination, int capacity) {
   lstrcpynA(destination, ChosenPath.c_str(), capacity);
   return 1;
 }
@@ -373,10 +374,12 @@ TEST_F(MainWindowTest, ASaveOrExportThatCannotWriteIsReported) {
 }
 
 // Pumps the queue through the program's own loop step until it is empty.
-static void PumpThroughAccelerators(void *) {
-  HACCEL accelerators = LoadAcceleratorsA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDC_QUENDREL));
+void PumpThroughAccelerators(void *) {
+  HACCEL accelerators =
+      LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_QUENDREL));
   MSG message;
-  while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) TranslateAndDispatch(&message, accelerators);
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    TranslateAndDispatch(&message, accelerators);
 }
 
 TEST_F(MainWindowTest, AltSlashAndAltQuestionMarkOpenTheAboutBox) {
@@ -392,7 +395,7 @@ TEST_F(MainWindowTest, AltSlashAndAltQuestionMarkOpenTheAboutBox) {
       {WM_CHAR, '/', 0, 0},
   };
   MSG stale;
-  while (PeekMessageA(&stale, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
+  while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
   for (const Case &c : cases) {
     // What holding Alt gives: the key down in the thread's key state and
     // the context bit in the character message.
