@@ -2,34 +2,172 @@
 
 #include <stdlib.h>
 
+#include <vector>
+
+#include "graph_geometry.h"
+#include "graph_painter.h"
 #include "program_state.h"
 #include "view_class.h"
 
-static GraphWindowData *GetGraphData(HWND window) {
+namespace {
+
+// An update region of more rectangles than this is painted as its bounding
+// rectangle: it is a big repaint anyway.
+constexpr DWORD kMaxRegionRects = 16;
+
+GraphWindowData *GetGraphData(HWND window) {
   return (GraphWindowData *)GetWindowLongPtrA(window, 0);
 }
 
-static LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   GraphWindowData *data = (GraphWindowData *)calloc(1, sizeof *data);
-  if (!data) return 0;
+  if (data == nullptr) return 0;
   data->Window = window;
+  data->HighlightColor = GRAPH_HIGHLIGHT_COLOR;
+  data->BandColor = GRAPH_BAND_COLOR;
+  data->ShadowColor = GRAPH_SHADOW_COLOR;
+  data->MarkerColor = GRAPH_MARKER_COLOR;
+  data->HighlightPen = CreatePen(PS_SOLID, 1, data->HighlightColor);
+  data->BandPen = CreatePen(PS_SOLID, 1, data->BandColor);
+  data->ShadowPen = CreatePen(PS_SOLID, 1, data->ShadowColor);
+  data->MarkerPen = CreatePen(PS_SOLID, 1, data->MarkerColor);
   SetWindowTextA(window, create->lpszName);
   SetWindowLongPtrA(window, 0, (LONG_PTR)data);
   return 1;
 }
 
-static void OnPaint(GraphWindowData *data) {
+// The rectangles of the window's update region, or its bounding rectangle
+// when the region is made of many.
+std::vector<RECT> UpdateRects(HWND window, const RECT *bounds) {
+  std::vector<RECT> rects;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (region != nullptr && GetUpdateRgn(window, region, FALSE) > NULLREGION) {
+    DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<BYTE> bytes(size);
+    RGNDATA *regionData = (RGNDATA *)bytes.data();
+    if (size >= sizeof(RGNDATAHEADER) && GetRegionData(region, size, regionData) == size &&
+        regionData->rdh.nCount <= kMaxRegionRects) {
+      const RECT *parts = (const RECT *)regionData->Buffer;
+      rects.assign(parts, parts + regionData->rdh.nCount);
+    }
+  }
+  if (region != nullptr) DeleteObject(region);
+  if (rects.empty()) rects.push_back(*bounds);
+  return rects;
+}
+
+// Two marker strips far apart make a wide bounding rectangle: the region's
+// own rectangles are painted one by one, each reading only its frames.
+void OnPaint(GraphWindowData *data) {
+  RECT bounds;
+  if (!GetUpdateRect(data->Window, &bounds, FALSE)) return;
+  std::vector<RECT> rects = UpdateRects(data->Window, &bounds);
   PAINTSTRUCT paint;
-  if (!GetUpdateRect(data->Window, NULL, FALSE)) return;
-  // The class background is all there is to show for now; erasing drew it.
-  BeginPaint(data->Window, &paint);
+  HDC dc = BeginPaint(data->Window, &paint);
+  RECT client;
+  GetClientRect(data->Window, &client);
+  for (const RECT &rect : rects) PaintGraph(dc, &client, &rect, data);
   EndPaint(data->Window, &paint);
 }
 
-static void OnNcDestroy(HWND window, GraphWindowData *data) {
+void OnPrintClient(GraphWindowData *data, HDC dc) {
+  RECT client;
+  GetClientRect(data->Window, &client);
+  FillRect(dc, &client, BackgroundBrush);
+  PaintGraph(dc, &client, &client, data);
+}
+
+// The two columns x0 - 1 and x0, over the client area's full height.
+void InvalidateStrip(HWND window, int x0) {
+  RECT client, strip;
+  GetClientRect(window, &client);
+  strip.left = x0 - 1;
+  strip.right = x0 + 1;
+  strip.top = client.top;
+  strip.bottom = client.bottom;
+  InvalidateRect(window, &strip, TRUE);
+}
+
+// The start marker moves to the frame under the mouse when that lies left of
+// the end marker, the end marker when it lies right of the start marker.
+// The strips repainted are those of the old and the new marker line: the
+// new line lies at its frame's x, which is left of the mouse where frames are
+// sparse and at the last frame when the mouse is past the right edge.
+void MoveStartMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
+  SoundData *sound = data->Sound;
+  if (frame >= sound->MarkerEnd) return;
+  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerStart));
+  sound->MarkerStart = frame > 0 ? frame : 0;
+  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerStart));
+}
+
+void MoveEndMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
+  SoundData *sound = data->Sound;
+  if (frame <= sound->MarkerStart) return;
+  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerEnd));
+  sound->MarkerEnd = frame < geometry->Frames ? frame : geometry->Frames - 1;
+  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerEnd));
+}
+
+void OnMouse(GraphWindowData *data, UINT message, LPARAM lParam) {
+  if (!data->MarkersOn || data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
+  RECT client;
+  GetClientRect(data->Window, &client);
+  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
+  int x = (int)(short)LOWORD(lParam);
+  // A sound without frames has no marker to move: the drag is still taken.
+  LONG frame = GraphFrameAtX(&geometry, x);
+  bool start = false, end = false;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      start = true;
+      SetCapture(data->Window);
+      GraphDragState = GRAPH_DRAG_START;
+      break;
+    case WM_LBUTTONUP:
+      start = true;
+      GraphDragState = GRAPH_DRAG_NONE;
+      ReleaseCapture();
+      break;
+    case WM_RBUTTONDOWN:
+      end = true;
+      SetCapture(data->Window);
+      GraphDragState = GRAPH_DRAG_END;
+      break;
+    case WM_RBUTTONUP:
+      end = true;
+      GraphDragState = GRAPH_DRAG_NONE;
+      ReleaseCapture();
+      break;
+    default:
+      start = GraphDragState == GRAPH_DRAG_START;
+      end = GraphDragState == GRAPH_DRAG_END;
+      break;
+  }
+  if (geometry.Frames > 0) {
+    if (start) MoveStartMarker(data, &geometry, frame);
+    if (end) MoveEndMarker(data, &geometry, frame);
+  }
+  if (InfoWindow != nullptr) InvalidateRect(InfoWindow, nullptr, TRUE);
+}
+
+// Losing the capture to another window (Alt+Tab, a window that pops up) ends
+// the drag: the button-up goes elsewhere, and the marker must not follow a
+// pointer whose button is no longer held.
+void OnCaptureChanged(GraphWindowData *data, HWND gainer) {
+  if (gainer != data->Window) GraphDragState = GRAPH_DRAG_NONE;
+}
+
+void OnNcDestroy(HWND window, GraphWindowData *data) {
   SetWindowLongPtrA(window, 0, 0);
+  if (data == nullptr) return;
+  const HPEN pens[] = {data->HighlightPen, data->BandPen, data->ShadowPen, data->MarkerPen};
+  for (HPEN pen : pens)
+    if (pen != nullptr) DeleteObject(pen);
   free(data);
 }
+
+}  // namespace
 
 LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   GraphWindowData *data = GetGraphData(window);
@@ -37,14 +175,28 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_NCCREATE:
       return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
     case WM_PAINT:
-      if (!data) break;
+      if (data == nullptr) break;
       OnPaint(data);
       return 0;
+    case WM_PRINTCLIENT:
+      if (data == nullptr) break;
+      OnPrintClient(data, (HDC)wParam);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      if (data != nullptr) OnMouse(data, message, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (data != nullptr) OnCaptureChanged(data, (HWND)lParam);
+      return 0;
     case GWM_SETSOUND:
-      if (data) data->Sound = (SoundData *)lParam;
+      if (data != nullptr) data->Sound = (SoundData *)lParam;
       return 0;
     case GWM_SETMARKERMODE:
-      if (data) data->MarkersOn = wParam != 0;
+      if (data != nullptr) data->MarkersOn = wParam != 0;
       return 0;
     case WM_NCDESTROY:
       OnNcDestroy(window, data);

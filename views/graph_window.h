@@ -1,5 +1,9 @@
-// The waveform graph of one SoundData record. For now it stores the record
-// and the marker mode and paints only its grey background.
+// The waveform graph of one SoundData record: one bevelled lane per channel,
+// the whole sound fitted to the window's width. With its markers on (the
+// mix's graph) it draws MarkerStart and MarkerEnd as red lines, and the left
+// button moves the start marker, the right button the end marker, either by
+// a click or a drag. The file information window is invalidated after every
+// mouse message there, so that its marker line follows.
 #ifndef QUENDREL_VIEWS_GRAPH_WINDOW_H
 #define QUENDREL_VIEWS_GRAPH_WINDOW_H
 
@@ -9,17 +13,34 @@
 
 // wParam ignored, lParam the SoundData * to draw (not owned). Stores the
 // pointer without repainting; returns 0.
-#define GWM_SETSOUND 11024
+constexpr UINT GWM_SETSOUND = 11024;
 // wParam nonzero: the markers are drawn and the mouse moves them; 0: off.
 // lParam ignored. Stores the flag without repainting; returns 0.
-#define GWM_SETMARKERMODE 11025
+constexpr UINT GWM_SETMARKERMODE = 11025;
+
+// Values of GraphDragState, the one drag shared by both graph windows.
+enum GraphDrag { GRAPH_DRAG_NONE = 0, GRAPH_DRAG_START = 1, GRAPH_DRAG_END = 2 };
+
+// The fixed colours of the lanes' bevels and of the markers.
+constexpr COLORREF GRAPH_HIGHLIGHT_COLOR = RGB(255, 255, 255);
+constexpr COLORREF GRAPH_BAND_COLOR = RGB(128, 128, 255);
+constexpr COLORREF GRAPH_SHADOW_COLOR = RGB(0, 0, 255);
+constexpr COLORREF GRAPH_MARKER_COLOR = RGB(255, 0, 0);
 
 // One per graph window, in extra word 0.
-typedef struct GraphWindowData {
-  HWND Window;        // the graph itself
-  int MarkersOn;      // nonzero: markers shown and movable; 0 until set
-  SoundData *Sound;   // the record drawn; null until set
-} GraphWindowData;
+struct GraphWindowData {
+  HWND Window;              // the graph itself
+  int MarkersOn;            // nonzero: markers shown and movable; 0 until set
+  SoundData *Sound;         // the record drawn; null until set
+  COLORREF HighlightColor;  // outer top and left of each lane's bevel: white
+  COLORREF BandColor;       // the bevel's middle rings: light blue
+  COLORREF ShadowColor;     // outer bottom and right of the bevel: blue
+  COLORREF MarkerColor;     // the two marker lines: red
+  HPEN HighlightPen;        // solid, 1 pixel, of HighlightColor
+  HPEN BandPen;             // solid, 1 pixel, of BandColor
+  HPEN ShadowPen;           // solid, 1 pixel, of ShadowColor
+  HPEN MarkerPen;           // solid, 1 pixel, of MarkerColor
+};
 
 // Registers GraphClassName: arrow cursor, BackgroundBrush, 4 extra bytes.
 // The class atom, 0 on failure.

@@ -1,0 +1,64 @@
+#include "graph_geometry.h"
+
+GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound) {
+  GraphGeometry geometry = {};
+  geometry.Plot = *client;
+  if (geometry.Plot.right - geometry.Plot.left < GRAPH_MIN_PLOT_SIZE)
+    geometry.Plot.right = geometry.Plot.left + GRAPH_MIN_PLOT_SIZE;
+  if (geometry.Plot.bottom - geometry.Plot.top < GRAPH_MIN_PLOT_SIZE)
+    geometry.Plot.bottom = geometry.Plot.top + GRAPH_MIN_PLOT_SIZE;
+  geometry.Lanes = sound->nChannels;
+  geometry.LaneHeight = (geometry.Plot.bottom - geometry.Plot.top) / geometry.Lanes;
+  geometry.Left = geometry.Plot.left + GRAPH_LANE_BEVEL;
+  geometry.Right = geometry.Plot.right - GRAPH_LANE_BEVEL;
+  geometry.Frames = sound->NumSamples;
+  return geometry;
+}
+
+RECT GraphLaneOuter(const GraphGeometry *geometry, int lane) {
+  RECT outer;
+  outer.left = geometry->Plot.left;
+  outer.right = geometry->Plot.right;
+  outer.top = geometry->Plot.top + lane * geometry->LaneHeight;
+  outer.bottom = outer.top + geometry->LaneHeight;
+  return outer;
+}
+
+RECT GraphLaneInner(const GraphGeometry *geometry, int lane) {
+  RECT inner = GraphLaneOuter(geometry, lane);
+  inner.left += GRAPH_LANE_BEVEL;
+  inner.top += GRAPH_LANE_BEVEL;
+  inner.right -= GRAPH_LANE_BEVEL;
+  inner.bottom -= GRAPH_LANE_BEVEL;
+  return inner;
+}
+
+int GraphFrameX(const GraphGeometry *geometry, LONG frame) {
+  long long width = geometry->Right - geometry->Left;
+  return geometry->Left + (int)(width * frame / geometry->Frames);
+}
+
+LONG GraphFrameAtX(const GraphGeometry *geometry, int x) {
+  long long offset = (long long)x - geometry->Left;
+  return (LONG)(offset * geometry->Frames / (geometry->Right - geometry->Left));
+}
+
+LONG GraphFirstFrameFrom(const GraphGeometry *geometry, int x) {
+  if (x <= geometry->Left) return 0;
+  // Frame f lies at x or beyond exactly when width * f >= (x - Left) * N.
+  long long width = geometry->Right - geometry->Left;
+  long long first = (((long long)x - geometry->Left) * geometry->Frames + width - 1) / width;
+  return first < geometry->Frames ? (LONG)first : geometry->Frames;
+}
+
+int GraphSampleY(int bits, int value, int top, int bottom) {
+  long long height = (long long)bottom - top;
+  long long half = height / 2;
+  int middle = (bottom + top) / 2;
+  switch (bits) {
+    case 8: return top + (int)(height * value / 256);
+    case 16: return (int)(value * half / 32768) + middle;
+    case 24: return (int)(value * half / 8388608) + middle;
+    default: return middle;
+  }
+}

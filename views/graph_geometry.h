@@ -1,0 +1,44 @@
+// Where the graph window puts things: the plot area, the channel lanes, the
+// x of a frame, the frame under an x, and the y of a sample. Shared by the
+// painters and the marker editing. Every product is formed in 64 bits before
+// it is divided, and every division truncates toward zero.
+#ifndef QUENDREL_VIEWS_GRAPH_GEOMETRY_H
+#define QUENDREL_VIEWS_GRAPH_GEOMETRY_H
+
+#include <windows.h>
+
+#include "sound_data.h"
+
+// The plot area is never smaller than this in either direction; a smaller
+// window shows its top left part.
+constexpr int GRAPH_MIN_PLOT_SIZE = 50;
+// Width of each lane's bevel, and so the inset of its inner rectangle.
+constexpr int GRAPH_LANE_BEVEL = 4;
+
+struct GraphGeometry {
+  RECT Plot;       // the client rectangle, widened and heightened to 50 pixels
+  int Lanes;       // one per channel
+  int LaneHeight;  // (Plot.bottom - Plot.top) / Lanes; rows left over stay empty
+  int Left;        // inner left edge of every lane: the x of frame 0
+  int Right;       // inner right edge: where frame N would lie
+  LONG Frames;     // N, the sound's frame count
+};
+
+// The geometry of a valid sound in a window with this client rectangle.
+GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound);
+// Lane k's outer rectangle (its bevel) and its inner one (its waveform).
+RECT GraphLaneOuter(const GraphGeometry *geometry, int lane);
+RECT GraphLaneInner(const GraphGeometry *geometry, int lane);
+// Left + (Right - Left) * frame / N; N must not be 0.
+int GraphFrameX(const GraphGeometry *geometry, LONG frame);
+// (x - Left) * N / (Right - Left): 0 or less left of Left, N or more from
+// Right on.
+LONG GraphFrameAtX(const GraphGeometry *geometry, int x);
+// The first frame whose x is x or more; N when there is none.
+LONG GraphFirstFrameFrom(const GraphGeometry *geometry, int x);
+// The y of a stored sample value of the given width in a lane whose inner
+// edges are top and bottom. Larger values lie lower; widths other than 8,
+// 16 and 24 bits lie on the middle line.
+int GraphSampleY(int bits, int value, int top, int bottom);
+
+#endif
