@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "real_mouse.h"
 #include "test_canvas.h"
 #include "test_host.h"
 
@@ -138,6 +139,19 @@ TEST_F(CustButtonTest, NotificationsOverTime) {
     PointerAt(-20, -20);
     Notifications();
   }
+}
+
+TEST_F(CustButtonTest, WithTheRealMouseAReleaseOffTheButtonStillEndsThePress) {
+  if (!RealMouseMove(button_, 10, 8)) GTEST_SKIP() << "no display takes injected input";
+  RealMouseDown();
+  EXPECT_EQ(1, Data()->Pressed);
+  EXPECT_EQ(button_, GetFocus()) << "the click's activation gave the button the focus";
+  RealMouseMove(host_.Parent(), 150, 60);
+  RealMouseUp();
+  EXPECT_EQ(0, Data()->Pressed);
+  EXPECT_EQ(0u, Data()->RepeatTimer);
+  EXPECT_EQ(nullptr, GetCapture());
+  EXPECT_EQ(1u, Notifications().size());
 }
 
 TEST_F(CustButtonTest, ThePressOutsideTheClientAreaDoesNothing) {

@@ -7,6 +7,7 @@
 
 #include "cust_button.h"
 #include "dialog_script.h"
+#include "real_mouse.h"
 #include "test_canvas.h"
 #include "test_host.h"
 
@@ -529,6 +530,26 @@ TEST_F(CustEditTest, DraggingSelectsWithTheMouseCaptured) {
   SetCapture(host_.Parent());
   EXPECT_EQ(0, Data()->Selecting);
   ReleaseCapture();
+}
+
+TEST_F(CustEditTest, WithTheRealMouseAClickStartsTheInputAndADragSelects) {
+  // Rows chosen so that the pointer lands exactly where it is sent.
+  if (!RealMouseMove(edit_, 4 + Width("a"), 12)) GTEST_SKIP() << "no display takes injected input";
+  Data()->CaretOn = 0;
+  strcpy(Data()->Text, "abcdef");
+  RealMouseDown();
+  EXPECT_EQ(edit_, GetFocus());
+  EXPECT_EQ(1, Data()->CaretOn);
+  EXPECT_EQ(1, Data()->CursX);
+  ASSERT_TRUE(RealMouseMove(edit_, 4 + Width("abc"), 12));
+  EXPECT_EQ(std::make_pair(1, 3), Selection());
+  RealMouseMove(host_.Parent(), 390, 100);
+  RealMouseUp();
+  EXPECT_EQ(std::make_pair(1, 3), Selection()) << "released outside";
+  EXPECT_EQ(0, Data()->Selecting);
+  EXPECT_EQ(nullptr, GetCapture());
+  Type(edit_, "X");
+  EXPECT_EQ("aXdef", Text()) << "the selection is typed over";
 }
 
 TEST_F(CustEditTest, HoverLastsUntilATickFindsThePointerElsewhere) {
