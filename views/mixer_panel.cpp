@@ -6,7 +6,7 @@
 #include "resource.h"
 #include "view_class.h"
 
-HWND MixerLabels[MIXER_LABEL_COUNT];
+HWND MixerLabels[kMixerLabelCount];
 HWND MixerFaders[MIX_STRIP_COUNT];
 HWND MixerInSpinners[MIX_STRIP_COUNT];
 HWND MixerOutSpinners[MIX_STRIP_COUNT];

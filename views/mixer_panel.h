@@ -11,11 +11,11 @@
 
 #include "mixer.h"
 
-constexpr int MIXER_LABEL_COUNT = 4;
+constexpr int kMixerLabelCount = 4;
 
 // The panel's controls, null until the panel has made them and again once it
 // is destroyed.
-extern HWND MixerLabels[MIXER_LABEL_COUNT];      // "Input chan:", "Fader", "Output chan:",
+extern HWND MixerLabels[kMixerLabelCount];       // "Input chan:", "Fader", "Output chan:",
                                                  // "No. of channels in mix", ids 45200..45203
 extern HWND MixerFaders[MIX_STRIP_COUNT];        // strip faders, ids 45000..45007, 0..100
 extern HWND MixerInSpinners[MIX_STRIP_COUNT];    // input-channel spinners, ids 45100..45107
