@@ -67,14 +67,15 @@ void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
 int OpenSoundFile(HWND window, const char *path) {
   FreeSoundData(&OriginalSound);
   FreeSoundData(&MixSound);
-  BYTE *image = LoadFileImage(window, path);
+  DWORD length = 0;
+  BYTE *image = LoadFileImage(window, path, &length);
   if (image == nullptr) {
     ShowError(window, TEXT_CANNOT_OPEN);
     return -1;
   }
   memset(&OriginalSound, 0, sizeof(OriginalSound));
   OriginalSound.FileImage = image;
-  int result = ParseWave(&OriginalSound);
+  int result = ParseWave(&OriginalSound, length);
   // The reader takes any sample width and channel count up to 8, but a sound
   // with no channels or samples narrower than a byte has no frames to mix,
   // draw or play: say so now, in the reader's words, not at the first Mix.

@@ -6,6 +6,7 @@
 #include "c_source_writer.h"
 #include "cli_options.h"
 #include "info_text.h"
+#include "input_image.h"
 #include "mix_settings.h"
 #include "safe_replace.h"
 #include "source_date.h"
@@ -34,17 +35,25 @@ int FileError(FILE *err, const char *path, const char *text) {
   return CLI_EXIT_FILE;
 }
 
-// Reads the file into the zeroed original as the Open command does. 0 when
-// it cannot be read or is refused, with the message already printed.
-int ReadOriginal(const char *path, SoundData *original, FILE *err) {
+// The original's samples lie in the input's image, which the original does
+// not own: it is released here, never by FreeSoundData.
+void ReleaseOriginal(SoundData *original, InputImage *input) {
+  original->FileImage = nullptr;
+  original->SampleData = nullptr;
+  CloseInputImage(input);
+}
+
+// Reads the file into the zeroed original as the Open command does, over the
+// input's image. 0 when it cannot be read or is refused, with the message
+// already printed.
+int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE *err) {
   memset(original, 0, sizeof *original);
-  BYTE *image = LoadFileImage(0, path);
-  if (!image) {
+  if (!OpenInputImage(path, input)) {
     FileError(err, path, "Could not open the file");
     return 0;
   }
-  original->FileImage = image;
-  int code = ParseWave(original);
+  original->FileImage = input->Bytes;
+  int code = ParseWave(original, input->Length);
   // As the window's Open: a sound with no channels or samples narrower than
   // a byte is read, but there is nothing in it to mix or describe.
   if (code == WAVREAD_OK && !IsSoundValid(original)) code = WAVREAD_UNSUPPORTED;
@@ -52,7 +61,7 @@ int ReadOriginal(const char *path, SoundData *original, FILE *err) {
     char status[256];
     ReadStatusText(status, code, original->wFormatTag);
     FileError(err, path, status);
-    FreeSoundData(original);
+    ReleaseOriginal(original, input);
     return 0;
   }
   return 1;
@@ -89,34 +98,67 @@ int WriteWavJob(const char *path, void *context) {
 
 int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   SoundData original;
-  if (!ReadOriginal(options->InputPath, &original, err)) return CLI_EXIT_FILE;
+  InputImage input;
+  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
   PrintSoundInfo(out, &original);
-  FreeSoundData(&original);
+  ReleaseOriginal(&original, &input);
   return CLI_EXIT_OK;
+}
+
+// The original cut to frames first to last: a record whose samples and
+// frame count are the section's alone, so that mixing it costs what the
+// section costs. Its mix is the section of the whole file's mix.
+SoundData SectionOf(const SoundData *original, int first, int last) {
+  SoundData section = *original;
+  section.FileImage = nullptr;
+  const LONG frames = last - first + 1;
+  if (frames > 0) section.SampleData = original->SampleData + SampleOffset(original, 0, first);
+  section.NumSamples = frames > 0 ? frames : 0;
+  section.DataSize = (DWORD)section.NumSamples * (DWORD)BytesPerSample(original) * original->nChannels;
+  section.MarkerStart = 0;
+  section.MarkerEnd = section.NumSamples - 1;
+  return section;
+}
+
+// A target that is written straight through rather than replaced: "-" for
+// standard output, or an existing pipe, FIFO or device. INVALID_HANDLE_VALUE
+// for a file (or anything that cannot be opened so), which is replaced.
+HANDLE OpenStreamTarget(const char *path) {
+  if (strcmp(path, "-") == 0) return GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE target = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return target;
+  if (GetFileType(target) == FILE_TYPE_DISK) {
+    CloseHandle(target);
+    return INVALID_HANDLE_VALUE;
+  }
+  return target;
 }
 
 int RunExport(const CliOptions *options, FILE *err) {
   SoundData original;
-  if (!ReadOriginal(options->InputPath, &original, err)) return CLI_EXIT_FILE;
+  InputImage input;
+  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
   char error[CLI_ERROR_CAPACITY];
   MixSettings settings;
-  int first = 0, last = 0;
+  int first = 0, last = original.NumSamples - 1;
   if (!ChooseMixSettings(&original, options, &settings, error) ||
       (options->Command == CLI_COMMAND_C && !ChooseSection(&original, options, &first, &last, error))) {
-    FreeSoundData(&original);
+    ReleaseOriginal(&original, &input);
     return FileUsageError(err, options->InputPath, error);
   }
 
+  SoundData section = SectionOf(&original, first, last);
   SoundData mix;
   memset(&mix, 0, sizeof mix);
-  if (!MixChannels(0, &mix, &original, settings.Channels, settings.Bits, settings.Strips) ||
+  if (!MixChannels(0, &mix, &section, settings.Channels, settings.Bits, settings.Strips) ||
       !IsSoundValid(&mix)) {
     FreeSoundData(&mix);
-    FreeSoundData(&original);
+    ReleaseOriginal(&original, &input);
     return FileError(err, options->InputPath, "could not mix the file");
   }
   // The mix's samples are its own: the original is no longer needed.
-  FreeSoundData(&original);
+  ReleaseOriginal(&original, &input);
 
   ExportJob job;
   job.Mix = &mix;
@@ -130,9 +172,19 @@ int RunExport(const CliOptions *options, FILE *err) {
   char headerError[SAFE_REPLACE_ERROR_CAPACITY];
   headerError[0] = '\0';
   job.Error = headerError;
-  if (options->Command == CLI_COMMAND_C) {
-    mix.MarkerStart = first;
-    mix.MarkerEnd = last;
+  HANDLE stream = OpenStreamTarget(options->OutputPath);
+  if (stream != INVALID_HANDLE_VALUE) {
+    int streamed = options->Command == CLI_COMMAND_C
+                       ? WriteCSourceToHandle(stream, options->OutputPath, &mix, &job.Options, &job.Declarations)
+                       : WriteWaveToHandle(stream, &mix);
+    if (strcmp(options->OutputPath, "-") != 0 && !CloseHandle(stream)) streamed = 0;
+    if (streamed && job.HeaderPath)
+      streamed = ReplaceFileSafely(job.HeaderPath, WriteHeaderJob, &job, headerError);
+    FreeSoundData(&mix);
+    if (streamed) return CLI_EXIT_OK;
+    if (headerError[0]) return FileError(err, options->HeaderPath, headerError);
+    return FileError(err, strcmp(options->OutputPath, "-") == 0 ? "standard output" : options->OutputPath,
+                     "could not write the output");
   }
   char replaceError[SAFE_REPLACE_ERROR_CAPACITY];
   int written = ReplaceFileSafely(options->OutputPath, options->Command == CLI_COMMAND_C ? WriteCJob : WriteWavJob,

@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -409,6 +410,62 @@ TEST_F(CliCommandsTest, AHeaderThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
 #else
   rmdir(folder.c_str());
 #endif
+}
+
+// A few frames from the middle of a file of a gigabyte, read through the
+// mapped file: the same bytes as the same frames exported from a file of
+// their own.
+TEST_F(CliCommandsTest, ASectionOfALargeFileGivesTheBytesOfTheSameFramesAlone) {
+  const int frames = 1 << 28;  // stereo 16-bit: 1 GiB of samples
+  std::vector<int> middle;
+  for (int i = 0; i < 26; ++i) middle.push_back(i * 2521 - 32768);
+  const std::string large = JoinPath(Folder, "large.wav");
+  {
+    // Sparse where the platform allows: zeros but for the header and the
+    // section.
+    const std::string header = PcmWave(2, 44100, 16, "").substr(0, 44);
+    std::string sized = header;
+    const unsigned dataSize = (unsigned)frames * 4u;
+    for (int k = 0; k < 4; ++k) sized[40 + k] = (char)((dataSize >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 4; ++k) sized[4 + k] = (char)(((dataSize + 36) >> (8 * k)) & 0xFF);
+    FILE *file = fopen(large.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fwrite(sized.data(), 1, sized.size(), file);
+    const std::string samples = Samples16(middle);
+    ASSERT_EQ(0, fseek(file, 44 + (long)(frames / 2) * 4, SEEK_SET));
+    fwrite(samples.data(), 1, samples.size(), file);
+    ASSERT_EQ(0, fseek(file, 44 + (long)((unsigned)frames * 4u - 1), SEEK_SET));
+    fputc(0, file);
+    ASSERT_EQ(0, fclose(file));
+  }
+  const std::string alone = Put("alone.wav", PcmWave(2, 44100, 16, Samples16(middle)));
+  const std::string first = std::to_string(frames / 2), last = std::to_string(frames / 2 + 12);
+  for (const std::vector<std::string> &mix : {std::vector<std::string>{"--stereo", "--bits", "16", "--separate"},
+                                              std::vector<std::string>{"--signed"}}) {
+    std::vector<std::string> fromLarge = {"c", large, "-o", JoinPath(Folder, "out.c"), "--first", first, "--last", last};
+    std::vector<std::string> fromAlone = {"c", alone, "-o", JoinPath(Folder, "sub/out.c")};
+    fromLarge.insert(fromLarge.end(), mix.begin(), mix.end());
+    fromAlone.insert(fromAlone.end(), mix.begin(), mix.end());
+#ifdef _WIN32
+    CreateDirectoryA(JoinPath(Folder, "sub").c_str(), NULL);
+#else
+    mkdir(JoinPath(Folder, "sub").c_str(), 0755);
+#endif
+    CliRun run = RunQuendrelCli(fromLarge, kWorkedExampleEpoch);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+    CliRun small = RunQuendrelCli(fromAlone, kWorkedExampleEpoch);
+    ASSERT_EQ(CLI_EXIT_OK, small.Code) << small.Err;
+    const std::string expected = ReadBytes(JoinPath(Folder, "sub/out.c"));
+    EXPECT_NE(std::string::npos, expected.find("* No. of samples:\t13\r\n"));
+    EXPECT_EQ(expected, ReadBytes(JoinPath(Folder, "out.c")));
+    remove(JoinPath(Folder, "sub/out.c").c_str());
+#ifdef _WIN32
+    RemoveDirectoryA(JoinPath(Folder, "sub").c_str());
+#else
+    rmdir(JoinPath(Folder, "sub").c_str());
+#endif
+  }
+  remove(large.c_str());
 }
 
 }  // namespace

@@ -119,9 +119,6 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   CliOptions *options = state->Options;
   if (strcmp(name, "--output") == 0) {
     if (!*value) return Fail(state, "%s: the output path is empty", name);
-    // The file is made whole beside its target and then put in its place,
-    // which a pipe does not allow.
-    if (strcmp(value, "-") == 0) return Fail(state, "%s: cannot write to standard output; name a file", name);
     options->OutputPath = value;
     return 1;
   }
@@ -319,6 +316,7 @@ const char *CliHelpText(void) {
          "\n"
          "Turns a WAV file (PCM or extensible PCM, 1 to 8 channels) into a mix and\n"
          "writes it as C source or as a WAV file, byte for byte as Quendrel does.\n"
+         "FILE may be - for standard input, or a pipe or FIFO, read to its end.\n"
          "\n"
          "Commands:\n"
          "  info               print the format fields and the number of frames of FILE\n"
@@ -356,7 +354,8 @@ const char *CliHelpText(void) {
          "\n"
          "Other options:\n"
          "  -o, --output PATH  the file to write; an existing file is replaced only\n"
-         "                     once the new one is complete\n"
+         "                     once the new one is complete; - writes to standard\n"
+         "                     output, and a FIFO or device is written straight through\n"
          "  -h, --help         print this help and exit\n"
          "  --version          print the version and exit\n"
          "  --                 end of options: later arguments are operands\n"

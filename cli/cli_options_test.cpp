@@ -26,7 +26,6 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
       {{"c", "a.wav"}, "the c command needs an output file (-o PATH)"},
       {{"wav", "a.wav", "-o"}, "--output needs a value"},
       {{"c", "a.wav", "--output="}, "--output: the output path is empty"},
-      {{"wav", "a.wav", "-o", "-"}, "--output: cannot write to standard output; name a file"},
       {{"c", "a.wav", "-o", "x.c", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"c", "a.wav", "-o", "x.c", "-x"}, "unknown option '-x'"},
       {{"c", "a.wav", "-o", "x.c", "--signed=yes"}, "--signed takes no value"},

@@ -209,6 +209,42 @@ inline void AddDecimal(DecimalText *text, int step) {
   }
 }
 
+// Small tables for the "%3d" text of any value from -65535 to 65535, which
+// stay in the first-level cache where a table of every 16-bit value would
+// not: a value of three or more digits is its hundreds from one table and
+// its last two digits from the pairs; a value of -99 to 99 is always three
+// characters, the padding included.
+struct CompactNumbers {
+  char Hundreds[656][4];       // the digits of 1 to 655
+  BYTE HundredsLength[656];    // how many
+  char Small[199][4];          // "%3d" of -99 to 99
+};
+
+void MakeCompactNumbers(CompactNumbers *numbers) {
+  memset(numbers, ' ', sizeof numbers->Hundreds + sizeof numbers->Small);
+  for (unsigned h = 1; h < 656; ++h) numbers->HundredsLength[h] = (BYTE)PutDigits(numbers->Hundreds[h], h);
+  numbers->HundredsLength[0] = 0;
+  for (int v = -99; v <= 99; ++v) PutPadded3(numbers->Small[v + 99], v);
+}
+
+// The "%3d" text of value at p; returns its length.
+inline int PutCompact(char *p, int value, const CompactNumbers &numbers) {
+  if (value >= -99 && value <= 99) {
+    memcpy(p, numbers.Small[value + 99], 4);
+    return 3;
+  }
+  const int negative = value < 0;
+  const unsigned magnitude = negative ? 0u - (unsigned)value : (unsigned)value;
+  const unsigned hundreds = magnitude / 100, rest = magnitude - hundreds * 100;
+  char *at = p;
+  *at = '-';
+  at += negative;
+  memcpy(at, numbers.Hundreds[hundreds], 4);
+  at += numbers.HundredsLength[hundreds];
+  memcpy(at, kDigitPairs + 2 * rest, 2);
+  return (int)(at + 2 - p);
+}
+
 template <int Bytes>
 inline unsigned StoredBits(const BYTE *p) {
   return Bytes == 1 ? p[0] : (unsigned)(p[0] | (p[1] << 8));
@@ -216,11 +252,11 @@ inline unsigned StoredBits(const BYTE *p) {
 
 // Element lines of one array of count elements, the first at first and the
 // next stride bytes further on; Bytes is the sound's bytes per stored sample
-// (0 for widths whose samples read as 0). With a table (8 and 16 bits only)
-// the texts come from it.
+// (0 for widths whose samples read as 0). With a table (8 bits only) the
+// texts come from it; 16-bit texts are put together from compact tables.
 template <int Bytes>
 void WriteElements(TextSink *out, const BYTE *first, long long stride, long long count, int bits,
-                   int isSigned, const NumberTable *table) {
+                   int isSigned, const NumberTable *table, const CompactNumbers *compact) {
   const BYTE *p = first;
   DecimalText firstIndex, lastIndex;  // the comment's indices of a full line
   SetDecimal(&firstIndex, 0);
@@ -231,10 +267,14 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
     char *at = text;
     long long lineEnd = count - lineFirst < 8 ? count : lineFirst + 8;
     if (Bytes == 1 || Bytes == 2) {
-      if (table && lineEnd < count) {
+      if ((table || compact) && lineEnd < count) {
         for (int i = 0; i < 8; ++i, p += stride) {
-          memcpy(at, table->Text[StoredBits<Bytes>(p)], 8);
-          at += Padded3Length(ExportValue(LoadStored<Bytes>(p), bits, isSigned));
+          if (Bytes == 2 && compact) {
+            at += PutCompact(at, ExportValue(LoadStored<Bytes>(p), bits, isSigned), *compact);
+          } else {
+            memcpy(at, table->Text[StoredBits<Bytes>(p)], 8);
+            at += Padded3Length(ExportValue(LoadStored<Bytes>(p), bits, isSigned));
+          }
           at[0] = ',';
           at[1] = ' ';
           at += 2;
@@ -271,7 +311,8 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
 }
 
 void WriteArray(TextSink *out, const SoundData *sound, int channel, int step, LONG firstFrame,
-                long long count, int bits, int isSigned, const NumberTable *table) {
+                long long count, int bits, int isSigned, const NumberTable *table,
+                const CompactNumbers *compact) {
   const int bytes = sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16 ||
                             sound->wBitsPerSample == 24
                         ? BytesPerSample(sound)
@@ -279,10 +320,10 @@ void WriteArray(TextSink *out, const SoundData *sound, int channel, int step, LO
   const BYTE *first = bytes ? sound->SampleData + SampleOffset(sound, channel, firstFrame) : nullptr;
   const long long stride = (long long)bytes * step;
   switch (bytes) {
-    case 1: WriteElements<1>(out, first, stride, count, bits, isSigned, table); break;
-    case 2: WriteElements<2>(out, first, stride, count, bits, isSigned, table); break;
-    case 3: WriteElements<3>(out, first, stride, count, bits, isSigned, nullptr); break;
-    default: WriteElements<0>(out, first, stride, count, bits, isSigned, nullptr); break;
+    case 1: WriteElements<1>(out, first, stride, count, bits, isSigned, table, nullptr); break;
+    case 2: WriteElements<2>(out, first, stride, count, bits, isSigned, nullptr, compact); break;
+    case 3: WriteElements<3>(out, first, stride, count, bits, isSigned, nullptr, nullptr); break;
+    default: WriteElements<0>(out, first, stride, count, bits, isSigned, nullptr, nullptr); break;
   }
 }
 
@@ -379,18 +420,23 @@ void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *optio
     return;
   }
   NumberTable *table = nullptr;
-  if ((sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16) && frames * channels >= kTableElements)
+  if (sound->wBitsPerSample == 8 && frames * channels >= kTableElements)
     table = MakeNumberTable(BytesPerSample(sound), bits, isSigned);
+  CompactNumbers compact;
+  const int useCompact = sound->wBitsPerSample == 16 && frames * channels >= 8;
+  if (useCompact) MakeCompactNumbers(&compact);
   const std::string opening = "[" + words.Count + "] = {\r\n";
   if (!separate) {
     WriteCount(out, words, frames * channels);
     AppendString(out, ArrayDeclarator(words, 0, 0) + opening);
-    WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table);
+    WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table,
+               useCompact ? &compact : nullptr);
   } else {
     WriteCount(out, words, frames);
     for (int k = 0; k < channels; ++k) {
       AppendString(out, ArrayDeclarator(words, 1, k) + opening);
-      WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned, table);
+      WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned, table,
+                 useCompact ? &compact : nullptr);
       AppendText(out, "\r\n");
     }
   }
@@ -425,22 +471,20 @@ void WriteHeaderBody(TextSink *out, LPCSTR path, const SoundData *sound, const E
   AppendString(out, "#endif\r\n");
 }
 
-// The checks and the file handling both writers share; body writes what
-// follows the comment block.
-template <typename Body>
-int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *options, Body body) {
-  if (!path || !sound || !options) return 0;
-  const SoundData *described = options->Sound ? options->Sound : sound;
-  // The section must lie within the frames; an empty one (end just before
-  // start, as in a sound of no frames) is allowed. Anything else is refused
-  // before the target is touched.
+// The section must lie within the frames; an empty one (end just before
+// start, as in a sound of no frames) is allowed. Anything else is refused
+// before the target is touched.
+int SectionFits(const SoundData *sound) {
   const LONG start = sound->MarkerStart, end = sound->MarkerEnd;
-  if (start < 0 || end >= sound->NumSamples || (long long)end < (long long)start - 1) return 0;
-  const long long frames = (long long)end - start + 1;
+  return start >= 0 && end < sound->NumSamples && (long long)end >= (long long)start - 1;
+}
 
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+// The text both writers share, into an open file; name is the FileName
+// line's; body writes what follows the comment block.
+template <typename Body>
+int WriteTextTo(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options, Body body) {
+  const SoundData *described = options->Sound ? options->Sound : sound;
+  const long long frames = (long long)sound->MarkerEnd - sound->MarkerStart + 1;
   TextSink out;
   out.File = file;
   out.Used = 0;
@@ -453,10 +497,20 @@ int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *opti
     out.Buffer = out.Spare;
     out.Capacity = sizeof out.Spare;
   }
-  WriteHeader(&out, path, described, options, frames);
+  WriteHeader(&out, name, described, options, frames);
   body(&out, described, frames);
   int ok = Flush(&out);
   if (block) GlobalFree(block);
+  return ok;
+}
+
+template <typename Body>
+int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *options, Body body) {
+  if (!path || !sound || !options || !SectionFits(sound)) return 0;
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  int ok = WriteTextTo(file, path, sound, options, body);
   if (!CloseHandle(file)) ok = 0;
   return ok;
 }
@@ -512,6 +566,16 @@ int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *optio
 int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOptions *options,
                          const CDeclarations *declarations) {
   return WriteTextFile(path, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
+    const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
+    WriteIncludes(out, words);
+    WriteBody(out, sound, options, described->wBitsPerSample, frames, words);
+  });
+}
+
+int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
+                         const CDeclarations *declarations) {
+  if (!name || !sound || !options || !SectionFits(sound)) return 0;
+  return WriteTextTo(file, name, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
     const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
     WriteIncludes(out, words);
     WriteBody(out, sound, options, described->wBitsPerSample, frames, words);

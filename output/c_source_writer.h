@@ -30,6 +30,10 @@ int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *optio
 // WriteCSource declares them).
 int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOptions *options,
                          const CDeclarations *declarations);
+// The same text into a file or stream that is open for writing (standard
+// output, a pipe), with name in the FileName line; the handle stays open.
+int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
+                         const CDeclarations *declarations);
 // The header that goes with that C file: the same comment block, an include
 // guard made from the header's file name, the count and an extern
 // declaration of each array. Nonzero when every write succeeded.

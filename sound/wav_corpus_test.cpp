@@ -77,9 +77,11 @@ TEST(WavCorpus, EveryFileGivesTheResultOfTheReadersRules) {
 
     SoundData sound;
     memset(&sound, 0, sizeof sound);
-    sound.FileImage = LoadFileImage(nullptr, path.c_str());
+    DWORD length = 0;
+    sound.FileImage = LoadFileImage(nullptr, path.c_str(), &length);
     ASSERT_NE(nullptr, sound.FileImage) << name;
-    int code = ParseWave(&sound);
+    EXPECT_EQ(file.size(), (size_t)length) << name;
+    int code = ParseWave(&sound, length);
     EXPECT_EQ(found->second.Code, code) << name;
     if (sound.DataFound) {
       EXPECT_LE((size_t)sound.DataOffset + sound.DataSize, file.size()) << name;

@@ -146,7 +146,8 @@ int WalkImage(SoundData *sound, const Image &image) {
 
 }  // namespace
 
-BYTE *LoadFileImage(HWND window, LPCSTR path) {
+BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length) {
+  if (length) *length = 0;
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
@@ -166,6 +167,7 @@ BYTE *LoadFileImage(HWND window, LPCSTR path) {
   DWORD read = 0;
   if (ReadFile(file, image, size, &read, nullptr)) {
     image[read] = 0;
+    if (length) *length = read;
     if (window) {
       char title[kTitleCapacity];
       snprintf(title, sizeof title, "%s: %s", AppTitle, PathFindFileNameA(path));
@@ -177,12 +179,9 @@ BYTE *LoadFileImage(HWND window, LPCSTR path) {
   return image;
 }
 
-int ParseWave(SoundData *sound) {
-  if (!sound->FileImage) return WAVREAD_NOT_RIFF;
-  // The image is a global block of the file's size + 1 (LoadFileImage).
-  SIZE_T blockSize = GlobalSize(sound->FileImage);
-  if (blockSize == 0 || blockSize - 1 > kLargestFile) return WAVREAD_NOT_RIFF;
-  Image image = {sound->FileImage, (LONG)(blockSize - 1)};
+int ParseWave(SoundData *sound, DWORD length) {
+  if (!sound->FileImage || length > kLargestFile) return WAVREAD_NOT_RIFF;
+  Image image = {sound->FileImage, (LONG)length};
   return WalkImage(sound, image);
 }
 

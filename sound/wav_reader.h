@@ -29,15 +29,17 @@ extern char AppTitle[100];
 
 // Reads the whole file into a new global block of its size + 1 (the last byte
 // zero) and titles the window "<AppTitle>: <file name>". Null when the file
-// cannot be opened, sized or held in memory. The window may be null.
-BYTE *LoadFileImage(HWND window, LPCSTR path);
+// cannot be opened, sized or held in memory. The window may be null; length,
+// when not null, receives the number of bytes read (0 when the read failed:
+// the block is then all zeros).
+BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length = nullptr);
 // Walks the image in sound->FileImage (the rest of the record zeroed) and
-// fills the record. Returns a WAVREAD_ code. The image must be a global block
-// of the file's size + 1, as LoadFileImage makes it: the walk reads nothing
-// beyond the file's bytes. A data chunk stating more bytes than the file holds
-// gets the bytes that are there; a chunk header or a format field past the
-// end of the file ends the walk (no fmt or no data chunk found).
-int ParseWave(SoundData *sound);
+// fills the record. Returns a WAVREAD_ code. The image holds length bytes of
+// the file (a block of LoadFileImage or a mapped view of the file): the walk
+// reads nothing beyond them. A data chunk stating more bytes than the file
+// holds gets the bytes that are there; a chunk header or a format field past
+// the end of the file ends the walk (no fmt or no data chunk found).
+int ParseWave(SoundData *sound, DWORD length);
 // 0 and an empty text for WAVREAD_OK, else 1 and the code's message, into a
 // buffer of READ_STATUS_TEXT_CAPACITY characters.
 int ReadStatusText(char *text, int code, WORD formatTag);

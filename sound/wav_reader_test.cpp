@@ -303,7 +303,7 @@ TEST(WavReaderMalformed, EmptyAndNullImages) {
 
   SoundData none;
   memset(&none, 0, sizeof none);
-  EXPECT_EQ(WAVREAD_NOT_RIFF, ParseWave(&none));
+  EXPECT_EQ(WAVREAD_NOT_RIFF, ParseWave(&none, 0));
 }
 
 // A scratch file removed when the test ends.
@@ -333,13 +333,36 @@ struct TitleWindow {
   }
 };
 
+// The walk ends at the length it is given, not at the end of the memory
+// that holds the image: a block the system rounded up, or a mapped view
+// whose last page runs on.
+TEST(WavReaderMalformed, ReadsNothingPastTheGivenLength) {
+  Bytes file = PcmFile(1, 8, 6);
+  std::vector<BYTE> memory(file.begin(), file.end());
+  memory.resize(file.size() + 64, 0x55);  // what lies beyond looks like samples
+  for (size_t cut : {file.size(), file.size() - 2, (size_t)44, (size_t)40}) {
+    SoundData sound;
+    memset(&sound, 0, sizeof sound);
+    sound.FileImage = memory.data();
+    int code = ParseWave(&sound, (DWORD)cut);
+    if (cut >= 44) {
+      EXPECT_EQ(WAVREAD_OK, code) << cut;
+      EXPECT_EQ(cut - 44, (size_t)sound.DataSize) << cut;
+      EXPECT_EQ((LONG)(cut - 44), sound.NumSamples) << cut;
+    } else {
+      EXPECT_EQ(WAVREAD_NO_DATA, code) << cut;
+    }
+  }
+}
+
 TEST(LoadFileImage, HoldsTheFileAndOneZeroByte) {
   Bytes file = PcmFile(1, 8, 5);
   for (size_t length = 0; length <= file.size(); length += 7) {
     ScratchFile scratch("image.wav", Bytes(file.begin(), file.begin() + length));
-    BYTE *image = LoadFileImage(nullptr, scratch.Path.c_str());
+    DWORD read = 99;
+    BYTE *image = LoadFileImage(nullptr, scratch.Path.c_str(), &read);
     ASSERT_NE(nullptr, image) << length;
-    // The walk takes the file's length from the block.
+    EXPECT_EQ(length, (size_t)read);
     EXPECT_EQ(length + 1, (size_t)GlobalSize(image)) << length;
     EXPECT_EQ(0, memcmp(image, file.data(), length)) << length;
     EXPECT_EQ(0, image[length]) << length;
@@ -357,10 +380,11 @@ TEST(LoadFileImage, TitlesTheWindowEvenWhenTheWalkFails) {
 
   SoundData sound;
   memset(&sound, 0, sizeof sound);
-  sound.FileImage = LoadFileImage(window.Window, path.c_str());
+  DWORD length = 0;
+  sound.FileImage = LoadFileImage(window.Window, path.c_str(), &length);
   ASSERT_NE(nullptr, sound.FileImage);
   EXPECT_EQ("Quendrel: drum.wav", window.Title());
-  EXPECT_EQ(WAVREAD_NOT_RIFF, ParseWave(&sound));
+  EXPECT_EQ(WAVREAD_NOT_RIFF, ParseWave(&sound, length));
   EXPECT_EQ("Quendrel: drum.wav", window.Title());
   FreeSoundData(&sound);
 

@@ -52,26 +52,26 @@ void BuildFile(BYTE *buffer, const SoundData *sound) {
 
 }  // namespace
 
-int WriteWaveFile(LPCSTR path, const SoundData *sound) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  // A record that cannot be written leaves the file created, and empty.
-  if (!CanWrite(sound)) {
-    CloseHandle(file);
-    return 0;
-  }
+int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
+  // A record that cannot be written writes nothing.
+  if (!CanWrite(sound)) return 0;
   DWORD total = (DWORD)kHeaderSize + sound->DataSize + (sound->DataSize & 1u);
   BYTE *buffer = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total);
-  if (!buffer) {
-    CloseHandle(file);
-    return 0;
-  }
+  if (!buffer) return 0;
   BuildFile(buffer, sound);
   DWORD written = 0;
   // Only the whole file counts as written: a short write is a failure.
   int result = WriteFile(file, buffer, total, &written, nullptr) && written == total;
   GlobalFree(buffer);
+  return result;
+}
+
+int WriteWaveFile(LPCSTR path, const SoundData *sound) {
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  // A record that cannot be written leaves the file created, and empty.
+  int result = WriteWaveToHandle(file, sound);
   if (!CloseHandle(file)) result = 0;
   return result;
 }

@@ -6,5 +6,8 @@
 
 // Nonzero when the whole file was written, 0 otherwise.
 int WriteWaveFile(LPCSTR path, const SoundData *sound);
+// The same bytes into a file or stream that is open for writing (standard
+// output, a pipe); the handle stays open. Nonzero when all were written.
+int WriteWaveToHandle(HANDLE file, const SoundData *sound);
 
 #endif

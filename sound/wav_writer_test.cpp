@@ -183,9 +183,10 @@ TEST(WavWriter, WrittenFileReadsBackAsTheSameSound) {
     ASSERT_EQ(1, out.Result);
     SoundData read;
     memset(&read, 0, sizeof read);
-    read.FileImage = LoadFileImage(nullptr, out.Path.c_str());
+    DWORD length = 0;
+    read.FileImage = LoadFileImage(nullptr, out.Path.c_str(), &length);
     ASSERT_NE(nullptr, read.FileImage);
-    ASSERT_EQ(WAVREAD_OK, ParseWave(&read));
+    ASSERT_EQ(WAVREAD_OK, ParseWave(&read, length));
     EXPECT_EQ(44, read.DataOffset);
     EXPECT_EQ(mix.Sound.nChannels, read.nChannels);
     EXPECT_EQ(mix.Sound.wBitsPerSample, read.wBitsPerSample);

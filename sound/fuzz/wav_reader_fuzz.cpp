@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sound.FileImage = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size + 1);
   if (!sound.FileImage) return 0;
   if (size) memcpy(sound.FileImage, data, size);
-  int code = ParseWave(&sound);
+  int code = ParseWave(&sound, (DWORD)size);
 
   char text[READ_STATUS_TEXT_CAPACITY];
   ReadStatusText(text, code, sound.wFormatTag);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +16,21 @@
 
 namespace {
 
-// A file handle: the descriptor behind it.
+// A file handle: the descriptor behind it. A mapping handle is the same
+// record with the mapped size: the file's descriptor is duplicated.
 struct PosixFile {
-  int Descriptor;  // open descriptor
+  int Descriptor;        // open descriptor
+  int IsMapping;         // 1 for a handle of CreateFileMappingA
+  unsigned long long MappingSize;  // the file's size when the mapping was made
 };
+
+// The handles of standard input and output.
+PosixFile StandardInput = {0, 0, 0};
+PosixFile StandardOutput = {1, 0, 0};
+
+// The size of every live view, for UnmapViewOfFile.
+std::mutex ViewSizesLock;
+std::unordered_map<const void *, size_t> ViewSizes;
 
 DWORD LastError = 0;
 // A 32-bit Windows process cannot map a block of 2 GiB or more.
@@ -77,6 +89,8 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
     return INVALID_HANDLE_VALUE;
   }
   file->Descriptor = fd;
+  file->IsMapping = 0;
+  file->MappingSize = 0;
   return file;
 }
 
@@ -129,6 +143,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 
 BOOL CloseHandle(HANDLE handle) {
   if (!handle || handle == INVALID_HANDLE_VALUE) return FALSE;
+  if (handle == &StandardInput || handle == &StandardOutput) return TRUE;
   PosixFile *file = (PosixFile *)handle;
   int result = close(file->Descriptor);
   free(file);
@@ -148,6 +163,80 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD) {
 }
 
 DWORD GetLastError(void) { return LastError; }
+
+DWORD GetFileType(HANDLE handle) {
+  PosixFile *file = (PosixFile *)handle;
+  struct stat info;
+  if (!file || handle == INVALID_HANDLE_VALUE || fstat(file->Descriptor, &info) != 0) return FILE_TYPE_UNKNOWN;
+  if (S_ISREG(info.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_UNKNOWN;
+}
+
+HANDLE GetStdHandle(DWORD which) {
+  if (which == STD_INPUT_HANDLE) return &StandardInput;
+  if (which == STD_OUTPUT_HANDLE) return &StandardOutput;
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE CreateFileMappingA(HANDLE handle, void *, DWORD, DWORD, DWORD, LPCSTR) {
+  PosixFile *file = (PosixFile *)handle;
+  struct stat info;
+  if (!file || handle == INVALID_HANDLE_VALUE || fstat(file->Descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    LastError = 6;  // ERROR_INVALID_HANDLE
+    return nullptr;
+  }
+  // As on Windows, an empty file cannot be mapped.
+  if (info.st_size == 0) {
+    LastError = 1006;  // ERROR_FILE_INVALID
+    return nullptr;
+  }
+  int fd = fcntl(file->Descriptor, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    LastError = ErrorFromErrno(errno);
+    return nullptr;
+  }
+  PosixFile *mapping = (PosixFile *)malloc(sizeof(PosixFile));
+  if (!mapping) {
+    close(fd);
+    LastError = 8;
+    return nullptr;
+  }
+  mapping->Descriptor = fd;
+  mapping->IsMapping = 1;
+  mapping->MappingSize = (unsigned long long)info.st_size;
+  return mapping;
+}
+
+LPVOID MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
+  PosixFile *mapping = (PosixFile *)handle;
+  if (!mapping || !mapping->IsMapping || offsetHigh || offsetLow || bytes > mapping->MappingSize) {
+    LastError = 87;  // ERROR_INVALID_PARAMETER
+    return nullptr;
+  }
+  size_t size = bytes ? bytes : (size_t)mapping->MappingSize;
+  void *view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, mapping->Descriptor, 0);
+  if (view == MAP_FAILED) {
+    LastError = 8;
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(ViewSizesLock);
+  ViewSizes[view] = size;
+  return view;
+}
+
+BOOL UnmapViewOfFile(LPCVOID view) {
+  size_t size = 0;
+  {
+    std::lock_guard<std::mutex> hold(ViewSizesLock);
+    auto found = ViewSizes.find(view);
+    if (found == ViewSizes.end()) return FALSE;
+    size = found->second;
+    ViewSizes.erase(found);
+  }
+  return munmap(const_cast<void *>(view), size) == 0;
+}
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (GlobalAllocLimit && bytes > GlobalAllocLimit) {
@@ -171,6 +260,31 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   }
   free(block);
   return nullptr;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
+  if (!block || !(flags & GMEM_MOVEABLE) || (GlobalAllocLimit && bytes > GlobalAllocLimit)) {
+    LastError = 8;
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(GlobalSizesLock);
+  auto found = GlobalSizes.find(block);
+  if (found == GlobalSizes.end()) {
+    LastError = 6;
+    return nullptr;
+  }
+  SIZE_T old = found->second;
+  void *moved = malloc(bytes ? bytes : 1);
+  if (!moved) {
+    LastError = 8;
+    return nullptr;
+  }
+  memcpy(moved, block, old < bytes ? old : bytes);
+  GlobalSizes.erase(found);
+  free(block);
+  GlobalSizes[moved] = bytes;
+  if ((flags & GMEM_ZEROINIT) && bytes > old) memset((char *)moved + old, 0, bytes - old);
+  return moved;
 }
 
 SIZE_T GlobalSize(HGLOBAL block) {

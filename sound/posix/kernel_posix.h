@@ -49,7 +49,19 @@ typedef struct _GUID {
 #define OPEN_EXISTING 3u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+
+#define STD_INPUT_HANDLE ((DWORD)-10)
+#define STD_OUTPUT_HANDLE ((DWORD)-11)
+
+#define PAGE_READONLY 0x02u
+#define FILE_MAP_READ 0x0004u
+
 #define GMEM_FIXED 0x0000u
+#define GMEM_MOVEABLE 0x0002u
 #define GMEM_ZEROINIT 0x0040u
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
@@ -63,9 +75,25 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 #define MOVEFILE_REPLACE_EXISTING 0x1u
 DWORD GetLastError(void);
+// FILE_TYPE_DISK for a regular file, FILE_TYPE_PIPE for a pipe or FIFO,
+// FILE_TYPE_CHAR for a terminal or another character device.
+DWORD GetFileType(HANDLE file);
+// Standard input and output; these handles are not to be closed.
+HANDLE GetStdHandle(DWORD which);
+
+// Read-only mappings of a whole file (PAGE_READONLY, FILE_MAP_READ, sizes 0).
+// The mapping is closed with CloseHandle, the view with UnmapViewOfFile; the
+// view stays valid after both the mapping and the file are closed.
+HANDLE CreateFileMappingA(HANDLE file, void *security, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                          LPCSTR name);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes);
+BOOL UnmapViewOfFile(LPCVOID view);
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalFree(HGLOBAL block);
+// A fixed block grown or shrunk to bytes, moved (GMEM_MOVEABLE) if need be;
+// null, with the block left as it was, when it cannot be had.
+HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 // The size asked for when the block was allocated; 0 for a null block.
 SIZE_T GlobalSize(HGLOBAL block);
 

@@ -99,7 +99,7 @@ int ParseBytes(const Bytes &bytes, SoundData *sound) {
   if (!image) return -1;
   if (!bytes.empty()) memcpy(image, bytes.data(), bytes.size());
   sound->FileImage = image;
-  return ParseWave(sound);
+  return ParseWave(sound, (DWORD)bytes.size());
 }
 
 std::string HostPath(const char *unixPath) {

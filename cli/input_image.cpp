@@ -1,0 +1,104 @@
+#include "input_image.h"
+
+#include <string.h>
+
+namespace {
+
+// As LoadFileImage: a larger input cannot be held by a 32-bit process, and
+// every offset into the image fits the reader's signed cursor.
+constexpr DWORD kLargestInput = 0x7FFFFFFEu;
+// A stream is read in steps of this many bytes at first; the block doubles.
+constexpr DWORD kFirstStreamBlock = 1u << 20;
+
+// Reads the stream to its end into one global block.
+int ReadStream(HANDLE stream, InputImage *image) {
+  DWORD capacity = kFirstStreamBlock, used = 0;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, capacity);
+  if (!block) return 0;
+  for (;;) {
+    if (used == capacity) {
+      if (capacity > kLargestInput) {
+        GlobalFree(block);
+        return 0;
+      }
+      DWORD larger = capacity > kLargestInput / 2 ? kLargestInput + 1 : capacity * 2;
+      HGLOBAL grown = GlobalReAlloc(block, larger, GMEM_MOVEABLE);
+      if (!grown) {
+        GlobalFree(block);
+        return 0;
+      }
+      block = grown;
+      capacity = larger;
+    }
+    DWORD read = 0;
+    BOOL ok = ReadFile(stream, (BYTE *)block + used, capacity - used, &read, nullptr);
+    // A pipe whose writer has gone reports its end as a failed read.
+    if (!ok || read == 0) break;
+    used += read;
+  }
+  if (used > kLargestInput) {
+    GlobalFree(block);
+    return 0;
+  }
+  image->Block = block;
+  image->Bytes = (BYTE *)block;
+  image->Length = used;
+  return 1;
+}
+
+// Maps the regular file whole; 0 when it cannot be mapped.
+int MapFile(HANDLE file, DWORD size, InputImage *image) {
+  HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (!mapping) return 0;
+  LPVOID view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(mapping);  // the view keeps the mapping alive
+  if (!view) return 0;
+  image->View = view;
+  image->Bytes = (BYTE *)view;
+  image->Length = size;
+  return 1;
+}
+
+// Reads the regular file whole, for when it cannot be mapped (an empty file,
+// or no room in the address space for the view).
+int ReadFileWhole(HANDLE file, DWORD size, InputImage *image) {
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, (SIZE_T)size + 1);
+  if (!block) return 0;
+  DWORD read = 0;
+  if (!ReadFile(file, block, size, &read, nullptr)) {
+    GlobalFree(block);
+    return 0;
+  }
+  image->Block = block;
+  image->Bytes = (BYTE *)block;
+  image->Length = read;
+  return 1;
+}
+
+}  // namespace
+
+int OpenInputImage(const char *path, InputImage *image) {
+  memset(image, 0, sizeof *image);
+  if (strcmp(path, "-") == 0) return ReadStream(GetStdHandle(STD_INPUT_HANDLE), image);
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  int ok = 0;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    ok = ReadStream(file, image);
+  } else {
+    DWORD sizeHigh = 0;
+    DWORD size = GetFileSize(file, &sizeHigh);
+    if (size != INVALID_FILE_SIZE && sizeHigh == 0 && size <= kLargestInput)
+      ok = (size > 0 && MapFile(file, size, image)) || ReadFileWhole(file, size, image);
+  }
+  CloseHandle(file);
+  if (!ok) memset(image, 0, sizeof *image);
+  return ok;
+}
+
+void CloseInputImage(InputImage *image) {
+  if (image->View) UnmapViewOfFile(image->View);
+  if (image->Block) GlobalFree(image->Block);
+  memset(image, 0, sizeof *image);
+}

@@ -1,0 +1,23 @@
+// The bytes of the input sound as the reader's image. A file is mapped, so
+// that its samples are used where they lie and nothing of it is copied; a
+// pipe, a FIFO or standard input ("-") is read to its end into a global
+// block.
+#ifndef QUENDREL_CLI_INPUT_IMAGE_H
+#define QUENDREL_CLI_INPUT_IMAGE_H
+
+#include "kernel.h"
+
+struct InputImage {
+  BYTE *Bytes;     // the image: a view of the file or Block; null when empty
+  DWORD Length;    // bytes in it
+  LPCVOID View;    // the mapped view, or null
+  HGLOBAL Block;   // the block the bytes were read into, or null
+};
+
+// Fills the image of the file at path ("-": standard input). 0 when the
+// input cannot be opened, read or held (the image is then empty).
+int OpenInputImage(const char *path, InputImage *image);
+// Releases the view or the block; the image is empty afterwards.
+void CloseInputImage(InputImage *image);
+
+#endif

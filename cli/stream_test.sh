@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# quendrel-cli in pipelines: a sound read from standard input or from a FIFO,
+# and output written to standard output or through a FIFO, give the bytes
+# that files give.
+#   stream_test.sh PATH-TO-QUENDREL-CLI
+set -euo pipefail
+cli=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export SOURCE_DATE_EPOCH=1299506702
+fail() { echo "stream_test: $*" >&2; exit 1; }
+
+# Stereo 16-bit, 3000 frames of a saw in each channel.
+python3 - <<'PY'
+import struct
+frames = 3000
+data = b''.join(struct.pack('<hh', (i * 97) % 65536 - 32768, 32767 - (i * 13) % 65536) for i in range(frames))
+fmt = struct.pack('<HHIIHH', 1, 2, 22050, 22050 * 4, 4, 16)
+body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data
+open('in.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+PY
+
+"$cli" c in.wav -o file.c --stereo --bits 16 --separate
+"$cli" wav in.wav -o file.wav --stereo --bits 16
+
+# Standard input and output. The C text names its file "-".
+"$cli" c - -o - --stereo --bits 16 --separate <in.wav >piped.c
+sed 's/^\* FileName:\t\t\tfile\.c\r$/* FileName:\t\t\t-\r/' file.c >expected.c
+cmp expected.c piped.c || fail "c from standard input to standard output differs"
+cat in.wav | "$cli" wav - -o - --stereo --bits 16 | cat >piped.wav
+cmp file.wav piped.wav || fail "wav through pipes differs"
+cat in.wav | "$cli" info - >piped.info
+"$cli" info in.wav >file.info
+cmp file.info piped.info || fail "info from a pipe differs"
+
+# A FIFO named as the input is read to its end.
+mkfifo in.fifo
+cat in.wav >in.fifo &
+"$cli" c in.fifo -o fifo.c --stereo --bits 16 --separate
+wait
+sed 's/^\* FileName:\t\t\tfile\.c\r$/* FileName:\t\t\tfifo.c\r/' file.c >expected.c
+cmp expected.c fifo.c || fail "c from a FIFO differs"
+
+# A FIFO named as the output is written through, and stays a FIFO.
+mkfifo out.fifo
+cat out.fifo >through.wav &
+"$cli" wav in.wav -o out.fifo --stereo --bits 16
+wait
+[ -p out.fifo ] || fail "the output FIFO was replaced"
+cmp file.wav through.wav || fail "wav through a FIFO differs"
+
+# Empty standard input is refused like an empty file.
+if "$cli" info - </dev/null 2>err.txt; then fail "empty input accepted"; fi
+grep -qx 'quendrel-cli: -: Unspecified error reading the file header' err.txt || fail "empty input: $(cat err.txt)"
+echo "stream_test: all passed"
