@@ -271,6 +271,11 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
         for (int i = 0; i < 8; ++i, p += stride) {
           if (Bytes == 2 && compact) {
             at += PutCompact(at, ExportValue(LoadStored<Bytes>(p), bits, isSigned), *compact);
+          } else if (Bytes == 1 && !isSigned && bits == 8) {
+            // 0 to 255 in "%3d" is always three characters: every element
+            // of the line has its place from the start.
+            memcpy(at, table->Text[StoredBits<Bytes>(p)], 4);
+            at += 3;
           } else {
             memcpy(at, table->Text[StoredBits<Bytes>(p)], 8);
             at += Padded3Length(ExportValue(LoadStored<Bytes>(p), bits, isSigned));

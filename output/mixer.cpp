@@ -178,6 +178,44 @@ __attribute__((target("avx2"))) int ScaleRunsAvx2(short *contribution, const BYT
 }
 #endif
 
+// ScaleSamples when every gain is 1: the product is the sample itself, within
+// the clip range, so the contribution is the sample (less its silence at 8
+// bits) shifted to the mix's width. The same values as the double
+// arithmetic, without it.
+template <int FromBytes, int ToBits>
+void ShiftSamples(short *contribution, const BYTE *in, int samples) {
+  int j = 0;
+#if defined(__SSE2__)
+  const __m128i shift =
+      _mm_cvtsi32_si128(FromBytes == 2 ? (ToBits == 8 ? 8 : 0) : (ToBits == 8 ? 16 : 8));
+  // As in ScaleSamples, a 24-bit run keeps one sample in hand.
+  const int last = FromBytes == 3 ? samples - 9 : samples - 8;
+  for (; j <= last; j += 8) {
+    __m128i words;
+    if (FromBytes == 1) {
+      // The 8-bit sample less its silence, in the mix's width.
+      words = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in + j)), _mm_setzero_si128());
+      words = _mm_sub_epi16(words, _mm_set1_epi16(128));
+      if (ToBits == 16) words = _mm_slli_epi16(words, 8);
+    } else if (FromBytes == 2) {
+      words = _mm_sra_epi16(_mm_loadu_si128((const __m128i *)(in + 2 * j)), shift);
+    } else {
+      const BYTE *p = in + 3 * j;
+      __m128i lo = _mm_set_epi32(Load32(p + 9), Load32(p + 6), Load32(p + 3), Load32(p));
+      __m128i hi = _mm_set_epi32(Load32(p + 21), Load32(p + 18), Load32(p + 15), Load32(p + 12));
+      lo = _mm_sra_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 8), 8), shift);
+      hi = _mm_sra_epi32(_mm_srai_epi32(_mm_slli_epi32(hi, 8), 8), shift);
+      words = _mm_packs_epi32(lo, hi);
+    }
+    _mm_storeu_si128((__m128i *)(contribution + j), words);
+  }
+#endif
+  for (; j < samples; ++j) {
+    const int v = LoadSample(in + FromBytes * j, FromBytes);
+    contribution[j] = (short)Contribution(FromBytes == 1 ? v - 128 : v, FromBytes * 8, ToBits);
+  }
+}
+
 template <int FromBytes, int ToBits>
 void ScaleSamples(short *contribution, const BYTE *in, int samples, int inChannels,
                   const double *gainStream) {
@@ -346,11 +384,16 @@ void MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
       table[c] = tables[c];
     }
   }
+  // Faders at 100 everywhere, the panel's default, need no products.
+  int unity = 1;
+  for (int c = 0; c < InChannels; ++c) unity = unity && plan.Gain[c] == 1.0;
   short contribution[kBlockFrames * InChannels];
   for (LONG start = 0; start < frames; start += kBlockFrames) {
     int count = frames - start < kBlockFrames ? (int)(frames - start) : kBlockFrames;
     const BYTE *blockIn = in + (size_t)start * FromBytes * InChannels;
-    if (FromBytes == 1) {
+    if (unity) {
+      ShiftSamples<FromBytes, ToBits>(contribution, blockIn, count * InChannels);
+    } else if (FromBytes == 1) {
       LookUpSamples<InChannels>(contribution, blockIn, count, table);
     } else {
       ScaleSamples<FromBytes, ToBits>(contribution, blockIn, count * InChannels, InChannels, gainStream);

@@ -259,6 +259,9 @@ TEST(MixChannels, MatchesThePlainLoopByteForByte) {
       strip.OutChannel = (int)(random() % 2);
     }
     if (round % 7 == 0) strips[0].FaderPos = 100;
+    // Every fader at 100, the panel's default, which needs no products.
+    if (round % 4 == 1)
+      for (MixStrip &strip : strips) strip.FaderPos = 100;
     int outChannels = 1 + (int)(random() % 2);
     int outBits = (random() % 2) ? 16 : 8;
     SoundData fast, plain;
