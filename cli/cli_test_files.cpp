@@ -150,12 +150,16 @@ CliRun RunQuendrelCli(const std::vector<std::string> &args, const char *sourceDa
   std::vector<char *> argv;
   for (std::string &word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
-  FILE *out = tmpfile();
-  FILE *err = tmpfile();
+  // Files of a folder of the run's own: under Wine, tmpfile() names can
+  // meet those of another test process running at the same time.
+  const std::string folder = MakeScratchFolder();
+  FILE *out = fopen(JoinPath(folder, "out.txt").c_str(), "w+b");
+  FILE *err = fopen(JoinPath(folder, "err.txt").c_str(), "w+b");
   if (!out || !err) abort();
   CliRun run;
   run.Code = RunCli((int)words.size(), argv.data(), sourceDateEpoch, out, err);
   run.Out = ReadStream(out);
   run.Err = ReadStream(err);
+  RemoveScratchFolder(folder);
   return run;
 }

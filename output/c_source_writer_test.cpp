@@ -453,7 +453,7 @@ TEST_F(CSourceWriter, MatchesThePlainWriterByteForByte) {
     std::string path = PathOf("random.c");
     ASSERT_NE(0, WriteCSource(path.c_str(), &t.Sound, &options));
 
-    FILE *plain = tmpfile();
+    FILE *plain = fopen(PathOf("plain.c").c_str(), "w+b");
     ASSERT_NE(nullptr, plain);
     char date[128];
     ExportDateText(date, sizeof date);
