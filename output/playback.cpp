@@ -4,10 +4,13 @@
 #include <string.h>
 
 #include "program_state.h"
+#include "wav_reader.h"
+
+namespace {
 
 // Runs on the wave driver's thread: only tells the waiting thread.
-static void CALLBACK WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance,
-                                     DWORD_PTR param1, DWORD_PTR param2) {
+void CALLBACK WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                              DWORD_PTR param2) {
   (void)device;
   (void)instance;
   (void)param1;
@@ -15,16 +18,36 @@ static void CALLBACK WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR in
   if (message == WOM_DONE) SetEvent(PlayDoneEvent);
 }
 
+}  // namespace
+
+void PlaybackFormat(const SoundData *sound, WAVEFORMATEXTENSIBLE *format) {
+  memset(format, 0, sizeof *format);
+  WAVEFORMATEX &plain = format->Format;
+  plain.wFormatTag = sound->wFormatTag;
+  plain.nChannels = sound->nChannels;
+  plain.nSamplesPerSec = sound->nSamplesPerSec;
+  plain.nAvgBytesPerSec = sound->nSamplesPerSec * sound->nBlockAlign;
+  plain.nBlockAlign = sound->nBlockAlign;
+  plain.wBitsPerSample = sound->wBitsPerSample;
+  plain.cbSize = 0;
+  if (sound->wFormatTag != WAVE_FORMAT_EXTENSIBLE_TAG) return;
+  // No device takes the extensible tag without its extension. What plain
+  // PCM can say, it says: one or two channels of 8 or 16 bits.
+  bool plainWillDo = sound->nChannels <= 2 &&
+                     (sound->wBitsPerSample == 8 || sound->wBitsPerSample == 16);
+  if (plainWillDo) {
+    plain.wFormatTag = WAVE_FORMAT_PCM_TAG;
+    return;
+  }
+  plain.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+  format->Samples.wValidBitsPerSample = sound->ValidBits;
+  format->dwChannelMask = sound->ChannelMask;
+  format->SubFormat = sound->SubFormat;
+}
+
 int PlaySoundData(HWND window, const SoundData *sound) {
-  WAVEFORMATEX format;
-  memset(&format, 0, sizeof(format));
-  format.wFormatTag = sound->wFormatTag;
-  format.nChannels = sound->nChannels;
-  format.nSamplesPerSec = sound->nSamplesPerSec;
-  format.nAvgBytesPerSec = sound->nSamplesPerSec * sound->nBlockAlign;
-  format.nBlockAlign = sound->nBlockAlign;
-  format.wBitsPerSample = sound->wBitsPerSample;
-  format.cbSize = 0;
+  WAVEFORMATEXTENSIBLE format;
+  PlaybackFormat(sound, &format);
 
   WAVEHDR header;
   memset(&header, 0, sizeof(header));
@@ -35,7 +58,7 @@ int PlaySoundData(HWND window, const SoundData *sound) {
 
   ResetEvent(PlayDoneEvent);
   HWAVEOUT device;
-  if (waveOutOpen(&device, WAVE_MAPPER, &format, (DWORD_PTR)WaveOutCallback, 0,
+  if (waveOutOpen(&device, WAVE_MAPPER, &format.Format, (DWORD_PTR)WaveOutCallback, 0,
                   CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
     MessageBoxA(window, "Unable to open WAVE_MAPPER device", "Error", MB_OK);
     return 0;

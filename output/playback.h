@@ -3,11 +3,20 @@
 #define QUENDREL_OUTPUT_PLAYBACK_H
 
 #include <windows.h>
+#include <mmreg.h>
 
 #include "sound_data.h"
 
 // Longest wait for one playback, in milliseconds.
-#define PLAYBACK_TIME_LIMIT 10000
+constexpr DWORD PLAYBACK_TIME_LIMIT = 10000;
+
+// The format the device is offered for a sound. A plain PCM sound, and an
+// extensible one of one or two channels of 8 or 16 bits (every mix is one),
+// go as plain PCM with cbSize 0; other extensible sounds as a whole
+// WAVEFORMATEXTENSIBLE with cbSize 22 and the record's valid bits, channel
+// mask and sub-format. The byte rate is worked out from the rate and the
+// block align, not taken from the record.
+void PlaybackFormat(const SoundData *sound, WAVEFORMATEXTENSIBLE *format);
 
 // Plays MarkerStart to MarkerEnd of a valid sound and returns when it has
 // finished or after PLAYBACK_TIME_LIMIT: 1. When the device does not open,

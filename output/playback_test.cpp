@@ -13,8 +13,11 @@
 
 #include <mmsystem.h>
 
+#include "mixer.h"
 #include "program_state.h"
 #include "test_sound.h"
+#include "wav_reader.h"
+#include "wav_test_files.h"
 
 namespace {
 
@@ -63,6 +66,100 @@ TEST(PlaybackTest, PlaysEveryByteOfTheMarkedSection) {
     // The device may pad with silence after the buffer: compare the start.
     ASSERT_GE(played.size(), c.Length) << c.Frames;
     EXPECT_EQ(0, memcmp(samples.data() + c.FirstByte, played.data(), c.Length)) << c.Frames;
+  }
+  CloseHandle(PlayDoneEvent);
+  PlayDoneEvent = nullptr;
+}
+
+TEST(PlaybackFormat, ExtensibleSoundsAreOfferedInAFormTheDeviceTakes) {
+  struct Case {
+    WORD Tag;
+    int Channels, Bits, ValidBits;
+    WORD OfferedTag, CbSize;
+  } cases[] = {
+      {WAVE_FORMAT_PCM_TAG, 2, 16, 0, WAVE_FORMAT_PCM_TAG, 0},
+      {WAVE_FORMAT_PCM_TAG, 6, 24, 0, WAVE_FORMAT_PCM_TAG, 0},
+      // Every mix is one or two channels of 8 or 16 bits.
+      {WAVE_FORMAT_EXTENSIBLE_TAG, 1, 8, 8, WAVE_FORMAT_PCM_TAG, 0},
+      {WAVE_FORMAT_EXTENSIBLE_TAG, 2, 16, 20, WAVE_FORMAT_PCM_TAG, 0},
+      {WAVE_FORMAT_EXTENSIBLE_TAG, 2, 24, 20, WAVE_FORMAT_EXTENSIBLE_TAG, 22},
+      {WAVE_FORMAT_EXTENSIBLE_TAG, 4, 16, 16, WAVE_FORMAT_EXTENSIBLE_TAG, 22},
+  };
+  for (const Case &c : cases) {
+    SoundData sound = TestSoundOver(c.Bits, c.Channels, 10, nullptr, 48000);
+    sound.wFormatTag = c.Tag;
+    sound.nAvgBytesPerSec = 1;  // not what is offered
+    sound.ValidBits = (WORD)c.ValidBits;
+    sound.ChannelMask = 0x33;
+    sound.SubFormat.Data1 = 1;
+    sound.SubFormat.Data3 = 0x0010;
+    sound.SubFormat.Data4[7] = 0x71;
+    WAVEFORMATEXTENSIBLE format;
+    PlaybackFormat(&sound, &format);
+    EXPECT_EQ(c.OfferedTag, format.Format.wFormatTag) << c.Channels << "x" << c.Bits;
+    EXPECT_EQ(c.CbSize, format.Format.cbSize) << c.Channels << "x" << c.Bits;
+    EXPECT_EQ(c.Channels, format.Format.nChannels);
+    EXPECT_EQ(c.Bits, format.Format.wBitsPerSample);
+    EXPECT_EQ(48000u * c.Channels * c.Bits / 8, format.Format.nAvgBytesPerSec);
+    if (c.CbSize == 22) {
+      EXPECT_EQ(c.ValidBits, format.Samples.wValidBitsPerSample);
+      EXPECT_EQ(0x33u, format.dwChannelMask);
+      EXPECT_EQ(0, memcmp(&sound.SubFormat, &format.SubFormat, sizeof(GUID)));
+    }
+  }
+}
+
+// Plays the marked section; false without playing when the device would
+// refuse the format, rather than wait on the error box.
+::testing::AssertionResult PlaysItsMarkedSection(SoundData *sound) {
+  WAVEFORMATEXTENSIBLE format;
+  PlaybackFormat(sound, &format);
+  if (waveOutOpen(nullptr, WAVE_MAPPER, &format.Format, 0, 0, WAVE_FORMAT_QUERY) !=
+      MMSYSERR_NOERROR)
+    return ::testing::AssertionFailure() << "the device refuses the format offered";
+  if (PlaySoundData(nullptr, sound) != 1) return ::testing::AssertionFailure() << "not played";
+  std::vector<BYTE> played = ReadCapture();
+  int first = SampleOffset(sound, 0, sound->MarkerStart);
+  size_t length = (size_t)(SampleOffset(sound, 0, sound->MarkerEnd) - first) +
+                  (size_t)BytesPerSample(sound) * sound->nChannels;
+  if (played.size() < length)
+    return ::testing::AssertionFailure() << played.size() << " bytes played of " << length;
+  if (memcmp(sound->SampleData + first, played.data(), length) != 0)
+    return ::testing::AssertionFailure() << "other bytes played";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PlaybackTest, AnExtensibleFileAndItsMixPlayTheirMarkedSections) {
+  ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
+  ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device";
+  PlayDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  struct Case {
+    int Channels, Bits, ValidBits;
+  } cases[] = {{2, 16, 16}, {1, 8, 8}, {2, 24, 24}, {4, 16, 16}};
+  for (const Case &c : cases) {
+    const int frames = 600;
+    Bytes samples;
+    for (int i = 0; i < frames * c.Channels * c.Bits / 8; i++)
+      samples.push_back((BYTE)(i * 13 + 5));
+    Bytes format = ExtensibleBody(c.Channels, 22050, c.Bits, c.ValidBits, 1);
+    Bytes file = RiffFile(Concat({Chunk("fmt ", format), Chunk("data", samples)}));
+    SoundData original;
+    ASSERT_EQ(WAVREAD_OK, ParseBytes(file, &original)) << c.Channels << "x" << c.Bits;
+    ASSERT_EQ(WAVE_FORMAT_EXTENSIBLE_TAG, original.wFormatTag);
+    original.MarkerStart = 100;
+    original.MarkerEnd = 349;
+    EXPECT_TRUE(PlaysItsMarkedSection(&original)) << "original " << c.Channels << "x" << c.Bits;
+
+    MixStrip strips[MIX_STRIP_COUNT];
+    for (int i = 0; i < MIX_STRIP_COUNT; i++) strips[i] = {100, i % c.Channels, i % 2};
+    SoundData mix = {};
+    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 2, 16, strips));
+    ASSERT_EQ(WAVE_FORMAT_EXTENSIBLE_TAG, mix.wFormatTag);
+    mix.MarkerStart = 7;
+    mix.MarkerEnd = 520;
+    EXPECT_TRUE(PlaysItsMarkedSection(&mix)) << "mix of " << c.Channels << "x" << c.Bits;
+    FreeSoundData(&mix);
+    FreeSoundData(&original);
   }
   CloseHandle(PlayDoneEvent);
   PlayDoneEvent = nullptr;

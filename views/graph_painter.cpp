@@ -235,9 +235,10 @@ void DrawWaveform(HDC dc, const SoundData *sound, const GraphWalk &walk, int cha
     }
     if (i + 1 < count) {
       const GraphColumn &next = walk.Columns[i + 1];
-      MoveToEx(dc, column.X, GraphSampleY(bits, FrameValue(sound, channel, column.Last), top, bottom),
-               nullptr);
-      LineTo(dc, next.X, GraphSampleY(bits, FrameValue(sound, channel, next.First), top, bottom));
+      int leaving = GraphSampleY(bits, FrameValue(sound, channel, column.Last), top, bottom);
+      int arriving = GraphSampleY(bits, FrameValue(sound, channel, next.First), top, bottom);
+      MoveToEx(dc, column.X, leaving, nullptr);
+      LineTo(dc, next.X, arriving);
     }
   }
 }
