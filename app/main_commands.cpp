@@ -94,6 +94,16 @@ void OnOpenCommand(HWND window) {
   OpenSoundFile(window, OpenPath);
 }
 
+int OpenNamedFile(HWND window, const char *path) {
+  // OpenPath keeps the name when it fits. A longer one is opened as it is:
+  // the file calls refuse it as File > Open would have, with its message.
+  if (path != OpenPath && lstrlenA(path) < PATH_CAPACITY) {
+    lstrcpynA(OpenPath, path, PATH_CAPACITY);
+    path = OpenPath;
+  }
+  return OpenSoundFile(window, path);
+}
+
 void OnMixCommand(HWND window, int channels) {
   if (!IsSoundValid(&OriginalSound)) {
     ShowError(window, TEXT_NOT_READ);

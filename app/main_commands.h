@@ -18,6 +18,9 @@ int RunMainCommand(HWND window, int id);
 // original, reports a refusal and sets up the mixer panel. The reader's
 // result code, or -1 when the file could not be read at all.
 int OpenSoundFile(HWND window, const char *path);
+// Open of a file named outside the open dialog (the command line, a drop):
+// keeps path as OpenPath and opens it with OpenSoundFile.
+int OpenNamedFile(HWND window, const char *path);
 // Sets up the mixer panel and the Tools menu for a sound of the given
 // channel count and bits per sample.
 void SetUpMixerPanel(HWND window, int channels, int bitsPerSample);

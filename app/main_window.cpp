@@ -1,6 +1,9 @@
 #include "main_window.h"
 
+#include <shellapi.h>
 #include <string.h>
+
+#include <string>
 
 #include "graph_window.h"
 #include "main_commands.h"
@@ -147,6 +150,22 @@ void CreateChildren(HWND window) {
   MixerPanelWindow = CreatePaneView(window, PANE_MIXER, MixerClassName);
 }
 
+// A file dropped from Explorer is opened as File > Open would open it; of
+// several, the first.
+void OnDropFiles(HWND window, HDROP drop) {
+  std::string path;
+  if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    path.assign(length + 1, '\0');
+    path.resize(DragQueryFileA(drop, 0, &path[0], length + 1));
+  }
+  DragFinish(drop);
+  // While one of the window's own modal dialogs or message boxes is open the
+  // window is disabled: an Open then would pull the sounds from under it.
+  if (path.empty() || !IsWindowEnabled(window)) return;
+  OpenNamedFile(window, path.c_str());
+}
+
 }  // namespace
 
 void LayOutChildren(HWND window) {
@@ -169,6 +188,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       MainWindow = window;
       CreateUiFont(window);
       CreateChildren(window);
+      DragAcceptFiles(window, TRUE);
       return 0;
     case WM_SIZE:
       LayOutChildren(window);
@@ -178,6 +198,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND:
       if (RunMainCommand(window, LOWORD(wParam))) return 0;
       return DefWindowProcA(window, message, wParam, lParam);
+    case WM_DROPFILES:
+      OnDropFiles(window, (HDROP)wParam);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -7,6 +7,7 @@
 #include "frame_window.h"
 #include "graph_window.h"
 #include "info_window.h"
+#include "main_commands.h"
 #include "main_window.h"
 #include "mixer_panel.h"
 #include "program_state.h"
@@ -49,6 +50,44 @@ int StartProgram(HINSTANCE instance) {
   LoadProgramStrings(instance);
   BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
   return RegisterProgramClasses(instance);
+}
+
+std::string FirstCommandLineArgument(const char *commandLine) {
+  std::string argument;
+  if (commandLine == nullptr) return argument;
+  const char *c = commandLine;
+  while (*c == ' ' || *c == '\t') c++;
+  bool quoted = false;
+  while (*c != '\0' && (quoted || (*c != ' ' && *c != '\t'))) {
+    int backslashes = 0;
+    while (*c == '\\') {
+      backslashes++;
+      c++;
+    }
+    if (*c == '"') {
+      // 2n backslashes and a quote: n backslashes, and the quote opens or
+      // closes; 2n + 1: n backslashes and a quote of the argument.
+      argument.append(backslashes / 2, '\\');
+      if (backslashes % 2 == 1) {
+        argument += '"';
+      } else if (quoted && c[1] == '"') {
+        argument += '"';  // "" inside quotes stands for one quote
+        c++;
+      } else {
+        quoted = !quoted;
+      }
+      c++;
+    } else {
+      argument.append(backslashes, '\\');
+      if (*c != '\0' && (quoted || (*c != ' ' && *c != '\t'))) argument += *c++;
+    }
+  }
+  return argument;
+}
+
+void OpenCommandLineFile(HWND window, const char *commandLine) {
+  std::string path = FirstCommandLineArgument(commandLine);
+  if (!path.empty()) OpenNamedFile(window, path.c_str());
 }
 
 void TranslateAndDispatch(MSG *message, HACCEL accelerators) {

@@ -5,12 +5,22 @@
 
 #include <windows.h>
 
+#include <string>
+
 // Registers the nine window classes in their order, stopping at the first
 // failure with its message (no owner, caption "Error"). 1, or 0 on failure.
 int RegisterProgramClasses(HINSTANCE instance);
 // Loads the strings, creates BackgroundBrush and registers the classes.
 // 1, or 0 after a failure was shown.
 int StartProgram(HINSTANCE instance);
+// The first argument of a command line without the program's name (as
+// WinMain is given it), by the usual rules of Windows programs: blanks part
+// arguments, double quotes hold blanks, backslashes before a quote escape it.
+// Empty when there is none.
+std::string FirstCommandLineArgument(const char *commandLine);
+// Opens the file the command line names, as File > Open would, in the shown
+// main window; nothing when it names none.
+void OpenCommandLineFile(HWND window, const char *commandLine);
 // Gives one message to the accelerators for the main window and, when they
 // do not take it, translates and dispatches it.
 void TranslateAndDispatch(MSG *message, HACCEL accelerators);
