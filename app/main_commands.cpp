@@ -30,6 +30,16 @@ void Repaint(HWND window) {
   UpdateWindow(window);
 }
 
+// The program has one thread: while a command reads, mixes or writes, the
+// window takes no input, so the system's wait cursor says so. It is taken
+// down before any message box, whose question is not part of the wait.
+HCURSOR ShowWaitCursor() { return SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT)); }
+
+void RestoreCursor(HCURSOR previous) {
+  // No cursor before (nothing had set one yet) is given the arrow, not hidden.
+  SetCursor(previous != nullptr ? previous : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
+}
+
 }  // namespace
 
 void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
@@ -65,17 +75,20 @@ void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
 }
 
 int OpenSoundFile(HWND window, const char *path) {
+  HCURSOR cursor = ShowWaitCursor();
   FreeSoundData(&OriginalSound);
   FreeSoundData(&MixSound);
   DWORD length = 0;
   BYTE *image = LoadFileImage(window, path, &length);
   if (image == nullptr) {
+    RestoreCursor(cursor);
     ShowError(window, TEXT_CANNOT_OPEN);
     return -1;
   }
   memset(&OriginalSound, 0, sizeof(OriginalSound));
   OriginalSound.FileImage = image;
   int result = ParseWave(&OriginalSound, length);
+  RestoreCursor(cursor);
   // The reader takes any sample width and channel count up to 8, but a sound
   // with no channels or samples narrower than a byte has no frames to mix,
   // draw or play: say so now, in the reader's words, not at the first Mix.
@@ -113,10 +126,12 @@ void OnMixCommand(HWND window, int channels) {
   MixStrip strips[MIX_STRIP_COUNT];
   memset(strips, 0, sizeof(strips));
   GetMixStrips(strips);
+  HCURSOR cursor = ShowWaitCursor();
   MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
   InvalidateRect(MixGraphWindow, nullptr, TRUE);
   InvalidateRect(InfoWindow, nullptr, TRUE);
   UpdateWindow(InfoWindow);
+  RestoreCursor(cursor);
 }
 
 void OnPlayOriginalCommand(HWND window) {
@@ -141,7 +156,10 @@ void OnSaveWavCommand(HWND window) {
     return;
   }
   if (!SaveWavChooser(window, SavePath, PATH_CAPACITY)) return;
-  if (!WriteWaveFile(SavePath, &MixSound)) ShowError(window, TEXT_CANNOT_WRITE);
+  HCURSOR cursor = ShowWaitCursor();
+  int written = WriteWaveFile(SavePath, &MixSound);
+  RestoreCursor(cursor);
+  if (!written) ShowError(window, TEXT_CANNOT_WRITE);
 }
 
 void OnExportCommand(HWND window) {
@@ -157,7 +175,10 @@ void OnExportCommand(HWND window) {
                       ExportOptionsDlgProc, (LPARAM)&options) != IDOK)
     return;
   if (!SaveCChooser(window, SavePath, PATH_CAPACITY)) return;
-  if (!WriteCSource(SavePath, &MixSound, &options)) ShowError(window, TEXT_CANNOT_WRITE);
+  HCURSOR cursor = ShowWaitCursor();
+  int written = WriteCSource(SavePath, &MixSound, &options);
+  RestoreCursor(cursor);
+  if (!written) ShowError(window, TEXT_CANNOT_WRITE);
 }
 
 int RunMainCommand(HWND window, int id) {
