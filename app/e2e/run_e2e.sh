@@ -5,6 +5,7 @@
 # byte for byte with the expected ones (the date line by pattern). Given the
 # command-line program too, it converts the same inputs with the same
 # settings and checks that it writes the very same bytes as the window.
+# Last, it starts the program with a file named on its command line.
 #
 #   app/e2e/run_e2e.sh <path of Quendrel.exe> [<path of quendrel-cli.exe>]
 #
@@ -152,5 +153,25 @@ if [ -n "$cli" ]; then
 fi
 
 panel_mix_check
+
+# Started with a file named on its command line (as Explorer's "Open with"
+# does; a name with a blank arrives quoted): the window opens it at once and
+# its mix saves the same bytes as after File > Open.
+cp "$work/beep.wav" "$work/beep copy.wav" || fail "could not copy the input"
+wine "$exe" "$winwork\\beep copy.wav" </dev/null >>"$work/stdout.txt" 2>>"$work/stderr.txt" &
+app_pid=$!
+main=$(wait_window 'Quendrel: beep copy.wav') || exit 1
+keys_to "$main" alt+t m
+keys_to "$main" alt+f w
+choose_file 'Save As' "$winwork\\argument-mix.wav"
+keys_to "$main" alt+f x
+deadline=$((SECONDS + 30))
+while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program started with a file did not end after File > Exit"
+wait "$app_pid"
+rc=$?
+app_pid=
+[ $rc = 0 ] || fail "the program started with a file exited with $rc"
+cmp "$work/beep.wav" "$work/argument-mix.wav" || fail "the mix of the file named on the command line differs"
 
 echo "e2e: passed"
