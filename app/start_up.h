@@ -1,5 +1,5 @@
 // Start-up: the program's texts, the background brush, the nine window
-// classes, and the message loop.
+// classes, the file named on the command line, and the message loop.
 #ifndef QUENDREL_APP_START_UP_H
 #define QUENDREL_APP_START_UP_H
 
