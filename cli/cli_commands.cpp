@@ -91,9 +91,16 @@ int WriteCJob(const char *path, void *context) {
   return ReplaceFileSafely(job->HeaderPath, WriteHeaderJob, job, job->Error);
 }
 
+// The window's bytes, written from the mix where it lies rather than from a
+// copy of the whole file.
 int WriteWavJob(const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteWaveFile(path, job->Mix);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  int written = WriteWaveToHandle(file, job->Mix);
+  if (!CloseHandle(file)) written = 0;
+  return written;
 }
 
 int RunInfo(const CliOptions *options, FILE *out, FILE *err) {

@@ -50,20 +50,31 @@ void BuildFile(BYTE *buffer, const SoundData *sound) {
   if (pad) buffer[cursor] = 0;
 }
 
+
+// Only the whole of it counts as written: a short write is a failure.
+int WriteAll(HANDLE file, const void *bytes, DWORD count) {
+  DWORD written = 0;
+  return WriteFile(file, bytes, count, &written, nullptr) && written == count;
+}
+
 }  // namespace
 
 int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
   // A record that cannot be written writes nothing.
   if (!CanWrite(sound)) return 0;
-  DWORD total = (DWORD)kHeaderSize + sound->DataSize + (sound->DataSize & 1u);
-  BYTE *buffer = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total);
-  if (!buffer) return 0;
-  BuildFile(buffer, sound);
-  DWORD written = 0;
-  // Only the whole file counts as written: a short write is a failure.
-  int result = WriteFile(file, buffer, total, &written, nullptr) && written == total;
-  GlobalFree(buffer);
-  return result;
+  BYTE header[kHeaderSize + 1];
+  SoundData headerOnly = *sound;
+  headerOnly.DataSize = 0;
+  BuildFile(header, &headerOnly);
+  // The sizes are the whole sound's.
+  LONG cursor = 4;
+  WriteU32(header, &cursor, 36 + sound->DataSize + (sound->DataSize & 1u));
+  cursor = 40;
+  WriteU32(header, &cursor, sound->DataSize);
+  const BYTE pad = 0;
+  return WriteAll(file, header, (DWORD)kHeaderSize) &&
+         (sound->DataSize == 0 || WriteAll(file, sound->SampleData, sound->DataSize)) &&
+         (!(sound->DataSize & 1u) || WriteAll(file, &pad, 1));
 }
 
 int WriteWaveFile(LPCSTR path, const SoundData *sound) {
@@ -71,7 +82,19 @@ int WriteWaveFile(LPCSTR path, const SoundData *sound) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   // A record that cannot be written leaves the file created, and empty.
-  int result = WriteWaveToHandle(file, sound);
+  if (!CanWrite(sound)) {
+    CloseHandle(file);
+    return 0;
+  }
+  DWORD total = (DWORD)kHeaderSize + sound->DataSize + (sound->DataSize & 1u);
+  BYTE *buffer = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total);
+  if (!buffer) {
+    CloseHandle(file);
+    return 0;
+  }
+  BuildFile(buffer, sound);
+  int result = WriteAll(file, buffer, total);
+  GlobalFree(buffer);
   if (!CloseHandle(file)) result = 0;
   return result;
 }

@@ -7,7 +7,8 @@
 // Nonzero when the whole file was written, 0 otherwise.
 int WriteWaveFile(LPCSTR path, const SoundData *sound);
 // The same bytes into a file or stream that is open for writing (standard
-// output, a pipe); the handle stays open. Nonzero when all were written.
+// output, a pipe): the header, then the samples from where they lie, with no
+// copy of them. The handle stays open. Nonzero when all were written.
 int WriteWaveToHandle(HANDLE file, const SoundData *sound);
 
 #endif

@@ -145,6 +145,37 @@ TEST(WavWriter, RecordsThatCannotBeWrittenLeaveAnEmptyFile) {
   }
 }
 
+// The open-handle writer, which writes the samples from where they lie, gives
+// the file writer's bytes; a record it cannot write writes nothing.
+TEST(WavWriter, AnOpenHandleGetsTheFileWritersBytes) {
+  struct Case {
+    unsigned channels, bits;
+    DWORD frames;
+    const char *riff;
+  } cases[] = {{1, 8, 3, "RIFF"}, {2, 16, 1000, "riff"}, {1, 8, 0, "RIFF"}, {2, 8, 7, "RIFF"}};
+  for (const Case &c : cases) {
+    Mix mix(c.channels, c.bits, c.frames);
+    memcpy(mix.Sound.RiffId, c.riff, 4);
+    Written expected(mix.Sound, "file.wav");
+    ASSERT_EQ(1, expected.Result);
+    std::string path = ScratchPath("handle.wav");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(1, WriteWaveToHandle(file, &mix.Sound)) << c.frames;
+    CloseHandle(file);
+    EXPECT_EQ(expected.File, ReadFileBytes(path)) << c.channels << " x " << c.bits << " x " << c.frames;
+
+    mix.Sound.DataFound = 0;
+    file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(0, WriteWaveToHandle(file, &mix.Sound));
+    CloseHandle(file);
+    EXPECT_EQ(0u, ReadFileBytes(path).size());
+    RemoveFile(path);
+  }
+}
+
 TEST(WavWriter, AFailedWriteReturnsZero) {
   Mix mix(1, 8, 10);
   std::string missingFolder = ScratchPath("no-such-folder") + "\\mix.wav";
