@@ -24,12 +24,6 @@ int UsageError(FILE *err, const char *text) {
   return CLI_EXIT_USAGE;
 }
 
-// A setting the file does not allow: a usage error that names the file.
-int FileUsageError(FILE *err, const char *path, const char *text) {
-  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
-  return CLI_EXIT_USAGE;
-}
-
 int FileError(FILE *err, const char *path, const char *text) {
   fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
   return CLI_EXIT_FILE;
@@ -152,7 +146,9 @@ int RunExport(const CliOptions *options, FILE *err) {
   if (!ChooseMixSettings(&original, options, &settings, error) ||
       (options->Command == CLI_COMMAND_C && !ChooseSection(&original, options, &first, &last, error))) {
     ReleaseOriginal(&original, &input);
-    return FileUsageError(err, options->InputPath, error);
+    // The file decides this, not the arguments alone: what scripts expect
+    // of a refused file.
+    return FileError(err, options->InputPath, error);
   }
 
   SoundData section = SectionOf(&original, first, last);

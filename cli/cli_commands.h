@@ -8,8 +8,9 @@
 
 // Exit codes.
 #define CLI_EXIT_OK 0
-#define CLI_EXIT_FILE 1   // input unreadable or refused, or output not written
-#define CLI_EXIT_USAGE 2  // bad arguments, or settings the file does not allow
+#define CLI_EXIT_FILE 1   // input unreadable or refused, a request the file does not allow,
+                          // or output not written
+#define CLI_EXIT_USAGE 2  // arguments wrong whatever the file
 
 // sourceDateEpoch is the value of SOURCE_DATE_EPOCH, null when it is not set.
 int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err);

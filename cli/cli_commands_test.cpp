@@ -139,7 +139,9 @@ struct FileUsageCase {
   const char *Message;
 };
 
-TEST_F(CliCommandsTest, SettingsThePanelWouldRefuseAreUsageErrors) {
+// What the file decides is exit 1, as for a file that cannot be read; 2 is
+// kept for what the arguments alone get wrong.
+TEST_F(CliCommandsTest, SettingsTheFileDoesNotAllowExitWithOne) {
   std::string mono8 = Put("mono8.wav", PcmWave(1, 8000, 8, Samples8({1, 2, 3})));
   std::string stereo16 = Put("stereo16.wav", PcmWave(2, 8000, 16, Samples16({1, 2, 3, 4, 5, 6})));
   std::string none = Put("none.wav", PcmWave(1, 8000, 8, ""));
@@ -160,11 +162,11 @@ TEST_F(CliCommandsTest, SettingsThePanelWouldRefuseAreUsageErrors) {
     std::vector<std::string> args = {"c", input, "-o", JoinPath(Folder, "out.c")};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     CliRun run = RunQuendrelCli(args);
-    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << c.Message;
+    EXPECT_EQ(CLI_EXIT_FILE, run.Code) << c.Message;
     EXPECT_EQ("quendrel-cli: " + input + ": " + c.Message + "\n", run.Err);
   }
   CliRun empty = RunQuendrelCli({"c", none, "-o", JoinPath(Folder, "out.c"), "--first", "0"});
-  EXPECT_EQ(CLI_EXIT_USAGE, empty.Code);
+  EXPECT_EQ(CLI_EXIT_FILE, empty.Code);
   EXPECT_EQ("quendrel-cli: " + none + ": --first and --last need a sound with frames; this one has none\n",
             empty.Err);
   EXPECT_EQ("<missing>", ReadBytes(JoinPath(Folder, "out.c")));

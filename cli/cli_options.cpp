@@ -363,6 +363,8 @@ const char *CliHelpText(void) {
          "The date line of the C header is the local time, or, when SOURCE_DATE_EPOCH\n"
          "is set to a number of seconds since 1970-01-01 00:00 UTC, that moment in UTC.\n"
          "\n"
-         "Exit status: 0 done; 1 a file could not be read, was refused or could not be\n"
-         "written; 2 a usage error.\n";
+         "Exit status: 0 done; 1 the file could not be read or was refused, it does\n"
+         "not allow what was asked (--stereo on a mono file, --bits 16 on an 8-bit\n"
+         "file, a strip or frame it does not have), or the output could not be\n"
+         "written; 2 the arguments are wrong whatever the file.\n";
 }
