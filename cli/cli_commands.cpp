@@ -141,6 +141,14 @@ int RunExport(const CliOptions *options, FILE *err) {
   InputImage input;
   if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
   char error[CLI_ERROR_CAPACITY];
+  // The window reads other widths as silence; a build must not get a
+  // constant array and success for them.
+  const int bits = original.wBitsPerSample;
+  if (bits != 8 && bits != 16 && bits != 24) {
+    snprintf(error, sizeof error, "%d-bit samples cannot be converted (8-, 16- and 24-bit PCM can)", bits);
+    ReleaseOriginal(&original, &input);
+    return FileError(err, options->InputPath, error);
+  }
   MixSettings settings;
   int first = 0, last = original.NumSamples - 1;
   if (!ChooseMixSettings(&original, options, &settings, error) ||

@@ -93,6 +93,29 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
   EXPECT_EQ("quendrel-cli: " + missing + ": Could not open the file\n", run.Err);
 }
 
+// Widths the mixer reads as silence are refused rather than converted into a
+// constant; info still describes them.
+TEST_F(CliCommandsTest, WidthsWithoutDecodingAreRefusedNamingTheWidth) {
+  const struct {
+    int Bits;
+    std::string Data;
+  } cases[] = {{12, std::string(8, '\x33')}, {32, std::string(16, '\x33')}, {20, std::string(12, '\x33')}};
+  for (const auto &c : cases) {
+    const std::string input = Put("odd.wav", PcmWave(2, 8000, c.Bits, c.Data));
+    for (const char *command : {"c", "wav"}) {
+      const std::string output = JoinPath(Folder, "out");
+      CliRun run = RunQuendrelCli({command, input, "-o", output});
+      EXPECT_EQ(CLI_EXIT_FILE, run.Code) << c.Bits << " " << command;
+      EXPECT_EQ("quendrel-cli: " + input + ": " + std::to_string(c.Bits) +
+                    "-bit samples cannot be converted (8-, 16- and 24-bit PCM can)\n",
+                run.Err);
+      EXPECT_EQ("<missing>", ReadBytes(output));
+    }
+    CliRun info = RunQuendrelCli({"info", input});
+    EXPECT_EQ(CLI_EXIT_OK, info.Code) << info.Err;
+  }
+}
+
 TEST_F(CliCommandsTest, InfoPrintsTheInformationWindowsLines) {
   CliRun pcm = RunQuendrelCli({"info", Put("pcm.wav", PcmWave(2, 22050, 16, Samples16({1, 2, 3, 4, 5, 6})))});
   EXPECT_EQ(CLI_EXIT_OK, pcm.Code);
