@@ -93,6 +93,21 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
   EXPECT_EQ("quendrel-cli: " + missing + ": Could not open the file\n", run.Err);
 }
 
+// On Linux a colon or a backslash is part of a file's name, as the shell
+// passes it: such files are read and written under their own names.
+TEST_F(CliCommandsTest, NamesWithColonsAndBackslashesAreNamesOnLinux) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows both are separators";
+#else
+  const std::string input = Put("in\\put.wav", PcmWave(1, 8000, 8, Samples8({1, 2, 3})));
+  const std::string output = JoinPath(Folder, "take:2\\b.c");
+  CliRun run = RunQuendrelCli({"c", input, "-o", output}, kWorkedExampleEpoch);
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(0u, ReadBytes(output).find(CHeader("Mon Mar 07 02:05:02 PM", "take:2\\b.c", true, false, 1, 3, 8)));
+  EXPECT_EQ((std::vector<std::string>{"in\\put.wav", "take:2\\b.c"}), ListFolder(Folder));
+#endif
+}
+
 // Widths the mixer reads as silence are refused rather than converted into a
 // constant; info still describes them.
 TEST_F(CliCommandsTest, WidthsWithoutDecodingAreRefusedNamingTheWidth) {

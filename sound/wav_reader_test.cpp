@@ -373,7 +373,11 @@ TEST(LoadFileImage, HoldsTheFileAndOneZeroByte) {
 TEST(LoadFileImage, TitlesTheWindowEvenWhenTheWalkFails) {
   std::string folder = ScratchPath("sounds");
   MakeFolder(folder);
+#ifdef _WIN32
   std::string path = ScratchPath("sounds") + "\\drum.wav";
+#else
+  std::string path = ScratchPath("sounds") + "/drum.wav";
+#endif
   ASSERT_EQ(1, WriteFileBytes(path, Bytes({'R', 'I', 'F', 'X'})));
   TitleWindow window;
   ASSERT_NE(nullptr, window.Window);

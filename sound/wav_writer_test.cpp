@@ -178,7 +178,11 @@ TEST(WavWriter, AnOpenHandleGetsTheFileWritersBytes) {
 
 TEST(WavWriter, AFailedWriteReturnsZero) {
   Mix mix(1, 8, 10);
+#ifdef _WIN32
   std::string missingFolder = ScratchPath("no-such-folder") + "\\mix.wav";
+#else
+  std::string missingFolder = ScratchPath("no-such-folder") + "/mix.wav";
+#endif
   EXPECT_EQ(0, WriteWaveFile(missingFolder.c_str(), &mix.Sound));
   EXPECT_EQ(0, FileExists(missingFolder));
 #ifndef _WIN32

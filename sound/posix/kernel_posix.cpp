@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <string>
 #include <unordered_map>
 
 namespace {
@@ -41,15 +40,6 @@ SIZE_T GlobalAllocLimit = (SIZE_T)0x7FFFFFFF;
 std::mutex GlobalSizesLock;
 std::unordered_map<const void *, SIZE_T> GlobalSizes;
 
-// Windows takes either separator; the layer's callers may pass either.
-std::string HostPath(LPCSTR path) {
-  std::string host(path ? path : "");
-  for (char &c : host) {
-    if (c == '\\') c = '/';
-  }
-  return host;
-}
-
 DWORD ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return 2;     // ERROR_FILE_NOT_FOUND
@@ -71,7 +61,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
   else if (access & GENERIC_WRITE) flags = O_WRONLY;
   else flags = O_RDONLY;
   if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
-  int fd = open(HostPath(path).c_str(), flags | O_CLOEXEC, 0644);
+  int fd = open(path ? path : "", flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     LastError = ErrorFromErrno(errno);
     return INVALID_HANDLE_VALUE;
@@ -151,13 +141,13 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 BOOL DeleteFileA(LPCSTR path) {
-  if (unlink(HostPath(path).c_str()) == 0) return TRUE;
+  if (unlink(path ? path : "") == 0) return TRUE;
   LastError = ErrorFromErrno(errno);
   return FALSE;
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD) {
-  if (rename(HostPath(from).c_str(), HostPath(to).c_str()) == 0) return TRUE;
+  if (rename(from ? from : "", to ? to : "") == 0) return TRUE;
   LastError = ErrorFromErrno(errno);
   return FALSE;
 }
@@ -296,7 +286,7 @@ SIZE_T GlobalSize(HGLOBAL block) {
 LPSTR PathFindFileNameA(LPCSTR path) {
   const char *name = path;
   for (const char *p = path; *p; ++p) {
-    if ((*p == '\\' || *p == '/' || *p == ':') && p[1] != '\0') name = p + 1;
+    if (*p == '/' && p[1] != '\0') name = p + 1;
   }
   return (LPSTR)name;
 }

@@ -1,7 +1,8 @@
 // Linux stand-ins for the kernel calls of the sound core, on top of POSIX.
 // Only what the core uses is here, with the meaning the Windows documentation
-// gives it; handles are small records of our own. Paths may use either
-// separator, as on Windows: a backslash is taken for a slash.
+// gives it; handles are small records of our own. Paths follow the host's
+// rules: only '/' separates; ':' and the backslash are ordinary characters
+// of a name.
 #ifndef QUENDREL_SOUND_POSIX_KERNEL_POSIX_H
 #define QUENDREL_SOUND_POSIX_KERNEL_POSIX_H
 
@@ -97,6 +98,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 // The size asked for when the block was allocated; 0 for a null block.
 SIZE_T GlobalSize(HGLOBAL block);
 
+// The text after the last '/' that is not the path's last character.
 LPSTR PathFindFileNameA(LPCSTR path);
 
 BOOL SetWindowTextA(HWND window, LPCSTR text);
