@@ -5,7 +5,8 @@
 #     (8-bit mono and 16-bit stereo, 64 MiB of samples each);
 #   - remix: quendrel-cli wav against sox -D ... remix 1-8 (eight 24-bit
 #     channels, 100 MB, to mono 16 bits);
-#   - a section of 13 frames from the middle of a 1 GiB file;
+#   - a section of 13 frames from the middle of a 1 GiB file, and a whole-file
+#     mix of it;
 #   - the anonymous memory of each run (RssAnon sampled from /proc/PID/status).
 # Usage: cli/bench/compare_tools.sh [QUENDREL-CLI] [REPETITIONS]
 # The files go to QUENDREL_BENCH_DIR (default: a new folder in build/), which
@@ -140,7 +141,14 @@ for name, rows in results.items():
         name, t_ours, t_theirs, rates[0], rates[1], statistics.median(ratios),
         mb(max(r[1] for r in rows)), mb(max(r[4] for r in rows)), min(ratios), max(ratios), mb(rows[0][2])))
 
+# A whole-file mix of the 1 GiB file to a WAV file of the same size: what it
+# holds beside its output.
+whole_time, whole_peak = run([cli, 'wav', 'big.wav', '-o', 'out.wav', '--stereo', '--bits', '16'])
+whole_output = os.path.getsize('out.wav')
+
 times = [s[0] for s in section]
 print('%-24s %10.3f %34s   %s  (%.3f..%.3f s)' % ('13 frames of 1 GiB', statistics.median(times), '',
                                                  mb(max(s[1] for s in section)), min(times), max(times)))
+print('%-24s %10.3f %34s   %s  (output %s: %s beside it)' % ('whole mix of 1 GiB', whole_time, '', mb(whole_peak),
+                                                          mb(whole_output), mb(whole_peak - whole_output)))
 PY
