@@ -45,6 +45,7 @@ trap finish EXIT
 
 . "$here/drive_window.sh"
 . "$here/panel_e2e.sh"
+. "$here/graph_e2e.sh"
 
 # The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
 # chunk, as the program writes it), a RIFF file that is not WAVE, and a
@@ -101,6 +102,8 @@ convert beep.wav m beep.c mix
 convert tone.wav s tone.c tone-mix.wav
 # A stereo file mixed through the mixer panel with the mouse.
 panel_mix_step
+# A section marked with the mouse on the mix's waveform, then exported.
+graph_marker_step
 
 # File > Exit; the files are complete once the program has ended.
 keys_to "$main" alt+f x
@@ -153,6 +156,7 @@ if [ -n "$cli" ]; then
 fi
 
 panel_mix_check
+graph_marker_check
 
 # Started with a file named on its command line (as Explorer's "Open with"
 # does; a name with a blank arrives quoted): the window opens it at once and

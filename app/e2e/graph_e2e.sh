@@ -1,0 +1,105 @@
+# The end-to-end test's step on the mix's waveform, sourced by run_e2e.sh
+# after drive_window.sh and drive_panel.sh: a stereo file mixed to stereo,
+# its section marked with the real mouse on the mix's graph (a left click
+# for the start, a right click for the end, then the start marker dragged
+# with the left button), the information window's marker line read off the
+# screen, the section exported as C and the mix saved as WAV; then the C
+# file's values compared with the saved mix's frames between the markers.
+#
+#   graph_marker_step    while the program runs, with main set to its window
+#   graph_marker_check   once the program has ended
+
+text_probe_exe=$(dirname "$exe")/text_probe.exe
+graph_frames=2400
+
+# The frame under client column x of a graph w pixels wide, as the window
+# works it out: its lanes' insides run from 4 to w - 4.
+graph_frame_at() {
+  local x=$1 w=$2
+  echo $(((x - 4) * graph_frames / (w - 8)))
+}
+
+# Sets left, top, right and bottom to the mix's graph: of the two graphs,
+# the lower one.
+mix_graph_rect() {
+  local a b
+  read -r -a a <<<"$(probe rect QuendrelGraphWindowClass 0/0)"
+  read -r -a b <<<"$(probe rect QuendrelGraphWindowClass 0/1)"
+  [ ${#a[@]} = 4 ] && [ ${#b[@]} = 4 ] || fail "the two graphs are not there"
+  if [ "${a[1]}" -gt "${b[1]}" ]; then b=("${a[@]}"); fi
+  left=${b[0]} top=${b[1]} right=${b[2]} bottom=${b[3]}
+}
+
+graph_marker_step() {
+  [ -f "$text_probe_exe" ] || fail "no text_probe.exe beside the program"
+  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work/marks.wav" "$graph_frames" <<'EOF' ||
+import math, struct, sys
+from wav_files import chunk, pcm_format, riff, write
+frames = b''.join(struct.pack('<hh', int(30000 * math.sin(f / 9.0)), int(25000 * math.sin(f / 40.0)))
+                  for f in range(int(sys.argv[2])))
+write(sys.argv[1], riff([pcm_format(2, 11025, 16), chunk(b'data', frames)]))
+EOF
+    fail "could not write marks.wav"
+  keys_to "$main" alt+f o
+  choose_file 'Open' "$winwork\\marks.wav"
+  main=$(wait_window 'Quendrel: marks.wav') || exit 1
+  keys_to "$main" alt+t s
+
+  mix_graph_rect
+  local w=$((right - left)) y=$(((top + bottom) / 2))
+  local first=$((4 + (w - 8) / 5)) end=$((4 + (w - 8) * 4 / 5)) dragged=$((4 + (w - 8) * 7 / 20))
+  xdo mousemove --sync $((left + first)) "$y" && xdo click 1 || fail "could not click the start"
+  sleep 0.2
+  xdo mousemove --sync $((left + end)) "$y" && xdo click 3 || fail "could not click the end"
+  sleep 0.2
+  xdo mousemove --sync $((left + first)) "$y" && xdo mousedown 1 || fail "could not press on the start"
+  local step
+  for step in 1 2 3 4; do
+    xdo mousemove --sync $((left + first + (dragged - first) * step / 4)) "$y" || fail "could not drag"
+    sleep 0.05
+  done
+  xdo mouseup 1 || fail "could not release the start"
+  graph_start=$(graph_frame_at "$dragged" "$w")
+  graph_end=$(graph_frame_at "$end" "$w")
+  local line="Markers: $graph_start, $graph_end - No. of samples selected: $((graph_end - graph_start + 1))"
+  echo "e2e: the mix's graph is $w pixels wide; expecting '$line'"
+
+  # Four lines, an empty one, then the markers.
+  local deadline=$((SECONDS + 10)) out
+  until out=$(timeout 20 wine "$text_probe_exe" line 5 "$line" </dev/null 2>&1); do
+    [ $SECONDS -lt $deadline ] || fail "the information window does not show '$line': ${out//$'\r'/}"
+    sleep 0.2
+  done
+
+  keys_to "$main" alt+f c
+  local options
+  options=$(wait_window 'Dialog') || exit 1
+  keys_to "$options" Return
+  wait_gone 'Dialog'
+  choose_file 'Save As' "$winwork\\marks.c"
+  keys_to "$main" alt+f w
+  choose_file 'Save As' "$winwork\\marks-mix.wav"
+}
+
+graph_marker_check() {
+  [ -f "$work/marks.c" ] && [ -f "$work/marks-mix.wav" ] || fail "the marked section was not written"
+  python3 - "$work/marks.c" "$work/marks-mix.wav" "$graph_start" "$graph_end" <<'EOF' ||
+import re, struct, sys
+text = open(sys.argv[1], 'rb').read().decode('ascii')
+wav = open(sys.argv[2], 'rb').read()
+start, end = int(sys.argv[3]), int(sys.argv[4])
+channels, bits = struct.unpack('<H', wav[22:24])[0], struct.unpack('<H', wav[34:36])[0]
+if (channels, bits) != (2, 8):
+    sys.exit('the mix is %d channels of %d bits, not stereo 8-bit' % (channels, bits))
+frames = wav[44 + 2 * start:44 + 2 * (end + 1)]
+header = re.search(r'\* No\. of samples:\t(\d+)\r\n', text)
+if not header or int(header.group(1)) != end - start + 1:
+    sys.exit('the header does not give %d samples' % (end - start + 1))
+body = text[text.index('= {') + 3:text.index('};')]
+values = [int(v) for line in body.split('\r\n') for v in re.findall(r'\d+', line.split('//')[0])]
+if values != list(frames):
+    sys.exit('the C array holds %d values, not the %d bytes of frames %d to %d' %
+             (len(values), len(frames), start, end))
+EOF
+    fail "marks.c is not the section the markers give"
+}
