@@ -35,6 +35,7 @@ fail() {
 
 . "$root/app/e2e/drive_window.sh"
 . "$root/app/e2e/drive_panel.sh"
+. "$root/app/e2e/graph_e2e.sh"
 probe_exe=$(dirname "$exe")/window_probe.exe
 [ -f "$probe_exe" ] || fail "no window_probe.exe beside the program"
 
@@ -64,6 +65,13 @@ main=$(wait_window 'Quendrel: chord.wav') || exit 1
 # Two channels, strip 1 into the second, fader 0 a little down, 16 bits, Mix;
 # then the pointer off the window, so that nothing shows the hover look.
 set_up_stereo_mix_on_panel
+# A section marked on the mix's graph: the left button sets the start, the
+# right button the end.
+mix_graph_rect
+xdo mousemove --sync $((left + (right - left) * 3 / 10)) $(((top + bottom) / 2)) && xdo click 1 ||
+  fail "could not set the start marker"
+xdo mousemove --sync $((left + (right - left) * 7 / 10)) $(((top + bottom) / 2)) && xdo click 3 ||
+  fail "could not set the end marker"
 xdo mousemove 1020 760 || fail "could not move the mouse away"
 
 # The About box comes up only once the mix command has returned; after it is
