@@ -51,11 +51,15 @@ LRESULT CALLBACK HyperlinkDialogProc(HWND dialog, UINT message, WPARAM wParam, L
   return CallWindowProcA(previous, dialog, message, wParam, lParam);
 }
 
-void ShowLinkNormal(HWND control, HyperlinkData *link) {
+void ShowLinkNormalLook(HWND control, HyperlinkData *link) {
   SendMessageA(control, WM_SETFONT, (WPARAM)link->NormalFont, FALSE);
   InvalidateRect(control, nullptr, TRUE);
-  ReleaseCapture();
   LinkState = LINK_STATE_NORMAL;
+}
+
+void ShowLinkNormal(HWND control, HyperlinkData *link) {
+  ShowLinkNormalLook(control, link);
+  ReleaseCapture();
 }
 
 void OnLinkMouseMove(HWND control, HyperlinkData *link, LPARAM lParam) {
@@ -100,6 +104,12 @@ LRESULT CALLBACK HyperlinkProc(HWND control, UINT message, WPARAM wParam, LPARAM
       return 1;
     case WM_MOUSEMOVE:
       OnLinkMouseMove(control, link, lParam);
+      break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse (the system menu's loop at Alt+Space,
+      // for one): the link no longer sees the pointer leave, so it is left
+      // now. Its own release of the capture comes here too, harmlessly.
+      if ((HWND)lParam != control) ShowLinkNormalLook(control, link);
       break;
     case WM_LBUTTONDOWN:
       SetCapture(control);

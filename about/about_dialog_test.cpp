@@ -132,6 +132,53 @@ TEST_F(AboutDialogTest, DraggingOffBeforeTheReleaseOpensNothing) {
   EXPECT_EQ(0u, OpenCalls.size());
 }
 
+// Looks of the link seen while the system menu's loop holds the capture.
+struct LookInMenuLoop {
+  HWND Link;
+  LONG State;
+  int Underlined;
+  int Seen;
+};
+LookInMenuLoop MenuLoopLook;
+
+void CALLBACK LookAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  MenuLoopLook.Seen = 1;
+  MenuLoopLook.State = LinkState;
+  MenuLoopLook.Underlined = Underlined(MenuLoopLook.Link);
+  EndMenu();
+}
+
+TEST_F(AboutDialogTest, TheLinkTurnsNormalWhenAnotherWindowTakesTheCapture) {
+  // Another window of the program takes the mouse.
+  Mouse(WM_MOUSEMOVE, 2, 2);
+  ASSERT_EQ(LINK_STATE_HOT, LinkState);
+  SetCapture(dialog_);
+  PumpMessages();
+  EXPECT_EQ(LINK_STATE_NORMAL, LinkState);
+  EXPECT_EQ(0, Underlined(link_));
+  EXPECT_EQ(RGB(0, 0, 192), StaticTextColor(dialog_, link_));
+  ReleaseCapture();
+  // The next move over the link makes it hot again.
+  Mouse(WM_MOUSEMOVE, 3, 3);
+  EXPECT_EQ(LINK_STATE_HOT, LinkState);
+  EXPECT_EQ(link_, GetCapture());
+
+  // Alt+Space: the system menu's loop takes the capture while it is open.
+  MenuLoopLook = {link_, -1, -1, 0};
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, LookAndCloseMenu);
+  SendMessageA(dialog_, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  PumpMessages();
+  if (!MenuLoopLook.Seen) {
+    KillTimer(nullptr, timer);
+    GTEST_SKIP() << "the system menu did not open";
+  }
+  EXPECT_EQ(LINK_STATE_NORMAL, MenuLoopLook.State);
+  EXPECT_EQ(0, MenuLoopLook.Underlined);
+  EXPECT_EQ(LINK_STATE_NORMAL, LinkState);
+  EXPECT_NE(link_, GetCapture());
+}
+
 TEST_F(AboutDialogTest, OtherNotificationsOfTheLinkDoNothing) {
   SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(IDC_ABOUT_LINK, STN_DBLCLK), (LPARAM)link_);
   PumpMessages();
