@@ -20,6 +20,13 @@ void Button(DWORD flags) {
 
 }  // namespace
 
+// The system puts an absolute coordinate dx on pixel dx * size / 65536,
+// rounded down: the smallest dx that reaches pixel * 65536 lands on pixel
+// itself, for every pixel of any screen up to 65536 pixels.
+LONG AbsoluteMouseCoordinate(int pixel, int size) {
+  return (LONG)(((long long)pixel * 65536 + size - 1) / size);
+}
+
 bool RealMouseMove(HWND window, int x, int y) {
   POINT point = {x, y};
   ClientToScreen(window, &point);
@@ -27,8 +34,8 @@ bool RealMouseMove(HWND window, int x, int y) {
   int height = GetSystemMetrics(SM_CYSCREEN);
   INPUT input = {};
   input.type = INPUT_MOUSE;
-  input.mi.dx = (point.x * 65536 + width / 2) / width;
-  input.mi.dy = (point.y * 65536 + height / 2) / height;
+  input.mi.dx = AbsoluteMouseCoordinate(point.x, width);
+  input.mi.dy = AbsoluteMouseCoordinate(point.y, height);
   input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   Inject(&input);
   POINT now;

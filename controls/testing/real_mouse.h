@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+// SendInput's absolute coordinate (0 to 65535 across the screen) that lands
+// on pixel of a screen size pixels wide or high.
+LONG AbsoluteMouseCoordinate(int pixel, int size);
 // Moves the pointer to (x, y) of window's client area. false when the
 // pointer did not get there (no display takes injected input).
 bool RealMouseMove(HWND window, int x, int y);
