@@ -53,7 +53,8 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
 
 void GetPaneRect(HWND window, int pane, int *x, int *y, int *width, int *height) {
   RECT client;
-  GetClientRect(window, &client);
+  // A window that is gone has no client area: lay out from an empty one.
+  if (!GetClientRect(window, &client)) SetRectEmpty(&client);
   int l = client.left, t = client.top, r = client.right, b = client.bottom;
   int h = (b - t - 2 * PANE_FIXED_HEIGHT) / 2;  // C division truncates toward zero
   *x = l;

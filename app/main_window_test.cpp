@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include "cust_slider.h"
 #include "cust_spinner.h"
@@ -83,6 +84,28 @@ TEST_F(MainWindowTest, PanesOfAClientAreaFollowItsHeight) {
     EXPECT_EQ(292, w);
     EXPECT_EQ(c.Height - 8, h);
     DestroyWindow(probe);
+  }
+}
+
+// Leaves a pattern in the stack that the next call's locals will find.
+__attribute__((noinline)) void FillStack() {
+  volatile BYTE bytes[4096];
+  for (BYTE &b : (BYTE(&)[4096])bytes) b = 0x5A;
+}
+
+TEST_F(MainWindowTest, PanesOfAWindowWithoutAClientRectangleStartFromZero) {
+  HWND gone = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 300, 400, window_, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  DestroyWindow(gone);
+  const int y[4] = {0, 110, 0, -110}, h[4] = {110, -110, -110, 110};
+  for (int pane = 0; pane < 4; pane++) {
+    int px = -1, py = -1, pw = -1, ph = -1;
+    FillStack();
+    GetPaneRect(gone, pane, &px, &py, &pw, &ph);
+    EXPECT_EQ(0, px) << pane;
+    EXPECT_EQ(y[pane], py) << pane;
+    EXPECT_EQ(0, pw) << pane;
+    EXPECT_EQ(h[pane], ph) << pane;
   }
 }
 
@@ -384,19 +407,28 @@ void PumpThroughAccelerators(void *) {
 
 TEST_F(MainWindowTest, AltSlashAndAltQuestionMarkOpenTheAboutBox) {
   const LPARAM altDown = 1 << 29;
+  // The characters go to the window with the focus: the main window, or a
+  // control of the panel, which knows nothing of the About command.
+  HWND spinner = MixerChannelSpinner;
+  ASSERT_NE(nullptr, spinner);
   struct Case {
+    HWND Focus;
     UINT Message;
     WPARAM Char;
     LPARAM Flags;
     int Opens;
   } cases[] = {
-      {WM_SYSCHAR, '/', altDown, 1},
-      {WM_SYSCHAR, '?', altDown, 1},
-      {WM_CHAR, '/', 0, 0},
+      {window_, WM_SYSCHAR, '/', altDown, 1},
+      {window_, WM_SYSCHAR, '?', altDown, 1},
+      {window_, WM_CHAR, '/', 0, 0},
+      {spinner, WM_SYSCHAR, '/', altDown, 1},
+      {spinner, WM_SYSCHAR, '?', altDown, 1},
   };
   MSG stale;
   while (PeekMessageA(&stale, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&stale);
   for (const Case &c : cases) {
+    SetFocus(c.Focus);
+    ASSERT_EQ(c.Focus, GetFocus());
     // What holding Alt gives: the key down in the thread's key state and
     // the context bit in the character message.
     BYTE keys[256];
@@ -404,13 +436,43 @@ TEST_F(MainWindowTest, AltSlashAndAltQuestionMarkOpenTheAboutBox) {
     BYTE menuKey = keys[VK_MENU];
     if (c.Flags & altDown) keys[VK_MENU] |= 0x80;
     SetKeyboardState(keys);
-    PostMessageA(window_, c.Message, c.Char, c.Flags | 1);
+    PostMessageA(c.Focus, c.Message, c.Char, c.Flags | 1);
     std::vector<DialogStep> steps = {{"About", PressOk}};
     ScriptRun run = RunWithDialogs(PumpThroughAccelerators, nullptr, steps);
     keys[VK_MENU] = menuKey;
     SetKeyboardState(keys);
-    EXPECT_EQ(c.Opens, run.StepsDone) << (char)c.Char;
+    EXPECT_EQ(c.Opens, run.StepsDone) << (char)c.Char << (c.Focus == spinner ? " on the spinner" : "");
   }
+  SetFocus(window_);
+}
+
+// Message sources for the loop: a quit message, or a failure of GetMessage,
+// which fills in nothing.
+BOOL WINAPI QuitWithSeven(LPMSG message, HWND, UINT, UINT) {
+  memset(message, 0, sizeof *message);
+  message->message = WM_QUIT;
+  message->wParam = 7;
+  return FALSE;
+}
+
+BOOL WINAPI FailingGetMessage(LPMSG message, HWND, UINT, UINT) {
+  memset(message, 0x5A, sizeof *message);
+  return -1;
+}
+
+TEST(MessageLoopTest, EndsWithTheQuitMessagesCodeOrTheFailureCode) {
+  struct Case {
+    GetMessageProc Source;
+    int ExitCode;
+  } cases[] = {{QuitWithSeven, 7}, {FailingGetMessage, MESSAGE_LOOP_FAILED}};
+  for (const Case &c : cases) {
+    GetNextMessage = c.Source;
+    EXPECT_EQ(c.ExitCode, RunMessageLoop(nullptr));
+  }
+  GetNextMessage = GetMessageA;
+  // And the real one: the code posted with the quit message.
+  PostQuitMessage(3);
+  EXPECT_EQ(3, RunMessageLoop(nullptr));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "cust_edit.h"
 #include "cust_slider.h"
 #include "cust_spinner.h"
+#include "debug_output.h"
 #include "frame_window.h"
 #include "graph_window.h"
 #include "info_window.h"
@@ -98,8 +99,19 @@ void TranslateAndDispatch(MSG *message, HACCEL accelerators) {
   DispatchMessageA(message);
 }
 
+GetMessageProc GetNextMessage = GetMessageA;
+
 int RunMessageLoop(HACCEL accelerators) {
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) TranslateAndDispatch(&message, accelerators);
-  return (int)message.wParam;
+  for (;;) {
+    BOOL got = GetNextMessage(&message, nullptr, 0, 0);
+    if (got == 0) return (int)message.wParam;
+    // A failed GetMessage fills in no message, and calling it again would
+    // only fail again: the program ends with a code that says it failed.
+    if (got < 0) {
+      DebugOutput("GetMessage failed, error %lu", GetLastError());
+      return MESSAGE_LOOP_FAILED;
+    }
+    TranslateAndDispatch(&message, accelerators);
+  }
 }

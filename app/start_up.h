@@ -24,7 +24,14 @@ void OpenCommandLineFile(HWND window, const char *commandLine);
 // Gives one message to the accelerators for the main window and, when they
 // do not take it, translates and dispatches it.
 void TranslateAndDispatch(MSG *message, HACCEL accelerators);
-// Runs the message loop until the quit message; returns its wParam.
+// What the message loop returns when GetMessage itself fails.
+constexpr int MESSAGE_LOOP_FAILED = 1;
+// Where the message loop takes its messages from: GetMessageA unless
+// replaced (tests replace it).
+typedef BOOL(WINAPI *GetMessageProc)(LPMSG message, HWND window, UINT first, UINT last);
+extern GetMessageProc GetNextMessage;
+// Runs the message loop until the quit message; returns its wParam, or
+// MESSAGE_LOOP_FAILED when GetMessage fails.
 int RunMessageLoop(HACCEL accelerators);
 
 #endif
