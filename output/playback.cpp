@@ -45,16 +45,35 @@ void PlaybackFormat(const SoundData *sound, WAVEFORMATEXTENSIBLE *format) {
   format->SubFormat = sound->SubFormat;
 }
 
+int PlaybackSection(const SoundData *sound, DWORD *firstByte, DWORD *length) {
+  *firstByte = 0;
+  *length = 0;
+  const long long frameBytes = (long long)BytesPerSample(sound) * sound->nChannels;
+  if (sound->SampleData == nullptr || frameBytes == 0) return 0;
+  // The device reads straight out of the block: a marker beyond it would
+  // have it read memory that is not the sound's. The markers are kept in
+  // order and in range by the graph, so this cuts only a record gone wrong,
+  // and plays what of the section is really there.
+  long long frames = (long long)sound->DataSize / frameBytes;
+  if (sound->NumSamples < frames) frames = sound->NumSamples;
+  long long first = sound->MarkerStart < 0 ? 0 : sound->MarkerStart;
+  long long last = sound->MarkerEnd < frames - 1 ? sound->MarkerEnd : frames - 1;
+  if (first > last) return 0;
+  *firstByte = (DWORD)(first * frameBytes);
+  *length = (DWORD)((last - first + 1) * frameBytes);
+  return 1;
+}
+
 int PlaySoundData(HWND window, const SoundData *sound) {
   WAVEFORMATEXTENSIBLE format;
   PlaybackFormat(sound, &format);
 
+  DWORD first, length;
+  if (!PlaybackSection(sound, &first, &length)) return 1;
   WAVEHDR header;
   memset(&header, 0, sizeof(header));
-  int first = SampleOffset(sound, 0, sound->MarkerStart);
-  int last = SampleOffset(sound, 0, sound->MarkerEnd);
   header.lpData = (LPSTR)(sound->SampleData + first);
-  header.dwBufferLength = (DWORD)(last - first + BytesPerSample(sound) * sound->nChannels);
+  header.dwBufferLength = length;
 
   ResetEvent(PlayDoneEvent);
   HWAVEOUT device;

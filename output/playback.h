@@ -18,9 +18,18 @@ constexpr DWORD PLAYBACK_TIME_LIMIT = 10000;
 // block align, not taken from the record.
 void PlaybackFormat(const SoundData *sound, WAVEFORMATEXTENSIBLE *format);
 
-// Plays MarkerStart to MarkerEnd of a valid sound and returns when it has
-// finished or after PLAYBACK_TIME_LIMIT: 1. When the device does not open,
-// shows "Unable to open WAVE_MAPPER device" (owned by window) and returns 0.
+// The bytes of the marked section that lie in the sample block: the frames
+// MarkerStart to MarkerEnd, cut to the frames the block holds (NumSamples,
+// and no more than DataSize bytes give). 0 when none of them does (markers
+// in reverse order, a section wholly outside the sound, a sound without
+// frames); else 1, with the offset of its first byte and its length.
+int PlaybackSection(const SoundData *sound, DWORD *firstByte, DWORD *length);
+
+// Plays the marked section of a valid sound (as PlaybackSection cuts it)
+// and returns when it has finished or after PLAYBACK_TIME_LIMIT: 1. A
+// section with no frame in the sound plays nothing and leaves the device
+// alone: 1. When the device does not open, shows "Unable to open
+// WAVE_MAPPER device" (owned by window) and returns 0.
 int PlaySoundData(HWND window, const SoundData *sound);
 
 #endif

@@ -165,4 +165,65 @@ TEST(PlaybackTest, AnExtensibleFileAndItsMixPlayTheirMarkedSections) {
   PlayDoneEvent = nullptr;
 }
 
+TEST(PlaybackTest, NoMarkerPairMakesTheDeviceReadOutsideTheSamples) {
+  ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
+  ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device";
+  PlayDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // A stereo 16-bit sound of 50 frames (200 bytes) between guard bytes that
+  // no play may reach.
+  const BYTE guard = 0xEE;
+  const size_t guardBytes = 4096, frameBytes = 4;
+  const LONG frames = 50;
+  std::vector<BYTE> block(guardBytes + frames * frameBytes + guardBytes, guard);
+  BYTE *samples = block.data() + guardBytes;
+  for (size_t i = 0; i < frames * frameBytes; i++) samples[i] = (BYTE)(i % 200 + 1);
+  // A section partly outside the sound plays the part inside it, as a
+  // player plays a selection that runs past the end; one with no frame of
+  // the sound in it plays nothing and leaves the device alone.
+  struct Case {
+    const char *What;
+    LONG Start, End, NumSamples;
+    DWORD DataSize;
+    LONG FirstFrame, FrameCount;  // what plays; no frames: nothing
+  } cases[] = {
+      {"in order", 10, 19, frames, 200, 10, 10},
+      {"start after end", 30, 20, frames, 200, 0, 0},
+      {"negative start", -5, 9, frames, 200, 0, 10},
+      {"both negative", -9, -2, frames, 200, 0, 0},
+      {"very negative start", -0x7FFFFFFF, 3, frames, 200, 0, 4},
+      {"end at NumSamples", 40, frames, frames, 200, 40, 10},
+      {"end far past NumSamples", 45, 0x7FFFFFFF, frames, 200, 45, 5},
+      {"start past the end", frames, frames + 10, frames, 200, 0, 0},
+      {"frames past DataSize", 0, 49, frames, 120, 0, 30},
+      {"NumSamples past DataSize", 25, 40, 1000, 120, 25, 5},
+      {"no samples", 0, -1, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    SoundData sound = TestSoundOver(16, 2, frames, samples, 8000);
+    sound.NumSamples = c.NumSamples;
+    sound.DataSize = c.DataSize;
+    sound.MarkerStart = c.Start;
+    sound.MarkerEnd = c.End;
+    // Something else played last: a play that opens the device truncates
+    // the capture.
+    SoundData before = TestSoundOver(16, 2, 1, block.data(), 8000);
+    ASSERT_EQ(1, PlaySoundData(nullptr, &before));
+    std::vector<BYTE> earlier = ReadCapture();
+    EXPECT_EQ(1, PlaySoundData(nullptr, &sound));
+    std::vector<BYTE> played = ReadCapture();
+    if (c.FrameCount == 0) {
+      EXPECT_EQ(earlier, played) << "the device was opened";
+      continue;
+    }
+    size_t length = (size_t)c.FrameCount * frameBytes;
+    ASSERT_GE(played.size(), length);
+    EXPECT_EQ(0, memcmp(samples + c.FirstFrame * frameBytes, played.data(), length));
+    for (size_t i = length; i < played.size(); i++)
+      ASSERT_NE(guard, played[i]) << "byte " << i << " played from outside the samples";
+  }
+  CloseHandle(PlayDoneEvent);
+  PlayDoneEvent = nullptr;
+}
+
 }  // namespace
