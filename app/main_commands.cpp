@@ -9,6 +9,7 @@
 #include "file_dialogs.h"
 #include "mixer.h"
 #include "mixer_panel.h"
+#include "open_status.h"
 #include "playback.h"
 #include "program_state.h"
 #include "resource.h"
@@ -91,11 +92,11 @@ int OpenSoundFile(HWND window, const char *path) {
   RestoreCursor(cursor);
   // The reader takes any sample width and channel count up to 8, but a sound
   // with no channels or samples narrower than a byte has no frames to mix,
-  // draw or play: say so now, in the reader's words, not at the first Mix.
-  if (result == WAVREAD_OK && !IsSoundValid(&OriginalSound)) result = WAVREAD_UNSUPPORTED;
+  // draw or play: say so now, not at the first Mix.
   char status[STATUS_TEXT_CAPACITY];
-  if (ReadStatusText(status, result, OriginalSound.wFormatTag))
+  if (OpenStatusText(status, result, &OriginalSound, length))
     MessageBoxA(window, status, "Status", MB_OK);
+  if (result == WAVREAD_OK && !IsSoundValid(&OriginalSound)) result = WAVREAD_UNSUPPORTED;
   if (result == WAVREAD_OK)
     SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);
   Repaint(window);

@@ -329,7 +329,11 @@ TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {
        nullptr},
       // Read without complaint by the reader, but with nothing to mix.
       {WriteTestWav("quendrel_no_channels.wav", 0, 16, 10), "Status",
-       "Error: File format not supported: WAVE_FORMAT_PCM"},
+       "Error: The file has no channels"},
+      {WriteTestWav("quendrel_four_bits.wav", 1, 4, 10), "Status",
+       "Error: Samples of 4 bits are not supported"},
+      {WriteTestFile("quendrel_empty.wav", ""), "Status", "Error: The file is empty"},
+      {WriteTestFile("quendrel_text.wav", "Not a sound at all.\r\n"), "Status", "Error: Not a RIFF file"},
   };
   for (const Case &c : cases) {
     ScriptRun run = Open(c.Path, c.Title);

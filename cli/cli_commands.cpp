@@ -8,6 +8,7 @@
 #include "info_text.h"
 #include "input_image.h"
 #include "mix_settings.h"
+#include "open_status.h"
 #include "safe_replace.h"
 #include "source_date.h"
 #include "wav_reader.h"
@@ -50,10 +51,8 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
   int code = ParseWave(original, input->Length);
   // As the window's Open: a sound with no channels or samples narrower than
   // a byte is read, but there is nothing in it to mix or describe.
-  if (code == WAVREAD_OK && !IsSoundValid(original)) code = WAVREAD_UNSUPPORTED;
-  if (code != WAVREAD_OK) {
-    char status[256];
-    ReadStatusText(status, code, original->wFormatTag);
+  char status[256];
+  if (OpenStatusText(status, code, original, input->Length)) {
     FileError(err, path, status);
     ReleaseOriginal(original, input);
     return 0;

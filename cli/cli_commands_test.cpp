@@ -64,7 +64,7 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
   std::string noData = PcmWave(1, 8000, 16, "").substr(0, 36);
   noData[4] = 28;
   const RefusedCase cases[] = {
-      {"rifx.wav", "RIFX" + PcmWave(1, 8000, 8, "a").substr(4), "Unspecified error reading the file header"},
+      {"rifx.wav", "RIFX" + PcmWave(1, 8000, 8, "a").substr(4), "Error: Not a RIFF file"},
       {"avi.wav", PcmWave(1, 8000, 8, "a").replace(8, 4, "AVI "), "Error: File not WAVE format"},
       {"nofmt.wav", noFormat, "Error: File format information not found"},
       {"float.wav", tag3, "Error: File format not supported: Unknown (3)"},
@@ -72,9 +72,9 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
        "Error: File format not supported: WAVEFORMATEXTENSIBLE"},
       {"nodata.wav", noData, "Error: File data information not found"},
       {"nine.wav", PcmWave(9, 8000, 8, "123456789"), "Error: More channels than supported"},
-      {"empty.wav", "", "Unspecified error reading the file header"},
-      {"nochannels.wav", PcmWave(0, 8000, 16, ""), "Error: File format not supported: WAVE_FORMAT_PCM"},
-      {"fourbits.wav", PcmWave(1, 8000, 4, "ab"), "Error: File format not supported: WAVE_FORMAT_PCM"},
+      {"empty.wav", "", "Error: The file is empty"},
+      {"nochannels.wav", PcmWave(0, 8000, 16, ""), "Error: The file has no channels"},
+      {"fourbits.wav", PcmWave(1, 8000, 4, "ab"), "Error: Samples of 4 bits are not supported"},
   };
   for (const RefusedCase &c : cases) {
     std::string path = Put(c.Name, c.Bytes);

@@ -52,5 +52,5 @@ cmp file.wav through.wav || fail "wav through a FIFO differs"
 
 # Empty standard input is refused like an empty file.
 if "$cli" info - </dev/null 2>err.txt; then fail "empty input accepted"; fi
-grep -qx 'quendrel-cli: -: Unspecified error reading the file header' err.txt || fail "empty input: $(cat err.txt)"
+grep -qx 'quendrel-cli: -: Error: The file is empty' err.txt || fail "empty input: $(cat err.txt)"
 echo "stream_test: all passed"

@@ -1,0 +1,30 @@
+#include "open_status.h"
+
+#include <stdio.h>
+
+#include "wav_reader.h"
+
+int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
+  const char *message = nullptr;
+  if (code == WAVREAD_NOT_RIFF) {
+    // The reader has one text for everything that does not start as a RIFF
+    // file, which points the user at a header that is not there at all.
+    message = length == 0 ? "Error: The file is empty" : "Error: Not a RIFF file";
+  } else if (code == WAVREAD_OK && !IsSoundValid(sound)) {
+    // Read without complaint, but there are no frames to mix, draw or play.
+    if (sound->nChannels == 0) {
+      message = "Error: The file has no channels";
+    } else if (sound->wBitsPerSample == 0) {
+      message = "Error: The file has no bits per sample";
+    } else if (BytesPerSample(sound) == 0) {
+      snprintf(text, READ_STATUS_TEXT_CAPACITY, "Error: Samples of %u bits are not supported",
+               (unsigned)sound->wBitsPerSample);
+      return 1;
+    } else {
+      code = WAVREAD_UNSUPPORTED;
+    }
+  }
+  if (message == nullptr) return ReadStatusText(text, code, sound->wFormatTag);
+  snprintf(text, READ_STATUS_TEXT_CAPACITY, "%s", message);
+  return 1;
+}
