@@ -2,8 +2,9 @@
 # Takes docs/main-window.png again: starts the built Quendrel.exe on a private
 # X server, opens a generated stereo file, sets up a stereo mix on the mixer
 # panel with the mouse (window_probe.exe, built beside the program, finds the
-# controls), presses Mix and takes the picture of the main window. Builds
-# nothing itself.
+# controls), presses Mix and takes the picture of the main window. Then it
+# chooses File > Save Marked Section As C Code and takes the export options
+# dialog as export-dialog.png beside the first picture. Builds nothing itself.
 #
 #   docs/make-screenshot.sh <path of Quendrel.exe> [output.png]
 set -u
@@ -80,17 +81,34 @@ keys_to "$main" alt+h a
 about=$(wait_window 'About') || exit 1
 keys_to "$about" Escape
 wait_gone 'About'
-eval "$(xdo getwindowgeometry --shell "$main")"
-previous=
-for attempt in $(seq 1 50); do
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot$attempt.png" ||
-    fail "import failed"
-  if [ -n "$previous" ] && cmp -s "$previous" "$work/shot$attempt.png"; then
-    cp "$work/shot$attempt.png" "$out"
-    echo "make-screenshot: wrote $out"
-    exit 0
-  fi
-  previous=$work/shot$attempt.png
-  sleep 0.2
-done
-fail "the window did not settle"
+# Takes pictures of the window until two in a row agree, so that its
+# repaint is done, and keeps the last. The picture is cut from the whole
+# screen with import: xwd would show a modal dialog black.
+#   take_picture <window id> <output.png>
+take_picture() {
+  local window=$1 picture=$2 attempt previous= WIDTH HEIGHT X Y
+  eval "$(xdo getwindowgeometry --shell "$window")"
+  for attempt in $(seq 1 50); do
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/shot$attempt.png" ||
+      fail "import failed"
+    if [ -n "$previous" ] && cmp -s "$previous" "$work/shot$attempt.png"; then
+      cp "$work/shot$attempt.png" "$picture"
+      rm -f "$work"/shot*.png
+      echo "make-screenshot: wrote $picture"
+      return 0
+    fi
+    previous=$work/shot$attempt.png
+    sleep 0.2
+  done
+  fail "the window did not settle"
+}
+
+take_picture "$main" "$out"
+
+# The export options dialog over the mixed window, as it first opens.
+keys_to "$main" alt+f c
+options=$(wait_window 'Dialog') || exit 1
+xdo mousemove 1020 760 || fail "could not move the mouse away"
+take_picture "$options" "$(dirname "$out")/export-dialog.png"
+keys_to "$options" Escape
+wait_gone 'Dialog'
