@@ -1,0 +1,153 @@
+#!/bin/bash
+# The download as a Windows user gets it: unpacks the release zip into an
+# empty folder and checks what it holds (the two programs, the guide with
+# every picture it shows, the licence), reads Quendrel.exe's version block as
+# Windows does, runs quendrel-cli.exe from the unpacked folder (--version and
+# a conversion, compared byte for byte), and starts Quendrel.exe from there
+# and from a folder of drive C: that holds nothing else, finds its main
+# window and closes it with Alt+F4.
+#
+#   release/release_test.sh <release zip> <path of file_version.exe>
+#
+# Runs on the display and in the Wine prefix already exported (as CTest does
+# after scripts/wine-env.sh); without them it makes its own and cleans up.
+set -u
+
+zip=${1:?usage: release_test.sh <release zip> <path of file_version.exe>}
+file_version=${2:?usage: release_test.sh <release zip> <path of file_version.exe>}
+# The test changes folders: relative paths must still find both.
+zip=$(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")
+file_version=$(cd "$(dirname "$file_version")" && pwd)/$(basename "$file_version")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+e2e=$root/app/e2e
+
+own_environment=0
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  export QUENDREL_XVFB=1
+  . "$root/scripts/wine-env.sh" || exit 1
+  own_environment=1
+fi
+
+work=$(mktemp -d /tmp/quendrel-release.XXXXXX)
+# A folder of drive C: that will hold only Quendrel.exe, with a blank in its name.
+alone=$(mktemp -d "$WINEPREFIX/drive_c/Quendrel alone.XXXXXX")
+app_pid=
+
+fail() {
+  echo "release: FAILED: $*" >&2
+  exit 1
+}
+
+finish() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
+  rm -rf "$work" "$alone"
+  if [ $own_environment = 1 ]; then quendrel_wine_cleanup; fi
+}
+trap finish EXIT
+
+. "$e2e/drive_window.sh"
+
+# What the zip holds: one folder named after the release, and in it exactly
+# these files.
+mkdir "$work/unpacked" || fail "no folder to unpack into"
+(cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "could not unpack $zip"
+release_name=$(basename "$zip" -win32.zip)
+folder=$work/unpacked/$release_name
+[ -d "$folder" ] || fail "the zip does not unpack into a folder $release_name: $(ls "$work/unpacked")"
+listing=$(cd "$work/unpacked" && find . -mindepth 1 | LC_ALL=C sort)
+expected_listing="./$release_name
+./$release_name/LICENSE.txt
+./$release_name/Quendrel.exe
+./$release_name/export-dialog.png
+./$release_name/main-window.png
+./$release_name/quendrel-cli.exe
+./$release_name/user-guide.html"
+[ "$listing" = "$expected_listing" ] || fail "the zip holds
+$listing
+and not
+$expected_listing"
+
+# The licence opens in Notepad: Windows line ends throughout.
+head -n1 "$folder/LICENSE.txt" | grep -q $'^MIT License\r$' || fail "LICENSE.txt does not start with the MIT licence"
+grep -q $'^Copyright (c) 2026 The Quendrel developers\r$' "$folder/LICENSE.txt" || fail "LICENSE.txt lacks the notice"
+[ "$(grep -c $'\r$' "$folder/LICENSE.txt")" = "$(wc -l <"$folder/LICENSE.txt")" ] ||
+  fail "LICENSE.txt has lines without a carriage return"
+
+# Every picture and local page the guide names is in the folder beside it.
+references=$(grep -o -E '(src|href)="[^"#:]+"' "$folder/user-guide.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' | sort -u)
+[ -n "$references" ] || fail "the guide names no picture"
+for reference in $references; do
+  [ -f "$folder/$reference" ] || fail "the guide names $reference, which is not in the zip"
+done
+
+# The version block, as Explorer's Properties read it.
+version=$(timeout 20 wine "$file_version" "$(winepath -w "$folder/Quendrel.exe" 2>/dev/null)" </dev/null 2>&1) ||
+  fail "file_version failed: $version"
+version=${version//$'\r'/}
+expected_version='FILEVERSION 1.0.0.0
+PRODUCTVERSION 1.0.0.0
+FILEFLAGS 0x0
+FILEOS 0x4
+FILETYPE 0x1
+Translation 0409 1200
+CompanyName=The Quendrel developers
+FileDescription=Quendrel: WAV to C source converter
+FileVersion=1.0.0.0
+InternalName=Quendrel
+LegalCopyright=Copyright (C) 2026 The Quendrel developers
+OriginalFilename=Quendrel.exe
+ProductName=Quendrel
+ProductVersion=1.0.0.0'
+[ "$version" = "$expected_version" ] || fail "Quendrel.exe's version block reads
+$version"
+
+# quendrel-cli.exe from the unpacked folder, run in a folder of its own.
+mkdir "$work/sounds" || fail "no folder for the sounds"
+cd "$work/sounds" || fail "no folder for the sounds"
+cli_version=$(timeout 20 wine "$folder/quendrel-cli.exe" --version </dev/null 2>&1) ||
+  fail "quendrel-cli.exe --version failed: $cli_version"
+[ "${cli_version//$'\r'/}" = "quendrel-cli ${release_name#Quendrel-}" ] ||
+  fail "quendrel-cli.exe --version prints '$cli_version'"
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$e2e" python3 - beep.wav <<'PYTHON' || fail "could not write the input"
+import sys
+from wav_files import chunk, pcm_format, riff, write
+write(sys.argv[1],
+      riff([pcm_format(1, 8000, 8), chunk(b'data', bytes([128, 130, 135, 140, 138, 131, 120, 110, 105, 100, 99]))]))
+PYTHON
+run_cli() {
+  local out
+  out=$(timeout 60 wine "$folder/quendrel-cli.exe" "$@" </dev/null 2>&1) || fail "quendrel-cli.exe $* failed: $out"
+}
+run_cli c beep.wav -o beep.c
+run_cli wav beep.wav -o mix.wav
+sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' beep.c >beep-undated.c
+cmp "$e2e/expected_beep.c" beep-undated.c || fail "the unpacked quendrel-cli.exe's C file differs from app/e2e/expected_beep.c"
+cmp beep.wav mix.wav || fail "the unpacked quendrel-cli.exe's mix differs from the mono 8-bit input"
+
+# Starts Quendrel.exe (a Unix or Windows path) with the working folder given,
+# waits for its main window, closes it with Alt+F4 as from the close box, and
+# checks that it ends with exit code 0.
+start_and_close() {
+  local exe=$1 cwd=$2 main rc deadline
+  (cd "$cwd" && exec wine "$exe" </dev/null >/dev/null 2>"$work/stderr.txt") &
+  app_pid=$!
+  main=$(wait_window 'Quendrel') || exit 1
+  keys_to "$main" alt+F4
+  deadline=$((SECONDS + 30))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "$exe did not end after Alt+F4"
+  wait "$app_pid"
+  rc=$?
+  app_pid=
+  [ $rc = 0 ] || fail "$exe exited with $rc: $(cat "$work/stderr.txt")"
+}
+
+# From the unpacked folder, and alone in a folder of drive C: started by its
+# Windows path from the root of the drive.
+start_and_close "$folder/Quendrel.exe" "$folder"
+cp "$folder/Quendrel.exe" "$alone/" || fail "could not copy Quendrel.exe to drive C:"
+start_and_close "C:\\$(basename "$alone")\\Quendrel.exe" "$WINEPREFIX/drive_c"
+[ "$(ls -A "$alone")" = Quendrel.exe ] || fail "Quendrel.exe left files beside itself: $(ls -A "$alone")"
+
+echo "release: passed"
