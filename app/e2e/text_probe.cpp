@@ -3,9 +3,10 @@
 // in the same Wine prefix; it writes the text itself, in the window's font
 // over the window's grey, and compares that with the screen's pixels where
 // the window puts line N (N times the height of "M" from the top, at the
-// left edge), a little wider than the text so that a longer line differs.
+// left edge or X pixels right of it for the second column), a little wider
+// than the text so that a longer line differs.
 //
-//   text_probe line N TEXT
+//   text_probe line N TEXT [X]
 //
 // Exit code 0 when the screen shows it, 1 when it does not (with the first
 // differing pixel) or the window is not there, 2 for a usage error.
@@ -68,12 +69,13 @@ std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 4 || strcmp(argv[1], "line") != 0) {
-    fprintf(stderr, "usage: text_probe line N TEXT\n");
+  if ((argc != 4 && argc != 5) || strcmp(argv[1], "line") != 0) {
+    fprintf(stderr, "usage: text_probe line N TEXT [X]\n");
     return 2;
   }
   int line = atoi(argv[2]);
   const char *text = argv[3];
+  int column = argc == 5 ? atoi(argv[4]) : 0;
   HWND main = FindWindowA(kMainClassName, nullptr);
   HWND info = nullptr;
   if (main != nullptr) EnumChildWindows(main, MatchTextWindow, (LPARAM)&info);
@@ -106,7 +108,7 @@ int main(int argc, char **argv) {
   DeleteObject(font);
   DeleteDC(memory);
 
-  POINT origin = {0, line * height};
+  POINT origin = {column, line * height};
   ClientToScreen(info, &origin);
   std::vector<DWORD> shown = Pixels(screen, origin.x, origin.y, width, height);
   ReleaseDC(nullptr, screen);

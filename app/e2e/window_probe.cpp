@@ -5,10 +5,16 @@
 //
 //   window_probe rect CLASS ID[/N]             screen rectangle: left top right bottom
 //   window_probe send CLASS ID[/N] MSG [W [L]]   SendMessage's result, as a signed number
+//   window_probe enabled CLASS ID[/N]          1 when the control takes input, else 0
+//   window_probe text CLASS ID[/N]             the control's text (WM_GETTEXT)
+//   window_probe redcolumns CLASS ID[/N] LANES client x of every column that is
+//                                              marker red over all of lane 0
 //
 // /N picks the N-th match (from 0) when several controls share class and id,
-// in the order of EnumChildWindows. Exit code 0, 1 when the window or the
-// control is not there, 2 for a usage error.
+// in the order of EnumChildWindows. A leading "--in TITLE" searches the
+// program's top-level window of that title (a dialog) instead of the main
+// window. Exit code 0, 1 when the window or the control is not there, 2 for
+// a usage error.
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,6 +24,10 @@
 namespace {
 
 constexpr char kMainClassName[] = "QuendrelMainWindowClass";
+constexpr COLORREF kMarkerRed = RGB(255, 0, 0);
+constexpr int kLaneInset = 4;
+
+const char *TopTitle = nullptr;  // --in TITLE: search that window, not the main one
 
 struct Search {
   const char *ClassName;
@@ -37,9 +47,9 @@ BOOL CALLBACK MatchChild(HWND window, LPARAM context) {
 }
 
 HWND FindControl(const char *className, const char *idText) {
-  HWND main = FindWindowA(kMainClassName, nullptr);
+  HWND main = TopTitle ? FindWindowA(nullptr, TopTitle) : FindWindowA(kMainClassName, nullptr);
   if (main == nullptr) {
-    fprintf(stderr, "window_probe: no window of class %s\n", kMainClassName);
+    fprintf(stderr, "window_probe: no window %s\n", TopTitle ? TopTitle : kMainClassName);
     return nullptr;
   }
   Search search = {className, atoi(idText), 0, nullptr};
@@ -52,15 +62,95 @@ HWND FindControl(const char *className, const char *idText) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: window_probe rect CLASS ID[/N]\n"
-          "       window_probe send CLASS ID[/N] MSG [WPARAM [LPARAM]]\n");
+          "usage: window_probe [--in TITLE] rect|enabled|text CLASS ID[/N]\n"
+          "       window_probe [--in TITLE] send CLASS ID[/N] MSG [WPARAM [LPARAM]]\n"
+          "       window_probe redcolumns CLASS ID[/N] LANES\n");
   return 2;
+}
+
+// A 32-bpp top-down picture of width by height pixels in a memory DC.
+struct Picture {
+  HDC Dc = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+  DWORD *Bits = nullptr;
+  int Width = 0, Height = 0;
+
+  Picture(int width, int height) : Width(width), Height(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    Dc = CreateCompatibleDC(nullptr);
+    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, (void **)&Bits, nullptr, 0);
+    Old = SelectObject(Dc, Bitmap);
+  }
+  ~Picture() {
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+  }
+  COLORREF At(int x, int y) const {
+    DWORD p = Bits[y * Width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+};
+
+// What the screen shows of the window's client area.
+void TakeClient(HWND window, Picture *picture) {
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  BitBlt(picture->Dc, 0, 0, picture->Width, picture->Height, screen, origin.x, origin.y, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+}
+
+// The columns of a graph that are marker red over the whole inner height of
+// its first lane: where its markers stand.
+int RedColumns(HWND graph, int lanes) {
+  RECT client;
+  GetClientRect(graph, &client);
+  Picture shown(client.right, client.bottom);
+  TakeClient(graph, &shown);
+  const int laneHeight = client.bottom / (lanes > 0 ? lanes : 1);
+  for (int x = 0; x < client.right; x++) {
+    bool red = laneHeight > 2 * kLaneInset;
+    for (int y = kLaneInset; red && y < laneHeight - kLaneInset; y++) red = shown.At(x, y) == kMarkerRed;
+    if (red) printf("%d\n", x);
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 3 && strcmp(argv[1], "--in") == 0) {
+    TopTitle = argv[2];
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 4) return Usage();
+  if (strcmp(argv[1], "enabled") == 0 || strcmp(argv[1], "text") == 0 ||
+      strcmp(argv[1], "redcolumns") == 0) {
+    const bool redcolumns = argv[1][0] == 'r';
+    if (argc != (redcolumns ? 5 : 4)) return Usage();
+    HWND control = FindControl(argv[2], argv[3]);
+    if (control == nullptr) return 1;
+    if (redcolumns) return RedColumns(control, atoi(argv[4]));
+    if (argv[1][0] == 'e') {
+      printf("%d\n", IsWindowEnabled(control) ? 1 : 0);
+    } else {
+      char text[512] = "";
+      // GetWindowText does not ask a window of another process for its text.
+      SendMessageA(control, WM_GETTEXT, sizeof text, (LPARAM)text);
+      printf("%s\n", text);
+    }
+    return 0;
+  }
   const bool rect = strcmp(argv[1], "rect") == 0;
   const bool send = strcmp(argv[1], "send") == 0;
   if (!(rect && argc == 4) && !(send && argc >= 5 && argc <= 7)) return Usage();
