@@ -41,6 +41,15 @@ void RestoreCursor(HCURSOR previous) {
   SetCursor(previous != nullptr ? previous : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
 }
 
+// A read that failed (another program's lock on the file, a device error)
+// leaves a zeroed image of no length, as an empty file does; the file's size
+// tells them apart, and the reader's own text tells of the failed read.
+bool IsEmptyFile(const char *path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  return data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+}
+
 }  // namespace
 
 void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
@@ -94,8 +103,10 @@ int OpenSoundFile(HWND window, const char *path) {
   // with no channels or samples narrower than a byte has no frames to mix,
   // draw or play: say so now, not at the first Mix.
   char status[STATUS_TEXT_CAPACITY];
-  if (OpenStatusText(status, result, &OriginalSound, length))
-    MessageBoxA(window, status, "Status", MB_OK);
+  int failed = length == 0 && !IsEmptyFile(path)
+                   ? ReadStatusText(status, result, OriginalSound.wFormatTag)
+                   : OpenStatusText(status, result, &OriginalSound, length);
+  if (failed) MessageBoxA(window, status, "Status", MB_OK);
   if (result == WAVREAD_OK && !IsSoundValid(&OriginalSound)) result = WAVREAD_UNSUPPORTED;
   if (result == WAVREAD_OK)
     SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);

@@ -13,6 +13,7 @@
 #include "program_state.h"
 #include "resource.h"
 #include "start_up.h"
+#include "wav_test_files.h"
 
 namespace {
 
@@ -313,6 +314,26 @@ TEST_F(MainWindowTest, TheMixButtonMixesExactlyWhatThePanelShows) {
   }
   DragFaderDown(MixerFaders[0], -200);
   ClickButton(Mixer8BitButton);
+}
+
+TEST_F(MainWindowTest, AFileThatOpensButCannotBeReadIsNotCalledEmpty) {
+  // A file of 4096 bytes whose every read fails (the kernel's speed of the
+  // loopback network device, which has none), as a file locked by another
+  // program is on Windows.
+  const std::string path = HostPath("/sys/class/net/lo/speed");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no file here whose reads fail";
+  char byte;
+  DWORD read = 0;
+  BOOL readable = ReadFile(file, &byte, 1, &read, nullptr);
+  DWORD size = GetFileSize(file, nullptr);
+  CloseHandle(file);
+  if (readable || size == 0) GTEST_SKIP() << "no file here whose reads fail";
+  ScriptRun run = Open(path, "Status");
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("Unspecified error reading the file header", run.Texts[0]);
+  EXPECT_FALSE(IsSoundValid(&OriginalSound));
 }
 
 TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {
