@@ -19,6 +19,7 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
     } else if (BytesPerSample(sound) == 0) {
       snprintf(text, READ_STATUS_TEXT_CAPACITY, "Error: Samples of %u bits are not supported",
                (unsigned)sound->wBitsPerSample);
+      text[READ_STATUS_TEXT_CAPACITY - 1] = '\0';
       return 1;
     } else {
       code = WAVREAD_UNSUPPORTED;
@@ -26,5 +27,6 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
   }
   if (message == nullptr) return ReadStatusText(text, code, sound->wFormatTag);
   snprintf(text, READ_STATUS_TEXT_CAPACITY, "%s", message);
+  text[READ_STATUS_TEXT_CAPACITY - 1] = '\0';
   return 1;
 }
