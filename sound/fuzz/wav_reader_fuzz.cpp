@@ -1,9 +1,10 @@
 // libFuzzer target: ParseWave over any bytes, laid out as LoadFileImage lays
 // out a file. Beyond the sanitizers' checks, a record the reader calls usable
-// must have every sample inside the file.
+// must have every sample inside the file, and a refused one gets a message.
 #include <stdint.h>
 #include <string.h>
 
+#include "open_status.h"
 #include "sound_data.h"
 #include "wav_reader.h"
 
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   char text[READ_STATUS_TEXT_CAPACITY];
   ReadStatusText(text, code, sound.wFormatTag);
   if (strlen(text) > 60) __builtin_trap();
+  // Open and quendrel-cli give a text exactly when they refuse the file.
+  int accepted = code == WAVREAD_OK && IsSoundValid(&sound);
+  if (OpenStatusText(text, code, &sound, (DWORD)size) == accepted) __builtin_trap();
+  if ((text[0] == '\0') != accepted || strlen(text) > 60) __builtin_trap();
   if (sound.DataFound && (size_t)sound.DataOffset + sound.DataSize > size) __builtin_trap();
   if (code == WAVREAD_OK && sound.MarkerEnd != sound.NumSamples - 1) __builtin_trap();
   if (IsSoundValid(&sound)) {
