@@ -32,6 +32,8 @@ std::mutex ViewSizesLock;
 std::unordered_map<const void *, size_t> ViewSizes;
 
 DWORD LastError = 0;
+// The errno behind LastError, for the system's text of a failure.
+int LastErrno = 0;
 // A 32-bit Windows process cannot map a block of 2 GiB or more.
 SIZE_T GlobalAllocLimit = (SIZE_T)0x7FFFFFFF;
 
@@ -41,12 +43,19 @@ std::mutex GlobalSizesLock;
 std::unordered_map<const void *, SIZE_T> GlobalSizes;
 
 DWORD ErrorFromErrno(int error) {
+  LastErrno = error;
   switch (error) {
     case ENOENT: return 2;     // ERROR_FILE_NOT_FOUND
     case EACCES: return 5;     // ERROR_ACCESS_DENIED
     case ENOSPC: return 112;   // ERROR_DISK_FULL
     default: return 31;        // ERROR_GEN_FAILURE
   }
+}
+
+// A code the layer chooses itself, with the errno that says the same.
+void SetLayerError(DWORD code, int error) {
+  LastError = code;
+  LastErrno = error;
 }
 
 }  // namespace
@@ -69,13 +78,13 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
-    LastError = 5;
+    SetLayerError(5, EISDIR);
     return INVALID_HANDLE_VALUE;
   }
   PosixFile *file = (PosixFile *)malloc(sizeof(PosixFile));
   if (!file) {
     close(fd);
-    LastError = 8;  // ERROR_NOT_ENOUGH_MEMORY
+    SetLayerError(8, ENOMEM);  // ERROR_NOT_ENOUGH_MEMORY
     return INVALID_HANDLE_VALUE;
   }
   file->Descriptor = fd;
@@ -136,6 +145,9 @@ BOOL CloseHandle(HANDLE handle) {
   if (handle == &StandardInput || handle == &StandardOutput) return TRUE;
   PosixFile *file = (PosixFile *)handle;
   int result = close(file->Descriptor);
+  // A write that only fails at the close (a full disk on a network file
+  // system) is a failed write.
+  if (result != 0) LastError = ErrorFromErrno(errno);
   free(file);
   return result == 0;
 }
@@ -153,6 +165,36 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD) {
 }
 
 DWORD GetLastError(void) { return LastError; }
+
+void SetLastError(DWORD code) { SetLayerError(code, 0); }
+
+int PosixLastErrno(void) { return LastErrno; }
+
+BOOL FlushFileBuffers(HANDLE handle) {
+  PosixFile *file = (PosixFile *)handle;
+  if (!file || handle == INVALID_HANDLE_VALUE) {
+    SetLayerError(6, EBADF);
+    return FALSE;
+  }
+  while (fsync(file->Descriptor) != 0) {
+    if (errno == EINTR) continue;
+    LastError = ErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HANDLE PosixAdoptDescriptor(int descriptor) {
+  PosixFile *file = (PosixFile *)malloc(sizeof(PosixFile));
+  if (!file) {
+    SetLayerError(8, ENOMEM);
+    return INVALID_HANDLE_VALUE;
+  }
+  file->Descriptor = descriptor;
+  file->IsMapping = 0;
+  file->MappingSize = 0;
+  return file;
+}
 
 DWORD GetFileType(HANDLE handle) {
   PosixFile *file = (PosixFile *)handle;
@@ -174,12 +216,12 @@ HANDLE CreateFileMappingA(HANDLE handle, void *, DWORD, DWORD, DWORD, LPCSTR) {
   PosixFile *file = (PosixFile *)handle;
   struct stat info;
   if (!file || handle == INVALID_HANDLE_VALUE || fstat(file->Descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    LastError = 6;  // ERROR_INVALID_HANDLE
+    SetLayerError(6, EBADF);  // ERROR_INVALID_HANDLE
     return nullptr;
   }
   // As on Windows, an empty file cannot be mapped.
   if (info.st_size == 0) {
-    LastError = 1006;  // ERROR_FILE_INVALID
+    SetLayerError(1006, EINVAL);  // ERROR_FILE_INVALID
     return nullptr;
   }
   int fd = fcntl(file->Descriptor, F_DUPFD_CLOEXEC, 0);
@@ -190,7 +232,7 @@ HANDLE CreateFileMappingA(HANDLE handle, void *, DWORD, DWORD, DWORD, LPCSTR) {
   PosixFile *mapping = (PosixFile *)malloc(sizeof(PosixFile));
   if (!mapping) {
     close(fd);
-    LastError = 8;
+    SetLayerError(8, ENOMEM);
     return nullptr;
   }
   mapping->Descriptor = fd;
@@ -202,13 +244,13 @@ HANDLE CreateFileMappingA(HANDLE handle, void *, DWORD, DWORD, DWORD, LPCSTR) {
 LPVOID MapViewOfFile(HANDLE handle, DWORD, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
   PosixFile *mapping = (PosixFile *)handle;
   if (!mapping || !mapping->IsMapping || offsetHigh || offsetLow || bytes > mapping->MappingSize) {
-    LastError = 87;  // ERROR_INVALID_PARAMETER
+    SetLayerError(87, EINVAL);  // ERROR_INVALID_PARAMETER
     return nullptr;
   }
   size_t size = bytes ? bytes : (size_t)mapping->MappingSize;
   void *view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, mapping->Descriptor, 0);
   if (view == MAP_FAILED) {
-    LastError = 8;
+    SetLayerError(8, ENOMEM);
     return nullptr;
   }
   std::lock_guard<std::mutex> hold(ViewSizesLock);
@@ -230,12 +272,12 @@ BOOL UnmapViewOfFile(LPCVOID view) {
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (GlobalAllocLimit && bytes > GlobalAllocLimit) {
-    LastError = 8;
+    SetLayerError(8, ENOMEM);
     return nullptr;
   }
   void *block = (flags & GMEM_ZEROINIT) ? calloc(bytes ? bytes : 1, 1) : malloc(bytes ? bytes : 1);
   if (!block) {
-    LastError = 8;
+    SetLayerError(8, ENOMEM);
     return nullptr;
   }
   std::lock_guard<std::mutex> hold(GlobalSizesLock);
@@ -254,19 +296,19 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
   if (!block || !(flags & GMEM_MOVEABLE) || (GlobalAllocLimit && bytes > GlobalAllocLimit)) {
-    LastError = 8;
+    SetLayerError(8, ENOMEM);
     return nullptr;
   }
   std::lock_guard<std::mutex> hold(GlobalSizesLock);
   auto found = GlobalSizes.find(block);
   if (found == GlobalSizes.end()) {
-    LastError = 6;
+    SetLayerError(6, EBADF);
     return nullptr;
   }
   SIZE_T old = found->second;
   void *moved = malloc(bytes ? bytes : 1);
   if (!moved) {
-    LastError = 8;
+    SetLayerError(8, ENOMEM);
     return nullptr;
   }
   memcpy(moved, block, old < bytes ? old : bytes);

@@ -76,6 +76,9 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 #define MOVEFILE_REPLACE_EXISTING 0x1u
 DWORD GetLastError(void);
+void SetLastError(DWORD code);
+// fsync: the file's bytes are on the disk when it returns TRUE.
+BOOL FlushFileBuffers(HANDLE file);
 // FILE_TYPE_DISK for a regular file, FILE_TYPE_PIPE for a pipe or FIFO,
 // FILE_TYPE_CHAR for a terminal or another character device.
 DWORD GetFileType(HANDLE file);
@@ -108,6 +111,11 @@ int GetWindowTextA(HWND window, LPSTR text, int capacity);
 // A window stand-in whose title SetWindowTextA keeps.
 HWND PosixCreateWindow(void);
 void PosixDestroyWindow(HWND window);
+// The errno behind the code GetLastError returns; 0 after SetLastError.
+int PosixLastErrno(void);
+// A file handle around an open descriptor, which CloseHandle then closes;
+// INVALID_HANDLE_VALUE (the descriptor left open) when memory runs out.
+HANDLE PosixAdoptDescriptor(int descriptor);
 // GlobalAlloc refuses blocks larger than this many bytes (0: no limit), as a
 // 32-bit process runs out of address space long before 4 GiB.
 void PosixSetGlobalAllocLimit(SIZE_T bytes);

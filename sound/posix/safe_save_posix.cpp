@@ -1,0 +1,190 @@
+// SaveFileSafely and IsSameFile on Linux: a temporary file beside the
+// target, fsync, rename.
+#include "safe_save.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+// Links followed before giving up, as the kernel does (ELOOP).
+constexpr int kMostLinks = 40;
+// The target's name is cut to this many bytes in the temporary name, which
+// must stay within the file system's 255.
+constexpr size_t kTempNameStem = 200;
+constexpr int kTempNameAttempts = 100;
+
+void SetReason(char *reason, int error) {
+  if (reason) snprintf(reason, SAVE_REASON_CAPACITY, "%s", error ? strerror(error) : "");
+}
+
+std::string FolderOf(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of the file a chain of symbolic links ends at (which need not
+// exist yet: a link may point to a file still to be made). 0 with errno set
+// when the chain is too long or a link cannot be read.
+int FollowLinks(const char *path, std::string *resolved) {
+  std::string current = path;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat info;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      *resolved = current;
+      return 1;
+    }
+    char target[PATH_MAX];
+    ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+    if (length < 0) return 0;
+    target[length] = '\0';
+    if (target[0] == '/') current = target;
+    else current = FolderOf(current) + "/" + target;
+  }
+  errno = ELOOP;
+  return 0;
+}
+
+// Creates a new, empty file with a name of its own in folder. The mode 0666
+// lets the umask and the folder's default permissions decide, as for any
+// new file. Its descriptor, or -1 with errno set.
+int CreateTempFile(const std::string &folder, const std::string &name, std::string *tempPath) {
+  static unsigned counter = 0;
+  const std::string stem = folder + "/." + name.substr(0, kTempNameStem) + ".";
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    char unique[32];
+    snprintf(unique, sizeof unique, "%ld%u.tmp", (long)getpid(), (unsigned)time(nullptr) * 31u + ++counter);
+    *tempPath = stem + unique;
+    int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Makes the rename itself lasting: the folder's entry is flushed too. A
+// folder that cannot be flushed does not undo a save that took place.
+void FlushFolder(const std::string &folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes straight into what is already there (a device, a FIFO): opening it
+// for writing neither creates nor truncates. 1 when written, -1 when the path
+// turned out to hold a regular file after all (replaced meanwhile), 0 when
+// the write failed.
+int WriteThrough(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetReason(reason, errno);
+    return 0;
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  HANDLE file = PosixAdoptDescriptor(fd);
+  if (file == INVALID_HANDLE_VALUE) {
+    close(fd);
+    SetReason(reason, ENOMEM);
+    return 0;
+  }
+  SetLastError(0);
+  int written = writer(file, path, context);
+  if (!written) SetReason(reason, PosixLastErrno());
+  if (!CloseHandle(file) && written) {
+    SetReason(reason, PosixLastErrno());
+    written = 0;
+  }
+  return written;
+}
+
+// Gives the new file the old one's owner and permission bits. The owner
+// goes first, as changing it may clear the set-id bits the mode then
+// restores. Either may be refused (only root gives a file away, a member of
+// a group may give it that group; some file systems hold no modes): the new
+// file then keeps what it was created with, and the save goes on.
+void KeepOwnerAndMode(int fd, const struct stat &old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, (uid_t)-1, old.st_gid) != 0) {
+    // Neither: the file stays the saving user's.
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0) {
+    // A file system without modes.
+  }
+}
+
+int Fail(char *reason, int error) {
+  SetReason(reason, error);
+  return 0;
+}
+
+}  // namespace
+
+int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+  SetReason(reason, 0);
+  if (!path || !*path) return Fail(reason, ENOENT);
+  struct stat old;
+  int exists = stat(path, &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return Fail(reason, EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) {
+    int through = WriteThrough(path, writer, context, reason);
+    if (through >= 0) return through;
+    if (stat(path, &old) != 0) return Fail(reason, errno);
+  }
+
+  std::string target;
+  if (!FollowLinks(path, &target)) return Fail(reason, errno);
+  const std::string name = NameOf(target);
+  if (name.empty() || name == "." || name == "..") return Fail(reason, EISDIR);
+  const std::string folder = FolderOf(target);
+  std::string tempPath;
+  int fd = CreateTempFile(folder, name, &tempPath);
+  if (fd < 0) return Fail(reason, errno);
+  if (exists) KeepOwnerAndMode(fd, old);
+  HANDLE file = PosixAdoptDescriptor(fd);
+  if (file == INVALID_HANDLE_VALUE) {
+    close(fd);
+    unlink(tempPath.c_str());
+    return Fail(reason, ENOMEM);
+  }
+  SetLastError(0);
+  int written = writer(file, path, context) && FlushFileBuffers(file);
+  int error = written ? 0 : PosixLastErrno();
+  if (!CloseHandle(file) && written) {
+    error = PosixLastErrno();
+    written = 0;
+  }
+  if (written && rename(tempPath.c_str(), target.c_str()) != 0) {
+    error = errno;
+    written = 0;
+  }
+  if (!written) {
+    unlink(tempPath.c_str());
+    return Fail(reason, error);
+  }
+  FlushFolder(folder);
+  return 1;
+}
+
+int IsSameFile(LPCSTR first, LPCSTR second) {
+  struct stat a, b;
+  if (!first || !second || stat(first, &a) != 0 || stat(second, &b) != 0) return 0;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

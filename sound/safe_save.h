@@ -1,0 +1,37 @@
+// Saving a file so that a failed save never destroys the file it replaces.
+// The window's two save commands and quendrel-cli's outputs all save
+// through SaveFileSafely:
+// - A regular file (or none yet) is written whole under a temporary name in
+//   the target's own folder, flushed to the disk and closed, and only then
+//   moved over the target in one step. The new file keeps the old one's
+//   permissions (and its owner, where the process may set it). On any
+//   failure the temporary file is removed and the target is as it was.
+// - A symbolic link is followed: the file it points to is replaced, and the
+//   link stays a link.
+// - A target that exists and is not a regular file (a device, a FIFO, a
+//   pipe) is written to directly: there is nothing to replace.
+#ifndef QUENDREL_SOUND_SAFE_SAVE_H
+#define QUENDREL_SOUND_SAFE_SAVE_H
+
+#include "kernel.h"
+
+// Characters of the text a failed save gives its reason in.
+constexpr int SAVE_REASON_CAPACITY = 256;
+
+// Writes the whole file into file, which is open for writing; path is the
+// target as the caller named it (not the temporary file), for a writer whose
+// text names its file. Nonzero when every byte was written.
+typedef int (*SaveWriter)(HANDLE file, LPCSTR path, void *context);
+
+// Saves path with writer: nonzero when path now holds the whole new file.
+// On 0, reason (SAVE_REASON_CAPACITY characters, or null) holds the system's
+// text for what failed ("No space left on device"), or "" when the system
+// gave none (the writer refused its record).
+int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
+
+// Nonzero when both paths name one existing file, however each names it
+// (another spelling, a link): the same device and inode, or on Windows the
+// same volume and file index.
+int IsSameFile(LPCSTR first, LPCSTR second);
+
+#endif

@@ -1,0 +1,202 @@
+// SaveFileSafely and IsSameFile on Windows: a temporary file beside the
+// target, FlushFileBuffers, then ReplaceFileA over a file that exists (it
+// keeps the old file's attributes and security) or MoveFileExA for a new one.
+#include "safe_save.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// The paths of the ANSI file calls.
+constexpr DWORD kPathCapacity = MAX_PATH;
+// The temporary file's name: "qnd", four hex digits, ".tmp".
+constexpr char kTempPrefix[] = "qnd";
+
+// ReplaceFileA's failure with the old file gone and the new one still under
+// its temporary name (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
+constexpr DWORD kUnableToMoveReplacement = 1176;
+
+void SetReason(char *reason, DWORD code) {
+  if (!reason) return;
+  reason[0] = '\0';
+  if (code == 0) return;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                reason, SAVE_REASON_CAPACITY, nullptr);
+  if (length == 0) snprintf(reason, SAVE_REASON_CAPACITY, "system error %lu", (unsigned long)code);
+  // The system's texts end in a full stop and a line end; the callers put
+  // the text into a line of their own.
+  size_t end = strlen(reason);
+  while (end > 0 && (reason[end - 1] == '\r' || reason[end - 1] == '\n' || reason[end - 1] == ' ' ||
+                     reason[end - 1] == '.'))
+    reason[--end] = '\0';
+}
+
+int Fail(char *reason, DWORD code) {
+  SetReason(reason, code);
+  return 0;
+}
+
+// GetFinalPathNameByHandleA, where the system has it (Vista and later): the
+// path of the file a link leads to.
+typedef DWORD(WINAPI *FinalPathFunction)(HANDLE file, LPSTR path, DWORD capacity, DWORD flags);
+
+FinalPathFunction FinalPathCall() {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  return kernel ? (FinalPathFunction)(void *)GetProcAddress(kernel, "GetFinalPathNameByHandleA") : nullptr;
+}
+
+// The path of the file that path leads to, through any symbolic link, into
+// resolved (kPathCapacity characters); the path itself where the system
+// cannot say.
+void FollowLinks(LPCSTR path, char *resolved) {
+  lstrcpynA(resolved, path, kPathCapacity);
+  FinalPathFunction finalPath = FinalPathCall();
+  if (!finalPath) return;
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  char final[kPathCapacity + 8];
+  DWORD length = finalPath(file, final, sizeof final, 0);
+  CloseHandle(file);
+  if (length == 0 || length >= sizeof final) return;
+  // The answer is in the long form, \\?\C:\... or \\?\UNC\server\share\...
+  const char *plain = final;
+  char unc[kPathCapacity + 8];
+  if (strncmp(final, "\\\\?\\UNC\\", 8) == 0) {
+    snprintf(unc, sizeof unc, "\\\\%s", final + 8);
+    plain = unc;
+  } else if (strncmp(final, "\\\\?\\", 4) == 0) {
+    plain = final + 4;
+  }
+  if (strlen(plain) < kPathCapacity) lstrcpynA(resolved, plain, kPathCapacity);
+}
+
+// The folder of a full path, with its trailing separator, into folder.
+void FolderOf(const char *full, char *folder) {
+  lstrcpynA(folder, full, kPathCapacity);
+  char *name = folder;
+  for (char *p = folder; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  *name = '\0';
+}
+
+// Writes straight into what is already there and is not a file on a disk (a
+// device such as NUL, a pipe): the handle opened it without creating or
+// truncating anything.
+int WriteThrough(HANDLE file, LPCSTR path, SaveWriter writer, void *context, char *reason) {
+  SetLastError(0);
+  int written = writer(file, path, context);
+  DWORD code = written ? 0 : GetLastError();
+  if (!CloseHandle(file) && written) {
+    code = GetLastError();
+    written = 0;
+  }
+  if (!written) SetReason(reason, code);
+  return written;
+}
+
+// Puts the finished temporary file in the target's place. 1 when done; 0
+// with the system's code otherwise, the temporary file then still there.
+int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code) {
+  if (exists) {
+    // The old file must be one this program may replace: not held open by
+    // another without sharing, not read-only. Asking first gives the
+    // system's own reason, and spares a ReplaceFileA that would fail half
+    // way (Wine's leaves a file of its own behind).
+    HANDLE probe = CreateFileA(target, GENERIC_WRITE | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      *code = GetLastError();
+      if (*code != ERROR_FILE_NOT_FOUND) return 0;
+    } else {
+      CloseHandle(probe);
+      if (ReplaceFileA(target, tempPath, nullptr, 0, nullptr, nullptr)) return 1;
+      *code = GetLastError();
+      // Only where the old file is gone (or went meanwhile) and the new one
+      // is still under its temporary name does a move finish the work.
+      if (*code != kUnableToMoveReplacement && *code != ERROR_FILE_NOT_FOUND) return 0;
+    }
+  }
+  if (MoveFileExA(tempPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+  *code = GetLastError();
+  return 0;
+}
+
+}  // namespace
+
+int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+  SetReason(reason, 0);
+  if (!path || !*path) return Fail(reason, ERROR_PATH_NOT_FOUND);
+
+  // What is there now. Opening for writing without creating changes nothing
+  // and tells a device or a pipe (written through) from a file on a disk.
+  int exists = 0;
+  HANDLE direct = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (direct != INVALID_HANDLE_VALUE) {
+    if (GetFileType(direct) != FILE_TYPE_DISK) return WriteThrough(direct, path, writer, context, reason);
+    CloseHandle(direct);
+    exists = 1;
+  }
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD code = GetLastError();
+    // A file held open without any sharing cannot even be asked for its
+    // attributes; it is there, and the replacing step says why it fails.
+    if (code == ERROR_SHARING_VIOLATION) exists = 1;
+    else if (code != ERROR_FILE_NOT_FOUND) return Fail(reason, code);
+  } else {
+    // Writing over a folder is refused, as the system refuses it.
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(reason, ERROR_ACCESS_DENIED);
+    exists = 1;
+  }
+
+  char target[kPathCapacity];
+  if (exists) FollowLinks(path, target);
+  else lstrcpynA(target, path, kPathCapacity);
+  char full[kPathCapacity];
+  DWORD length = GetFullPathNameA(target, kPathCapacity, full, nullptr);
+  if (length == 0) return Fail(reason, GetLastError());
+  if (length >= kPathCapacity) return Fail(reason, ERROR_FILENAME_EXCED_RANGE);
+  char folder[kPathCapacity];
+  FolderOf(full, folder);
+  char tempPath[kPathCapacity];
+  if (!GetTempFileNameA(folder, kTempPrefix, 0, tempPath)) return Fail(reason, GetLastError());
+
+  HANDLE file = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    DeleteFileA(tempPath);
+    return Fail(reason, code);
+  }
+  SetLastError(0);
+  int complete = writer(file, path, context) && FlushFileBuffers(file);
+  DWORD code = complete ? 0 : GetLastError();
+  if (!CloseHandle(file) && complete) {
+    code = GetLastError();
+    complete = 0;
+  }
+  if (complete && PutInPlace(tempPath, full, exists, &code)) return 1;
+  // Only when the old file is gone and the complete new one could not take
+  // its place is the temporary file the one copy left: then it stays.
+  if (!complete || !exists || GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES) DeleteFileA(tempPath);
+  return Fail(reason, code);
+}
+
+int IsSameFile(LPCSTR first, LPCSTR second) {
+  if (!first || !second) return 0;
+  BY_HANDLE_FILE_INFORMATION info[2];
+  LPCSTR paths[2] = {first, second};
+  for (int i = 0; i < 2; ++i) {
+    HANDLE file = CreateFileA(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BOOL known = GetFileInformationByHandle(file, &info[i]);
+    CloseHandle(file);
+    if (!known) return 0;
+  }
+  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
