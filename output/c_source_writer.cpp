@@ -20,6 +20,8 @@
 
 #include <string>
 
+#include "safe_save.h"
+
 int (*ExportClock)(struct tm *when) = nullptr;
 
 namespace {
@@ -509,15 +511,27 @@ int WriteTextTo(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOp
   return ok;
 }
 
+// What a save of a text file hands its writer.
+template <typename Body>
+struct TextSave {
+  const SoundData *Sound;
+  const ExportOptions *Options;
+  Body *Write;
+};
+
+template <typename Body>
+int WriteSavedText(HANDLE file, LPCSTR path, void *context) {
+  TextSave<Body> *save = (TextSave<Body> *)context;
+  return WriteTextTo(file, path, save->Sound, save->Options, *save->Write);
+}
+
+// Saves the text at path through SaveFileSafely: a failed write leaves the
+// file that was there as it was.
 template <typename Body>
 int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *options, Body body) {
   if (!path || !sound || !options || !SectionFits(sound)) return 0;
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  int ok = WriteTextTo(file, path, sound, options, body);
-  if (!CloseHandle(file)) ok = 0;
-  return ok;
+  TextSave<Body> save = {sound, options, &body};
+  return SaveFileSafely(path, WriteSavedText<Body>, &save, nullptr);
 }
 
 }  // namespace
@@ -592,5 +606,14 @@ int WriteCHeader(LPCSTR path, const SoundData *sound, const ExportOptions *optio
   return WriteTextFile(path, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
     const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
     WriteHeaderBody(out, path, sound, options, frames, words);
+  });
+}
+
+int WriteCHeaderToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
+                         const CDeclarations *declarations) {
+  if (!name || !sound || !options || !SectionFits(sound)) return 0;
+  return WriteTextTo(file, name, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
+    const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
+    WriteHeaderBody(out, name, sound, options, frames, words);
   });
 }

@@ -24,7 +24,8 @@ typedef struct CDeclarations {
   int ReadOnly;         // nonzero: the arrays are const
 } CDeclarations;
 
-// Nonzero when the file was created and every write succeeded.
+// Saves the file at path (through SaveFileSafely): nonzero when every write
+// succeeded, 0 otherwise, with the file that was there untouched.
 int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options);
 // The same with the arrays declared as the declarations say (null: as
 // WriteCSource declares them).
@@ -39,6 +40,9 @@ int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const
 // declaration of each array. Nonzero when every write succeeded.
 int WriteCHeader(LPCSTR path, const SoundData *sound, const ExportOptions *options,
                  const CDeclarations *declarations);
+// The same header into an open file, named name in its text and guard.
+int WriteCHeaderToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
+                         const CDeclarations *declarations);
 // The number written for one stored sample.
 int ExportValue(int stored, int bits, int isSigned);
 // The header's date text ("Mon Mar 07 02:05:02 PM") of the export clock's

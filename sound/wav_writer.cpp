@@ -4,6 +4,7 @@
 
 #include "byte_cursor.h"
 #include "riff_id.h"
+#include "safe_save.h"
 #include "wav_reader.h"
 
 namespace {
@@ -77,24 +78,10 @@ int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
          (!(sound->DataSize & 1u) || WriteAll(file, &pad, 1));
 }
 
+int WriteWaveSaved(HANDLE file, LPCSTR, void *sound) { return WriteWaveToHandle(file, (const SoundData *)sound); }
+
 int WriteWaveFile(LPCSTR path, const SoundData *sound) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  // A record that cannot be written leaves the file created, and empty.
-  if (!CanWrite(sound)) {
-    CloseHandle(file);
-    return 0;
-  }
-  DWORD total = (DWORD)kHeaderSize + sound->DataSize + (sound->DataSize & 1u);
-  BYTE *buffer = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, total);
-  if (!buffer) {
-    CloseHandle(file);
-    return 0;
-  }
-  BuildFile(buffer, sound);
-  int result = WriteAll(file, buffer, total);
-  GlobalFree(buffer);
-  if (!CloseHandle(file)) result = 0;
-  return result;
+  // A record that cannot be written, like a write that fails, leaves the
+  // target as it was.
+  return SaveFileSafely(path, WriteWaveSaved, (void *)sound, nullptr);
 }

@@ -4,11 +4,14 @@
 
 #include "sound_data.h"
 
-// Nonzero when the whole file was written, 0 otherwise.
+// Saves the file at path (through SaveFileSafely): nonzero when the whole
+// file was written, 0 otherwise, with the file that was there untouched.
 int WriteWaveFile(LPCSTR path, const SoundData *sound);
 // The same bytes into a file or stream that is open for writing (standard
 // output, a pipe): the header, then the samples from where they lie, with no
 // copy of them. The handle stays open. Nonzero when all were written.
 int WriteWaveToHandle(HANDLE file, const SoundData *sound);
+// WriteWaveToHandle as a SaveWriter, its context the sound.
+int WriteWaveSaved(HANDLE file, LPCSTR path, void *sound);
 
 #endif

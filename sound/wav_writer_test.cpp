@@ -117,7 +117,7 @@ TEST(WavWriter, KeepsTheIdsAsReadAndWritesTheFormatAsPlainPcm) {
   EXPECT_EQ(plainOut.File, extOut.File);
 }
 
-TEST(WavWriter, RecordsThatCannotBeWrittenLeaveAnEmptyFile) {
+TEST(WavWriter, RecordsThatCannotBeWrittenLeaveTheTargetAsItWas) {
   struct Case {
     const char *what;
     void (*Spoil)(SoundData *);
@@ -137,10 +137,9 @@ TEST(WavWriter, RecordsThatCannotBeWrittenLeaveAnEmptyFile) {
     Mix mix(1, 8, 5);
     c.Spoil(&mix.Sound);
     std::string path = ScratchPath("refused.wav");
-    ASSERT_EQ(1, WriteFileBytes(path, Bytes(100, 0x55)));  // replaced, as a save replaces
+    ASSERT_EQ(1, WriteFileBytes(path, Bytes(100, 0x55)));  // the file a save would replace
     EXPECT_EQ(0, WriteWaveFile(path.c_str(), &mix.Sound)) << c.what;
-    EXPECT_EQ(1, FileExists(path)) << c.what;
-    EXPECT_EQ(0u, ReadFileBytes(path).size()) << c.what;
+    EXPECT_EQ(Bytes(100, 0x55), ReadFileBytes(path)) << c.what;
     RemoveFile(path);
   }
 }
@@ -189,9 +188,11 @@ TEST(WavWriter, AFailedWriteReturnsZero) {
   // A device that takes no bytes: the write fails after the file was opened.
   EXPECT_EQ(0, WriteWaveFile("/dev/full", &mix.Sound));
 
-  // A file size limit lets the first 20 bytes through, then refuses the rest.
+  // A file size limit lets the first 20 bytes through, then refuses the
+  // rest: the file that was there stays whole.
   Mix longer(2, 16, 1000);
   std::string path = ScratchPath("cut.wav");
+  ASSERT_EQ(1, WriteFileBytes(path, Bytes(10, 0x55)));
   struct rlimit saved;
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
   struct rlimit small = saved;
@@ -202,7 +203,7 @@ TEST(WavWriter, AFailedWriteReturnsZero) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, savedHandler);
   EXPECT_EQ(0, result);
-  EXPECT_EQ(20u, ReadFileBytes(path).size());
+  EXPECT_EQ(Bytes(10, 0x55), ReadFileBytes(path));
   RemoveFile(path);
 #endif
 }
