@@ -9,7 +9,7 @@
 #include "input_image.h"
 #include "mix_settings.h"
 #include "open_status.h"
-#include "safe_replace.h"
+#include "safe_save.h"
 #include "source_date.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
@@ -60,40 +60,68 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
   return 1;
 }
 
-// The context of the two writers that ReplaceFileSafely calls.
+// The context of the writers that SaveFileSafely calls.
 struct ExportJob {
   SoundData *Mix;                // the mix, its markers set to the section
   ExportOptions Options;         // for the C writer
   CDeclarations Declarations;    // for the C writer
   const char *HeaderPath;        // the header to write with the C file, or null
-  char *Error;                   // SAFE_REPLACE_ERROR_CAPACITY characters, for the header's failure
+  int HeaderFailed;              // 1 when the header could not be saved
+  char HeaderReason[SAVE_REASON_CAPACITY];  // why, as SaveFileSafely says
 };
 
-int WriteHeaderJob(const char *path, void *context) {
+int WriteHeaderJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteCHeader(path, job->Mix, &job->Options, &job->Declarations);
+  return WriteCHeaderToHandle(file, path, job->Mix, &job->Options, &job->Declarations);
+}
+
+// Saves the header, when one was asked for.
+int SaveHeader(ExportJob *job) {
+  if (!job->HeaderPath || SaveFileSafely(job->HeaderPath, WriteHeaderJob, job, job->HeaderReason)) return 1;
+  job->HeaderFailed = 1;
+  return 0;
 }
 
 // The C file, and the header with it: the header is put in its place only
 // once the C file is complete, and the C file only once the header is, so
 // that a failed write of either leaves both targets as they were.
-int WriteCJob(const char *path, void *context) {
+int WriteCJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  if (!WriteCSourceDeclared(path, job->Mix, &job->Options, &job->Declarations)) return 0;
-  if (!job->HeaderPath) return 1;
-  return ReplaceFileSafely(job->HeaderPath, WriteHeaderJob, job, job->Error);
+  return WriteCSourceToHandle(file, path, job->Mix, &job->Options, &job->Declarations) && SaveHeader(job);
 }
 
-// The window's bytes, written from the mix where it lies rather than from a
-// copy of the whole file.
-int WriteWavJob(const char *path, void *context) {
+int WriteWavJob(HANDLE file, const char *, void *context) {
   ExportJob *job = (ExportJob *)context;
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  int written = WriteWaveToHandle(file, job->Mix);
-  if (!CloseHandle(file)) written = 0;
-  return written;
+  return WriteWaveToHandle(file, job->Mix);
+}
+
+// "could not write PATH: reason", the reason left out where the system gave
+// none.
+int WriteError(FILE *err, const char *path, const char *reason) {
+  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, path, reason);
+  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, path);
+  return CLI_EXIT_FILE;
+}
+
+// An output that is the input file, or the C file and its header that are
+// one file, however they are named, is refused before anything is read or
+// written. 1 when the files are distinct.
+int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
+  const char *input = strcmp(options->InputPath, "-") == 0 ? nullptr : options->InputPath;
+  const char *output = strcmp(options->OutputPath, "-") == 0 ? nullptr : options->OutputPath;
+  const char *header = options->HeaderPath;
+  char text[CLI_ERROR_CAPACITY];
+  if (input && output && IsSameFile(input, output)) {
+    snprintf(text, sizeof text, "the output %s is the input file %s", output, input);
+  } else if (input && header && IsSameFile(input, header)) {
+    snprintf(text, sizeof text, "the header %s is the input file %s", header, input);
+  } else if (output && header && IsSameFile(output, header)) {
+    snprintf(text, sizeof text, "the header %s is the C file %s", header, output);
+  } else {
+    return 1;
+  }
+  UsageError(err, text);
+  return 0;
 }
 
 int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
@@ -120,22 +148,8 @@ SoundData SectionOf(const SoundData *original, int first, int last) {
   return section;
 }
 
-// A target that is written straight through rather than replaced: "-" for
-// standard output, or an existing pipe, FIFO or device. INVALID_HANDLE_VALUE
-// for a file (or anything that cannot be opened so), which is replaced.
-HANDLE OpenStreamTarget(const char *path) {
-  if (strcmp(path, "-") == 0) return GetStdHandle(STD_OUTPUT_HANDLE);
-  HANDLE target = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return target;
-  if (GetFileType(target) == FILE_TYPE_DISK) {
-    CloseHandle(target);
-    return INVALID_HANDLE_VALUE;
-  }
-  return target;
-}
-
 int RunExport(const CliOptions *options, FILE *err) {
+  if (!OutputsAreOtherFiles(options, err)) return CLI_EXIT_USAGE;
   SoundData original;
   InputImage input;
   if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
@@ -179,30 +193,26 @@ int RunExport(const CliOptions *options, FILE *err) {
   job.Declarations.ExactWidthTypes = options->Stdint;
   job.Declarations.ReadOnly = options->Const;
   job.HeaderPath = options->HeaderPath;
-  char headerError[SAFE_REPLACE_ERROR_CAPACITY];
-  headerError[0] = '\0';
-  job.Error = headerError;
-  HANDLE stream = OpenStreamTarget(options->OutputPath);
-  if (stream != INVALID_HANDLE_VALUE) {
-    int streamed = options->Command == CLI_COMMAND_C
-                       ? WriteCSourceToHandle(stream, options->OutputPath, &mix, &job.Options, &job.Declarations)
+  job.HeaderFailed = 0;
+  job.HeaderReason[0] = '\0';
+  const int isC = options->Command == CLI_COMMAND_C;
+  if (strcmp(options->OutputPath, "-") == 0) {
+    // Standard output is written as it is, the header saved beside it.
+    HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
+    int streamed = isC ? WriteCSourceToHandle(stream, options->OutputPath, &mix, &job.Options, &job.Declarations)
                        : WriteWaveToHandle(stream, &mix);
-    if (strcmp(options->OutputPath, "-") != 0 && !CloseHandle(stream)) streamed = 0;
-    if (streamed && job.HeaderPath)
-      streamed = ReplaceFileSafely(job.HeaderPath, WriteHeaderJob, &job, headerError);
+    if (streamed) streamed = SaveHeader(&job);
     FreeSoundData(&mix);
     if (streamed) return CLI_EXIT_OK;
-    if (headerError[0]) return FileError(err, options->HeaderPath, headerError);
-    return FileError(err, strcmp(options->OutputPath, "-") == 0 ? "standard output" : options->OutputPath,
-                     "could not write the output");
+    if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
+    return FileError(err, "standard output", "could not write the output");
   }
-  char replaceError[SAFE_REPLACE_ERROR_CAPACITY];
-  int written = ReplaceFileSafely(options->OutputPath, options->Command == CLI_COMMAND_C ? WriteCJob : WriteWavJob,
-                                  &job, replaceError);
+  char reason[SAVE_REASON_CAPACITY];
+  int written = SaveFileSafely(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason);
   FreeSoundData(&mix);
   if (written) return CLI_EXIT_OK;
-  if (headerError[0]) return FileError(err, options->HeaderPath, headerError);
-  return FileError(err, options->OutputPath, replaceError);
+  if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
+  return WriteError(err, options->OutputPath, reason);
 }
 
 }  // namespace

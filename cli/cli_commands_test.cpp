@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -22,6 +23,20 @@
 #include "mix_settings.h"
 
 namespace {
+
+// What the system says when a folder is named as the file to write.
+std::string FolderReason() {
+#ifdef _WIN32
+  char text[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_ACCESS_DENIED, 0, text,
+                 sizeof text, NULL);
+  std::string reason = text;
+  while (!reason.empty() && strchr("\r\n. ", reason.back())) reason.pop_back();
+  return reason;
+#else
+  return "Is a directory";
+#endif
+}
 
 // The dates below are 2011-03-07 14:05:02 UTC, a Monday, and the epoch itself.
 const char kWorkedExampleEpoch[] = "1299506702";
@@ -359,7 +374,7 @@ TEST_F(CliCommandsTest, AFailedWriteLeavesTheTargetAsItWas) {
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, savedHandler);
   EXPECT_EQ(CLI_EXIT_FILE, run.Code);
-  EXPECT_EQ("quendrel-cli: " + output + ": could not write the file\n", run.Err);
+  EXPECT_EQ("quendrel-cli: could not write " + output + ": File too large\n", run.Err);
   EXPECT_EQ("previous contents", ReadBytes(output));
   EXPECT_EQ((std::vector<std::string>{"beep.wav", "old.c"}), ListFolder(Folder));
 #else
@@ -372,7 +387,8 @@ TEST_F(CliCommandsTest, AFailedWriteLeavesTheTargetAsItWas) {
   CliRun run = RunQuendrelCli({"c", input, "-o", output});
   CloseHandle(held);
   EXPECT_EQ(CLI_EXIT_FILE, run.Code);
-  EXPECT_EQ(0u, run.Err.find("quendrel-cli: " + output + ": could not replace the file: ")) << run.Err;
+  EXPECT_EQ(0u, run.Err.find("quendrel-cli: could not write " + output + ": ")) << run.Err;
+  EXPECT_GT(run.Err.size(), ("quendrel-cli: could not write " + output + ": \n").size()) << "no reason given";
   EXPECT_EQ("previous contents", ReadBytes(output));
   EXPECT_EQ((std::vector<std::string>{"beep.wav", "old.c"}), ListFolder(Folder));
 #endif
@@ -380,8 +396,44 @@ TEST_F(CliCommandsTest, AFailedWriteLeavesTheTargetAsItWas) {
   // A folder is not replaced.
   CliRun folder = RunQuendrelCli({"wav", input, "-o", Folder});
   EXPECT_EQ(CLI_EXIT_FILE, folder.Code);
-  EXPECT_EQ("quendrel-cli: " + Folder + ": is a folder, not a file\n", folder.Err);
+  EXPECT_EQ("quendrel-cli: could not write " + Folder + ": " + FolderReason() + "\n", folder.Err);
   EXPECT_NE("<missing>", ReadBytes(input));
+}
+
+// An output that is the input file, however it is named, is refused before
+// anything is written: a usage error that names both.
+TEST_F(CliCommandsTest, AnOutputThatIsTheInputIsRefused) {
+  const std::string wave = PcmWave(1, 8000, 8, Samples8({1, 2, 3}));
+  std::string input = Put("in.wav", wave);
+  std::string cFile = Put("old.c", "old C");
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Text;  // the message's first line, after the program's name
+  } cases[] = {
+      {{"wav", input, "-o", input}, "the output " + input + " is the input file " + input},
+      {{"c", input, "-o", JoinPath(JoinPath(Folder, "."), "in.wav")},
+       "the output " + JoinPath(JoinPath(Folder, "."), "in.wav") + " is the input file " + input},
+      {{"c", input, "-o", cFile, "--header", input}, "the header " + input + " is the input file " + input},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+#ifndef _WIN32
+  // Another name of the same file: a symbolic link, a hard link.
+  std::string symbolic = JoinPath(Folder, "link.wav");
+  std::string hard = JoinPath(Folder, "hard.c");
+  ASSERT_EQ(0, symlink("in.wav", symbolic.c_str()));
+  ASSERT_EQ(0, link(cFile.c_str(), hard.c_str()));
+  all.push_back({{"wav", symbolic, "-o", input}, "the output " + input + " is the input file " + symbolic});
+  all.push_back({{"c", input, "-o", cFile, "--header", hard}, "the header " + hard + " is the C file " + cFile});
+#endif
+  const std::vector<std::string> names = ListFolder(Folder);
+  for (const Case &c : all) {
+    CliRun run = RunQuendrelCli(c.Args);
+    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << c.Text;
+    EXPECT_EQ("quendrel-cli: " + c.Text + "\nTry 'quendrel-cli --help' for more information.\n", run.Err);
+    EXPECT_EQ(wave, ReadBytes(input)) << c.Text;
+    EXPECT_EQ("old C", ReadBytes(cFile)) << c.Text;
+    EXPECT_EQ(names, ListFolder(Folder)) << c.Text;
+  }
 }
 
 // Two sounds in one firmware program: each exported with a name, a header
@@ -438,11 +490,11 @@ TEST_F(CliCommandsTest, AHeaderThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
 #endif
   CliRun run = RunQuendrelCli({"c", input, "-o", cFile, "--header", folder});
   EXPECT_EQ(CLI_EXIT_FILE, run.Code);
-  EXPECT_EQ("quendrel-cli: " + folder + ": is a folder, not a file\n", run.Err);
+  EXPECT_EQ("quendrel-cli: could not write " + folder + ": " + FolderReason() + "\n", run.Err);
   EXPECT_EQ("old C", ReadBytes(cFile));
   run = RunQuendrelCli({"c", input, "-o", cFile, "--header", missing});
   EXPECT_EQ(CLI_EXIT_FILE, run.Code);
-  EXPECT_EQ(0u, run.Err.find("quendrel-cli: " + missing + ": ")) << run.Err;
+  EXPECT_EQ(0u, run.Err.find("quendrel-cli: could not write " + missing + ": ")) << run.Err;
   EXPECT_EQ("old C", ReadBytes(cFile));
   EXPECT_EQ((std::vector<std::string>{"beep.c", "beep.h", "beep.wav"}), ListFolder(Folder));
 #ifdef _WIN32
@@ -506,6 +558,45 @@ TEST_F(CliCommandsTest, ASectionOfALargeFileGivesTheBytesOfTheSameFramesAlone) {
 #endif
   }
   remove(large.c_str());
+}
+
+// The faults with_save_faults.sh makes: the message gives the system's
+// reason, the exit code says the output was not written, the old file stays.
+TEST_F(CliCommandsTest, SaveFaultsGiveTheSystemsReason) {
+  struct Case {
+    const char *Variable;
+    const char *Reason;  // on Linux; Windows gives its own words
+  } cases[] = {
+      {"QUENDREL_FULL_TARGET", "No space left on device"},
+      {"QUENDREL_IMMUTABLE_TARGET", "Operation not permitted"},
+  };
+  std::string input = Put("beep.wav", PcmWave(1, 8000, 8, Samples8(std::vector<int>(40000, 128))));
+  int ran = 0;
+  for (const Case &c : cases) {
+    const char *unixPath = getenv(c.Variable);
+    if (!unixPath || !*unixPath) continue;
+    ++ran;
+#ifdef _WIN32
+    const std::string target = std::string("Z:") + unixPath;
+#else
+    const std::string target = unixPath;
+#endif
+    const std::string old = ReadBytes(target);
+    for (const char *command : {"wav", "c"}) {
+      CliRun run = RunQuendrelCli({command, input, "-o", target});
+      EXPECT_EQ(CLI_EXIT_FILE, run.Code) << c.Variable;
+      const std::string start = "quendrel-cli: could not write " + target + ": ";
+#ifdef _WIN32
+      EXPECT_EQ(0u, run.Err.find(start)) << run.Err;
+      EXPECT_GT(run.Err.size(), start.size() + 1) << "no reason given";
+#else
+      EXPECT_EQ(start + c.Reason + "\n", run.Err);
+#endif
+      EXPECT_EQ(old, ReadBytes(target)) << c.Variable;
+    }
+  }
+  if (ran == 0)
+    GTEST_SKIP() << "no full disk nor immutable file: run under with_save_faults.sh, as root (cli_save_faults)";
 }
 
 }  // namespace
