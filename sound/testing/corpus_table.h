@@ -1,0 +1,28 @@
+// Tests only: the files of the public WAV corpus in the order of its index,
+// each with the result the reader's rules give it (testdata/corpus_expected.tsv).
+#ifndef QUENDREL_SOUND_TESTING_CORPUS_TABLE_H
+#define QUENDREL_SOUND_TESTING_CORPUS_TABLE_H
+
+#include <string>
+#include <vector>
+
+#include "sound_data.h"
+
+struct CorpusFile {
+  std::string Name;  // path inside the corpus, as the index gives it
+  std::string Path;  // the file as this build opens it
+  long Size;         // its length in bytes, from the index
+  int Code;          // the reader's result code (WAVREAD_...), -1 when the table has none
+  LONG Frames;       // frames read where the code is WAVREAD_OK, else -1
+  std::string Why;   // the table's note: channels, bits, the format tag that is refused
+};
+
+// The lines of a tab-separated text file split at tabs; lines that start
+// with # and empty lines are left out.
+std::vector<std::vector<std::string>> ReadTable(const std::string &path);
+
+// Every file of the index joined with its expected result; empty when either
+// table cannot be read.
+std::vector<CorpusFile> LoadCorpus();
+
+#endif
