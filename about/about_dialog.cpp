@@ -191,6 +191,15 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       MakeHyperlink(GetDlgItem(dialog, IDC_ABOUT_LINK));
       SetAboutText(dialog, IDC_ABOUT_TEXT);
       return TRUE;
+    case WM_DESTROY: {
+      // The banner's static control loads its bitmap from the template and
+      // leaves it behind when destroyed: taken back and deleted here, so that
+      // every About box does not cost the process a bitmap.
+      HGDIOBJ banner = (HGDIOBJ)SendDlgItemMessageA(dialog, IDC_ABOUT_BANNER, STM_SETIMAGE,
+                                                    IMAGE_BITMAP, 0);
+      if (banner != nullptr) DeleteObject(banner);
+      return FALSE;
+    }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:

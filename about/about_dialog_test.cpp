@@ -220,6 +220,14 @@ TEST_F(AboutDialogTest, DestroyingTheDialogUndoesTheLink) {
   EXPECT_EQ(0, (int)GetObjectType(underlined)) << "the underlined font was not deleted";
 }
 
+TEST_F(AboutDialogTest, DestroyingTheDialogDeletesTheBanner) {
+  HGDIOBJ banner = (HGDIOBJ)SendDlgItemMessageA(dialog_, IDC_ABOUT_BANNER, STM_GETIMAGE, IMAGE_BITMAP, 0);
+  ASSERT_EQ(OBJ_BITMAP, (int)GetObjectType(banner));
+  DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  EXPECT_EQ(0, (int)GetObjectType(banner)) << "the banner's bitmap outlives the About box";
+}
+
 struct CloseCase {
   UINT Message;
   WPARAM WParam;
