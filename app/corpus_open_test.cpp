@@ -27,10 +27,11 @@
 namespace {
 
 // The message the window shows for a refused file: the reader's text for its
-// result code, the refused format tag named where the code is "not supported".
-std::string StatusTextOf(int code, const std::string &why) {
+// result code, the refused format tag named where the code is "not supported",
+// the window's own words where the reader has none that fits.
+std::string StatusTextOf(int code, const std::string &why, long size) {
   switch (code) {
-    case WAVREAD_NOT_RIFF: return "Unspecified error reading the file header";
+    case WAVREAD_NOT_RIFF: return size == 0 ? "Error: The file is empty" : "Error: Not a RIFF file";
     case WAVREAD_NOT_WAVE: return "Error: File not WAVE format";
     case WAVREAD_NO_FORMAT: return "Error: File format information not found";
     case WAVREAD_NO_DATA: return "Error: File data information not found";
@@ -262,11 +263,9 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     EXPECT_FALSE(IsSoundValid(&MixSound)) << name;
     if (refused) {
       ASSERT_EQ(1, run.StepsDone) << name;
-      if (nothingToMix) {
-        EXPECT_FALSE(run.Texts[0].empty()) << name;
-      } else {
-        EXPECT_EQ(StatusTextOf(file.Code, file.Why), run.Texts[0]) << name;
-      }
+      const std::string expected = nothingToMix ? "Error: The file has no channels"
+                                                : StatusTextOf(file.Code, file.Why, file.Size);
+      EXPECT_EQ(expected, run.Texts[0]) << name;
       EXPECT_FALSE(IsSoundValid(&OriginalSound)) << name;
       // The menu commands say what is missing, and nothing else happens.
       ScriptRun mix = RunCommandWithDialogs(window_, IDM_MIX_MONO, {{"Error", PressOk}});
