@@ -57,6 +57,7 @@ trap finish EXIT
 . "$here/drive_window.sh"
 . "$here/drive_panel.sh"
 . "$here/graph_e2e.sh"
+CSPM_GETMAX=20028
 probe_exe=$(dirname "$exe")/window_probe.exe
 [ -f "$probe_exe" ] && [ -f "$text_probe_exe" ] || fail "no window_probe.exe or text_probe.exe beside the program"
 
@@ -135,7 +136,6 @@ expect_panel_for() {
   expect_value CustSpinnerCtrl 45250 $CSPM_GETVALUE 1
   expect_value CustSpinnerCtrl 45250 $CSPM_GETMAX $max
 }
-CSPM_GETMAX=20028
 
 # Drags with a mouse button (1 left, 3 right) along lane 0 of the mix's
 # graph from one client x to another, in a few moves.
@@ -151,14 +151,16 @@ drag_on_graph() {
 }
 
 # Reads the markers off the mix's graph, where their two red lines stand in
-# lane 0: sets marker_start and marker_end to the frames of those columns.
+# lane 0, once the lines have stopped moving: sets marker_start and
+# marker_end to the frames of those columns.
 read_markers() {
-  local deadline=$((SECONDS + 10)) columns
+  local deadline=$((SECONDS + 10)) columns before=
   while :; do
     columns=$(probe redcolumns QuendrelGraphWindowClass "$graph_index" 2 | tr '\n' ' ')
-    [ "$(wc -w <<<"$columns")" = 2 ] && break
+    [ "$(wc -w <<<"$columns")" = 2 ] && [ "$columns" = "$before" ] && break
     [ $SECONDS -lt $deadline ] || fail "the mix's graph shows marker lines at [$columns], not two"
-    sleep 0.1
+    before=$columns
+    sleep 0.3
   done
   read -r marker_start marker_end <<<"$(py - "$graph_width" "$frames" $columns <<'EOF'
 import sys
