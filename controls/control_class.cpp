@@ -26,3 +26,50 @@ HWND CreateControlWindow(HINSTANCE instance, const char *className, HWND parent,
   }
   return window;
 }
+
+void *NewControlRecord(size_t size) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size); }
+
+void FreeControlRecord(HWND window, void *record) {
+  SetWindowLongPtrA(window, 0, 0);
+  HeapFree(GetProcessHeap(), 0, record);
+}
+
+int AnswerControlMessage(HWND window, UINT message, WPARAM wParam, HFONT *font, LRESULT *answer) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      *answer = 1;
+      return 1;
+    case WM_MOUSEACTIVATE:
+      SetFocus(window);
+      *answer = MA_ACTIVATE;
+      return 1;
+    case WM_SETFONT:
+      *font = (HFONT)wParam;
+      *answer = 0;
+      return 1;
+  }
+  return 0;
+}
+
+void RepaintControl(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+}
+
+POINT MousePoint(LPARAM lParam) {
+  POINT point = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
+  return point;
+}
+
+bool PointInClient(HWND window, POINT point) {
+  RECT client;
+  GetClientRect(window, &client);
+  return PtInRect(&client, point) != FALSE;
+}
+
+POINT PointerPosition(HWND window) {
+  POINT pointer;
+  GetCursorPos(&pointer);
+  ScreenToClient(window, &pointer);
+  return pointer;
+}

@@ -7,32 +7,7 @@ namespace {
 constexpr UINT kRepeatPeriod = 500;  // ms
 constexpr UINT kHoverPeriod = 100;   // ms
 
-CustButtonData *DataOf(HWND window) {
-  return (CustButtonData *)GetWindowLongPtrA(window, 0);
-}
-
-void Repaint(HWND window) {
-  InvalidateRect(window, nullptr, FALSE);
-  UpdateWindow(window);
-}
-
-bool PointInClient(HWND window, POINT point) {
-  RECT client;
-  GetClientRect(window, &client);
-  return PtInRect(&client, point) != FALSE;
-}
-
-bool PointerInClient(HWND window) {
-  POINT pointer;
-  GetCursorPos(&pointer);
-  ScreenToClient(window, &pointer);
-  return PointInClient(window, pointer);
-}
-
-POINT PointOf(LPARAM lParam) {
-  POINT point = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
-  return point;
-}
+bool PointerOver(HWND window) { return PointInClient(window, PointerPosition(window)); }
 
 void NotifyParent(HWND window) {
   PostMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
@@ -58,8 +33,7 @@ void EndPress(CustButtonData *data) {
 }
 
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
-  CustButtonData *data = (CustButtonData *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                                      sizeof(CustButtonData));
+  CustButtonData *data = (CustButtonData *)NewControlRecord(sizeof(CustButtonData));
   if (data == nullptr) return FALSE;
   CreateCustCtrlColors(&data->Colors);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
@@ -72,8 +46,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
 void OnNcDestroy(HWND window, CustButtonData *data) {
   if (data == nullptr) return;
   DestroyCustCtrlColors(&data->Colors);
-  SetWindowLongPtrA(window, 0, 0);
-  HeapFree(GetProcessHeap(), 0, data);
+  FreeControlRecord(window, data);
 }
 
 void OnPaint(CustButtonData *data) {
@@ -89,12 +62,12 @@ void OnLButtonDown(CustButtonData *data, POINT point) {
   if (!PointInClient(data->Window, point)) return;
   SetCapture(data->Window);
   Click(data);
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnLButtonUp(CustButtonData *data) {
   EndPress(data);
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnMouseMove(CustButtonData *data, POINT point) {
@@ -104,21 +77,21 @@ void OnMouseMove(CustButtonData *data, POINT point) {
   if (data->HoverTimer == 0) {
     data->HoverTimer = SetTimer(data->Window, IDT_BUTTON_HOVER, kHoverPeriod, nullptr);
   }
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnRepeatTick(CustButtonData *data) {
   // Off the button nothing is sent, but the timer runs on so that coming
   // back resumes the notifications at the next tick.
-  if (PointerInClient(data->Window)) Click(data);
+  if (PointerOver(data->Window)) Click(data);
 }
 
 void OnHoverTick(CustButtonData *data) {
-  if (PointerInClient(data->Window)) return;
+  if (PointerOver(data->Window)) return;
   KillTimer(data->Window, data->HoverTimer);
   data->HoverTimer = 0;
   data->Hot = 0;
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 }  // namespace
@@ -140,8 +113,10 @@ void PaintCustButton(const CustButtonData *data, HDC dc, const RECT *client) {
 
 LRESULT CALLBACK CustButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
-  CustButtonData *data = DataOf(window);
+  CustButtonData *data = ControlRecord<CustButtonData>(window);
   if (data == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  LRESULT answer;
+  if (AnswerControlMessage(window, message, wParam, &data->Font, &answer)) return answer;
   switch (message) {
     case WM_NCDESTROY:
       OnNcDestroy(window, data);
@@ -155,35 +130,27 @@ LRESULT CALLBACK CustButtonWndProc(HWND window, UINT message, WPARAM wParam, LPA
       PaintCustButton(data, (HDC)wParam, &client);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEACTIVATE:
-      SetFocus(window);
-      return MA_ACTIVATE;
-    case WM_SETFONT:
-      data->Font = (HFONT)wParam;
-      return 0;
     case WM_LBUTTONDOWN:
-      OnLButtonDown(data, PointOf(lParam));
+      OnLButtonDown(data, MousePoint(lParam));
       return 0;
     case WM_LBUTTONUP:
       OnLButtonUp(data);
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(data, PointOf(lParam));
+      OnMouseMove(data, MousePoint(lParam));
       return 0;
     case WM_CAPTURECHANGED:
       // Capture taken away mid-press (a menu, another window): no release
       // will come, so the press ends here.
       if (data->Pressed) {
         EndPress(data);
-        Repaint(window);
+        RepaintControl(window);
       }
       return 0;
     case WM_TIMER:
       if (wParam == IDT_BUTTON_REPEAT) {
         OnRepeatTick(data);
-        Repaint(window);
+        RepaintControl(window);
         return DefWindowProcA(window, message, wParam, lParam);
       }
       if (wParam == IDT_BUTTON_HOVER) OnHoverTick(data);

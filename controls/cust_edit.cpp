@@ -16,8 +16,6 @@ constexpr UINT kHoverPeriod = 100;  // ms
 constexpr int kInsertCaretWidth = 1;
 constexpr int kOverwriteCaretWidth = 4;
 
-CustEditData *DataOf(HWND window) { return (CustEditData *)GetWindowLongPtrA(window, 0); }
-
 int TextLength(const CustEditData *data) { return (int)strlen(data->Text); }
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
@@ -65,22 +63,6 @@ int Visibility(HDC dc, const CustEditData *data, int i) {
   if (x < client.left + kInset) return -1;
   if (x > client.right - kInset) return 1;
   return 0;
-}
-
-void Repaint(HWND window) {
-  InvalidateRect(window, nullptr, FALSE);
-  UpdateWindow(window);
-}
-
-POINT PointOf(LPARAM lParam) {
-  POINT point = {(int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)};
-  return point;
-}
-
-bool PointInClient(HWND window, POINT point) {
-  RECT client;
-  GetClientRect(window, &client);
-  return PtInRect(&client, point) != FALSE;
 }
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
@@ -328,8 +310,7 @@ void HandleChar(CustEditData *data, char ch) {
 }
 
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
-  CustEditData *data =
-      (CustEditData *)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(CustEditData));
+  CustEditData *data = (CustEditData *)NewControlRecord(sizeof(CustEditData));
   if (data == nullptr) return FALSE;
   CreateCustCtrlColors(&data->Colors);
   const int bevelColors[3] = {COLOR_BTNHIGHLIGHT, COLOR_BTNFACE, COLOR_BTNSHADOW};
@@ -350,8 +331,7 @@ void OnNcDestroy(HWND window, CustEditData *data) {
   for (HPEN pen : data->BevelPen) {
     if (pen != nullptr) DeleteObject(pen);
   }
-  SetWindowLongPtrA(window, 0, 0);
-  HeapFree(GetProcessHeap(), 0, data);
+  FreeControlRecord(window, data);
 }
 
 void OnPaint(CustEditData *data) {
@@ -369,7 +349,7 @@ void OnLButtonDown(CustEditData *data, POINT point) {
   SetCapture(data->Window);
   data->Selecting = 1;
   data->SelAnchor = data->SelEnd = data->CursX;
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnMouseMove(CustEditData *data, POINT point) {
@@ -385,7 +365,7 @@ void OnMouseMove(CustEditData *data, POINT point) {
       data->HoverTimer = SetTimer(data->Window, IDT_EDIT_HOVER, kHoverPeriod, nullptr);
     }
   }
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnLButtonUp(CustEditData *data, POINT point) {
@@ -395,18 +375,15 @@ void OnLButtonUp(CustEditData *data, POINT point) {
   }
   data->Selecting = 0;
   if (GetCapture() == data->Window) ReleaseCapture();
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnHoverTick(CustEditData *data) {
-  POINT pointer;
-  GetCursorPos(&pointer);
-  ScreenToClient(data->Window, &pointer);
-  if (PointInClient(data->Window, pointer)) return;
+  if (PointInClient(data->Window, PointerPosition(data->Window))) return;
   KillTimer(data->Window, data->HoverTimer);
   data->HoverTimer = 0;
   data->Hot = 0;
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 // One run of the shown text, drawn at x and clipped to its own box within the
@@ -489,8 +466,10 @@ void PaintCustEdit(const CustEditData *data, HDC dc, const RECT *client) {
 
 LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
-  CustEditData *data = DataOf(window);
+  CustEditData *data = ControlRecord<CustEditData>(window);
   if (data == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  LRESULT answer;
+  if (AnswerControlMessage(window, message, wParam, &data->Font, &answer)) return answer;
   switch (message) {
     case WM_NCDESTROY:
       OnNcDestroy(window, data);
@@ -504,14 +483,6 @@ LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       PaintCustEdit(data, (HDC)wParam, &client);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEACTIVATE:
-      SetFocus(window);
-      return MA_ACTIVATE;
-    case WM_SETFONT:
-      data->Font = (HFONT)wParam;
-      return 0;
     case WM_GETDLGCODE:
       // In a dialog the arrows and characters are the field's, not the
       // dialog manager's navigation and mnemonics.
@@ -526,7 +497,7 @@ LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYDOWN:
       if (!data->CaretOn) return 0;
       if (!HandleKey(data, wParam)) return DefWindowProcA(window, message, wParam, lParam);
-      Repaint(window);
+      RepaintControl(window);
       return 0;
     case WM_CHAR:
       if (!data->CaretOn) return 0;
@@ -534,19 +505,19 @@ LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         return DefWindowProcA(window, message, wParam, lParam);
       }
       HandleChar(data, (char)wParam);
-      Repaint(window);
+      RepaintControl(window);
       return 0;
     case WM_TIMER:
       if (LOWORD(wParam) == IDT_EDIT_HOVER) OnHoverTick(data);
       return 0;
     case WM_LBUTTONDOWN:
-      OnLButtonDown(data, PointOf(lParam));
+      OnLButtonDown(data, MousePoint(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(data, PointOf(lParam));
+      OnMouseMove(data, MousePoint(lParam));
       return 0;
     case WM_LBUTTONUP:
-      OnLButtonUp(data, PointOf(lParam));
+      OnLButtonUp(data, MousePoint(lParam));
       return 0;
     case WM_CAPTURECHANGED:
       // Capture taken away mid-drag: no release will come, so the drag ends.

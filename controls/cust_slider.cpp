@@ -1,7 +1,6 @@
 #include "cust_slider.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include "control_class.h"
 
@@ -19,10 +18,6 @@ constexpr COLORREF kDisabledFrameColors[kSliderFrameCount] = {
 constexpr COLORREF kFrameColors[kSliderFrameCount] = {RGB(127, 127, 127), RGB(180, 180, 180),
                                                      RGB(200, 200, 200)};
 
-CustSliderData *SliderData(HWND window) {
-  return (CustSliderData *)GetWindowLongPtrA(window, 0);
-}
-
 void DeleteIfMade(HGDIOBJ object) {
   if (object != nullptr) DeleteObject(object);
 }
@@ -38,7 +33,7 @@ int MeasureTextHeight() {
 }
 
 CustSliderData *CreateSliderData(HWND window) {
-  CustSliderData *data = (CustSliderData *)calloc(1, sizeof *data);
+  CustSliderData *data = (CustSliderData *)NewControlRecord(sizeof *data);
   if (data == nullptr) return nullptr;
   data->DisabledTextColor = RGB(130, 130, 130);
   data->TextColor = GetSysColor(COLOR_WINDOWTEXT);
@@ -63,8 +58,7 @@ CustSliderData *CreateSliderData(HWND window) {
   return data;
 }
 
-void DestroySliderData(CustSliderData *data) {
-  if (data == nullptr) return;
+void DestroySliderData(HWND window, CustSliderData *data) {
   DeleteIfMade(data->TrackPen);
   for (int i = 0; i < kSliderFrameCount; i++) {
     DeleteIfMade(data->DisabledFramePen[i]);
@@ -72,7 +66,7 @@ void DestroySliderData(CustSliderData *data) {
   }
   DeleteIfMade(data->DisabledThumbBrush);
   DeleteIfMade(data->ThumbBrush);
-  free(data);
+  FreeControlRecord(window, data);
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
@@ -98,11 +92,10 @@ void OnPaint(CustSliderData *data) {
   EndPaint(data->Window, &paint);
 }
 
-void OnLButtonDown(CustSliderData *data, int x, int y) {
+void OnLButtonDown(CustSliderData *data, POINT point) {
   RECT client;
   GetClientRect(data->Window, &client);
   RECT thumb = CustSliderThumbRect(data, &client);
-  POINT point = {x, y};
   if (!PtInRect(&thumb, point)) return;
   SetCapture(data->Window);
   data->Dragging = 1;
@@ -186,30 +179,22 @@ void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int
 
 LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
-  CustSliderData *data = SliderData(window);
-  if (message == WM_NCDESTROY) {
-    DestroySliderData(data);
-    SetWindowLongPtrA(window, 0, 0);
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
+  CustSliderData *data = ControlRecord<CustSliderData>(window);
   if (data == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  LRESULT answer;
+  if (AnswerControlMessage(window, message, wParam, &data->Font, &answer)) return answer;
   switch (message) {
+    case WM_NCDESTROY:
+      DestroySliderData(window, data);
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_PAINT:
       OnPaint(data);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEACTIVATE:
-      SetFocus(window);
-      return MA_ACTIVATE;
-    case WM_SETFONT:
-      data->Font = (HFONT)wParam;
-      return 0;
     case WM_LBUTTONDOWN:
-      OnLButtonDown(data, (int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
+      OnLButtonDown(data, MousePoint(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      if (data->Dragging) OnDragMove(data, (int)(short)HIWORD(lParam));
+      if (data->Dragging) OnDragMove(data, MousePoint(lParam).y);
       break;
     case WM_LBUTTONUP:
       ReleaseCapture();

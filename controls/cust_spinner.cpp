@@ -1,7 +1,6 @@
 #include "cust_spinner.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include "control_class.h"
 #include "spin_edit.h"
@@ -12,15 +11,6 @@ constexpr UINT kRepeatPeriodMs = 500;
 constexpr UINT kHoverPeriodMs = 100;
 constexpr int kFaceInset = 2;
 constexpr int kTextCapacity = 16;
-
-CustSpinnerData *SpinnerData(HWND window) {
-  return (CustSpinnerData *)GetWindowLongPtrA(window, 0);
-}
-
-void Repaint(HWND window) {
-  InvalidateRect(window, nullptr, FALSE);
-  UpdateWindow(window);
-}
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
   MoveToEx(dc, x0, y0, nullptr);
@@ -75,9 +65,7 @@ SpinArea AreaAt(HWND window, int x, int y) {
 }
 
 SpinArea AreaUnderPointer(HWND window) {
-  POINT point;
-  GetCursorPos(&point);
-  ScreenToClient(window, &point);
+  POINT point = PointerPosition(window);
   return AreaAt(window, point.x, point.y);
 }
 
@@ -109,7 +97,7 @@ void StepDown(CustSpinnerData *data) {
 }
 
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
-  CustSpinnerData *data = (CustSpinnerData *)calloc(1, sizeof *data);
+  CustSpinnerData *data = (CustSpinnerData *)NewControlRecord(sizeof *data);
   if (data == nullptr) return FALSE;
   CreateCustCtrlColors(&data->Colors);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
@@ -124,10 +112,8 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
 }
 
 void OnNcDestroy(HWND window, CustSpinnerData *data) {
-  if (data == nullptr) return;
   DestroyCustCtrlColors(&data->Colors);
-  free(data);
-  SetWindowLongPtrA(window, 0, 0);
+  FreeControlRecord(window, data);
 }
 
 void OnPaint(CustSpinnerData *data) {
@@ -163,7 +149,7 @@ void OnLButtonDown(CustSpinnerData *data, int x, int y) {
       }
       break;
   }
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnLButtonUp(CustSpinnerData *data, int x, int y) {
@@ -192,7 +178,7 @@ void OnLButtonUp(CustSpinnerData *data, int x, int y) {
   }
   data->Selecting = 0;
   ReleaseCapture();
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnMouseMove(CustSpinnerData *data, int x, int y) {
@@ -210,7 +196,7 @@ void OnMouseMove(CustSpinnerData *data, int x, int y) {
       data->HoverTimer = SetTimer(data->Window, IDT_SPIN_HOVER, kHoverPeriodMs, nullptr);
     }
   }
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 void OnRepeatTick(CustSpinnerData *data) {
@@ -232,7 +218,7 @@ void OnHoverTick(CustSpinnerData *data) {
   KillTimer(data->Window, data->HoverTimer);
   data->HoverTimer = 0;
   data->HotUp = data->HotDown = data->HotText = 0;
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 // Another window took the mouse while an arrow was held: its release will
@@ -241,7 +227,7 @@ void OnCaptureLost(CustSpinnerData *data) {
   if (data->Selecting || data->RepeatTimer == 0) return;
   StopRepeat(data);
   data->UpPressed = data->DownPressed = 0;
-  Repaint(data->Window);
+  RepaintControl(data->Window);
 }
 
 LRESULT OnEditMessage(CustSpinnerData *data, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -249,7 +235,7 @@ LRESULT OnEditMessage(CustSpinnerData *data, UINT message, WPARAM wParam, LPARAM
   int handled = message == WM_KEYDOWN ? SpinEditKey(data, data->Window, (int)wParam)
                                       : SpinEditChar(data, data->Window, (int)wParam);
   if (!handled) return DefWindowProcA(data->Window, message, wParam, lParam);
-  Repaint(data->Window);
+  RepaintControl(data->Window);
   return 0;
 }
 
@@ -313,25 +299,17 @@ void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, i
 
 LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) return OnNcCreate(window, (const CREATESTRUCTA *)lParam);
-  CustSpinnerData *data = SpinnerData(window);
-  if (message == WM_NCDESTROY) {
-    OnNcDestroy(window, data);
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
+  CustSpinnerData *data = ControlRecord<CustSpinnerData>(window);
   if (data == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  int x = (int)(short)LOWORD(lParam);
-  int y = (int)(short)HIWORD(lParam);
+  LRESULT answer;
+  if (AnswerControlMessage(window, message, wParam, &data->Font, &answer)) return answer;
+  POINT point = MousePoint(lParam);
   switch (message) {
+    case WM_NCDESTROY:
+      OnNcDestroy(window, data);
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_PAINT:
       OnPaint(data);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEACTIVATE:
-      SetFocus(window);
-      return MA_ACTIVATE;
-    case WM_SETFONT:
-      data->Font = (HFONT)wParam;
       return 0;
     case WM_KILLFOCUS:
       if (data->CaretOn) SpinEndEdit(data);
@@ -342,19 +320,19 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_TIMER:
       if (LOWORD(wParam) == IDT_SPIN_REPEAT) {
         OnRepeatTick(data);
-        Repaint(window);
+        RepaintControl(window);
         break;
       }
       if (LOWORD(wParam) == IDT_SPIN_HOVER) OnHoverTick(data);
       return 0;
     case WM_LBUTTONDOWN:
-      OnLButtonDown(data, x, y);
+      OnLButtonDown(data, point.x, point.y);
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(data, x, y);
+      OnMouseMove(data, point.x, point.y);
       return 0;
     case WM_LBUTTONUP:
-      OnLButtonUp(data, x, y);
+      OnLButtonUp(data, point.x, point.y);
       return 0;
     case WM_CAPTURECHANGED:
       if ((HWND)lParam != window) OnCaptureLost(data);
