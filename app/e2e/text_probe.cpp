@@ -18,6 +18,8 @@
 
 #include <vector>
 
+#include "test_canvas.h"
+
 namespace {
 
 constexpr char kMainClassName[] = "QuendrelMainWindowClass";
@@ -45,24 +47,11 @@ HFONT CreateUiFont(HDC dc) {
 // The pixels of a width x height area of dc as 0x00RRGGBB, read through a
 // 32-bpp bitmap.
 std::vector<DWORD> Pixels(HDC source, int x, int y, int width, int height) {
-  HDC memory = CreateCompatibleDC(source);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void *bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
+  TestCanvas canvas(width, height, 0);
+  BitBlt(canvas.Dc, 0, 0, width, height, source, x, y, SRCCOPY);
   GdiFlush();
-  std::vector<DWORD> pixels((const DWORD *)bits, (const DWORD *)bits + width * height);
+  std::vector<DWORD> pixels(canvas.Bits, canvas.Bits + width * height);
   for (DWORD &p : pixels) p &= 0xFFFFFF;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
   return pixels;
 }
 
