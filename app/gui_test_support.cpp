@@ -3,8 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "main_commands.h"
 #include "main_window.h"
 #include "program_state.h"
+#include "resource.h"
 #include "start_up.h"
 #include "wav_reader.h"
 #include "wav_test_files.h"
@@ -47,4 +49,45 @@ std::string WriteTestWav(const char *name, int channels, int bits, int frames) {
   Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(WAVE_FORMAT_PCM_TAG, channels, 8000, bits)),
                                 Chunk("data", samples)}));
   return WriteTestFile(name, std::string(file.begin(), file.end()));
+}
+
+namespace {
+
+struct OpenContext {
+  HWND Window;
+  const std::string *Path;
+};
+
+void OpenWithoutDialog(void *context) {
+  const OpenContext *open = (const OpenContext *)context;
+  OpenSoundFile(open->Window, open->Path->c_str());
+}
+
+}  // namespace
+
+ScriptRun OpenFileWithDialogs(HWND window, const std::string &path,
+                              const std::vector<DialogStep> &steps) {
+  OpenContext open = {window, &path};
+  return RunWithDialogs(OpenWithoutDialog, &open, steps);
+}
+
+void PumpThroughProgramLoop(void *) {
+  HACCEL accelerators =
+      LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_QUENDREL));
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    TranslateAndDispatch(&message, accelerators);
+}
+
+std::string FixedChoice;
+
+int ChooseFixedChoice(HWND, char *destination, int capacity) {
+  lstrcpynA(destination, FixedChoice.c_str(), capacity);
+  return 1;
+}
+
+std::string WindowTitle(HWND window) {
+  char title[256] = "";
+  GetWindowTextA(window, title, sizeof(title));
+  return title;
 }

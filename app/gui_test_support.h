@@ -22,4 +22,22 @@ std::string WriteTestFile(const char *name, const std::string &bytes);
 // A path in the temporary directory (the file is not made).
 std::string TestPath(const char *name);
 
+// Opens the file at path with OpenSoundFile, without the dialog, while the
+// script of steps answers the boxes the opening brings.
+ScriptRun OpenFileWithDialogs(HWND window, const std::string &path,
+                              const std::vector<DialogStep> &steps);
+
+// Takes what is queued through the program's own loop step, accelerators
+// included, until the queue is empty; a run for RunWithDialogs (no context).
+void PumpThroughProgramLoop(void *);
+
+// The path ChooseFixedChoice hands out.
+extern std::string FixedChoice;
+// A chooser for SaveWavChooser and SaveCChooser that takes FixedChoice
+// without a dialog.
+int ChooseFixedChoice(HWND owner, char *destination, int capacity);
+
+// The title of a window.
+std::string WindowTitle(HWND window);
+
 #endif

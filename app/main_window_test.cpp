@@ -25,15 +25,9 @@ class MainWindowTest : public ::testing::Test {
   }
   // Opens a file without the dialog, answering a "Status" box if one comes.
   ScriptRun Open(const std::string &path, const char *boxTitle = nullptr) {
-    static std::string openPath;
-    openPath = path;
     std::vector<DialogStep> steps;
     if (boxTitle) steps.push_back({boxTitle, PressOk});
-    struct Context {
-      HWND Window;
-    } context = {window_};
-    return RunWithDialogs(
-        [](void *c) { OpenSoundFile(((Context *)c)->Window, openPath.c_str()); }, &context, steps);
+    return OpenFileWithDialogs(window_, path, steps);
   }
   void SetClientSize(int width, int height) {
     RECT outer, client;
@@ -185,9 +179,7 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixByTheFile) {
     EXPECT_FALSE(IsSoundValid(&MixSound));
     EXPECT_EQ(c.StereoGreyed, (ToolsItemState(IDM_MIX_STEREO) & MF_GRAYED) != 0) << name;
     EXPECT_EQ(0u, ToolsItemState(IDM_MIX_MONO) & MF_GRAYED) << name;
-    char title[128] = "";
-    GetWindowTextA(window_, title, sizeof(title));
-    EXPECT_EQ(std::string("Quendrel: ") + name, title);
+    EXPECT_EQ(std::string("Quendrel: ") + name, WindowTitle(window_));
   }
 }
 
@@ -381,19 +373,12 @@ TEST_F(MainWindowTest, CancellingTheOpenDialogLeavesBothSounds) {
   EXPECT_TRUE(IsSoundValid(&MixSound));
 }
 
-// Choosers that stand for the save dialogs.
-std::string ChosenPath;
-int ChooseFixedPath(HWND, char *destination, int capacity) {
-  lstrcpynA(destination, ChosenPath.c_str(), capacity);
-  return 1;
-}
-
 TEST_F(MainWindowTest, ASaveOrExportThatCannotWriteIsReported) {
   Open(WriteTestWav("quendrel_save.wav", 2, 16, 50));
   SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);
   ASSERT_TRUE(IsSoundValid(&MixSound));
-  SaveWavChooser = ChooseFixedPath;
-  SaveCChooser = ChooseFixedPath;
+  SaveWavChooser = ChooseFixedChoice;
+  SaveCChooser = ChooseFixedChoice;
   std::string unwritable = TestPath("quendrel_no_such_dir\\out.bin");
   struct Case {
     int Id;
@@ -405,12 +390,12 @@ TEST_F(MainWindowTest, ASaveOrExportThatCannotWriteIsReported) {
   for (Case &c : cases) {
     std::string good = TestPath(c.Id == IDM_SAVE_WAV ? "quendrel_saved.wav" : "quendrel_saved.c");
     DeleteFileA(good.c_str());
-    ChosenPath = good;
+    FixedChoice = good;
     ScriptRun run = RunCommandWithDialogs(window_, c.Id, c.Steps);
     EXPECT_EQ(c.Steps.size(), (size_t)run.StepsDone) << c.Id;
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(good.c_str())) << c.Id;
 
-    ChosenPath = unwritable;
+    FixedChoice = unwritable;
     std::vector<DialogStep> failing = c.Steps;
     failing.push_back({"Error", PressOk});
     run = RunCommandWithDialogs(window_, c.Id, failing);
@@ -419,15 +404,6 @@ TEST_F(MainWindowTest, ASaveOrExportThatCannotWriteIsReported) {
   }
   SaveWavChooser = ChooseSaveWavFile;
   SaveCChooser = ChooseSaveCFile;
-}
-
-// Pumps the queue through the program's own loop step until it is empty.
-void PumpThroughAccelerators(void *) {
-  HACCEL accelerators =
-      LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_QUENDREL));
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    TranslateAndDispatch(&message, accelerators);
 }
 
 TEST_F(MainWindowTest, AltSlashAndAltQuestionMarkOpenTheAboutBox) {
@@ -463,7 +439,7 @@ TEST_F(MainWindowTest, AltSlashAndAltQuestionMarkOpenTheAboutBox) {
     SetKeyboardState(keys);
     PostMessageA(c.Focus, c.Message, c.Char, c.Flags | 1);
     std::vector<DialogStep> steps = {{"About", PressOk}};
-    ScriptRun run = RunWithDialogs(PumpThroughAccelerators, nullptr, steps);
+    ScriptRun run = RunWithDialogs(PumpThroughProgramLoop, nullptr, steps);
     keys[VK_MENU] = menuKey;
     SetKeyboardState(keys);
     EXPECT_EQ(c.Opens, run.StepsDone) << (char)c.Char << (c.Focus == spinner ? " on the spinner" : "");

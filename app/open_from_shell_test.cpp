@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string WindowTitle(HWND window) {
-  char title[256] = "";
-  GetWindowTextA(window, title, sizeof(title));
-  return title;
-}
-
 bool StereoMixGreyed(HWND window) {
   return (GetMenuState(GetSubMenu(GetMenu(window), 1), IDM_MIX_STEREO, MF_BYCOMMAND) & MF_GRAYED) != 0;
 }
@@ -154,13 +148,6 @@ HDROP MakeDrop(const std::vector<std::string> &paths, bool wide) {
   memcpy((BYTE *)header + sizeof(DROPFILES), names.data(), names.size());
   GlobalUnlock(block);
   return (HDROP)block;
-}
-
-// Takes the posted drop through the program's own loop step.
-void PumpThroughProgramLoop(void *) {
-  HACCEL accelerators = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_QUENDREL));
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) TranslateAndDispatch(&message, accelerators);
 }
 
 TEST(DropFiles, TheWindowTakesDropsAndOpensTheFirstFileDropped) {

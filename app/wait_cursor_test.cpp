@@ -41,16 +41,6 @@ void StartSpy(HWND window, UINT message) {
 
 void StopSpy() { SetWindowLongPtrA(Spy.Window, GWLP_WNDPROC, (LONG_PTR)Spy.Previous); }
 
-struct OpenContext {
-  HWND Window;
-  std::string Path;
-};
-
-void OpenWithoutDialog(void *context) {
-  OpenContext *c = (OpenContext *)context;
-  OpenSoundFile(c->Window, c->Path.c_str());
-}
-
 TEST(WaitCursor, OpenAndTheMixesShowItWhileTheyWorkAndPutTheCursorBack) {
   HWND window = TestMainWindow();
   ASSERT_NE(nullptr, window);
@@ -59,8 +49,7 @@ TEST(WaitCursor, OpenAndTheMixesShowItWhileTheyWorkAndPutTheCursorBack) {
   // The reader titles the window once it has read the file: mid-Open.
   SetCursor(CrossCursor());
   StartSpy(window, WM_SETTEXT);
-  OpenContext open = {window, WriteTestWav("quendrel_wait_open.wav", 4, 16, 4000)};
-  RunWithDialogs(OpenWithoutDialog, &open, {});
+  OpenFileWithDialogs(window, WriteTestWav("quendrel_wait_open.wav", 4, 16, 4000), {});
   StopSpy();
   ASSERT_TRUE(IsSoundValid(&OriginalSound));
   EXPECT_EQ(1, Spy.Seen);
@@ -93,21 +82,15 @@ LRESULT CALLBACK NoteDialogCreation(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-std::string ChosenPath;
-int ChooseFixedPath(HWND, char *destination, int capacity) {
-  lstrcpynA(destination, ChosenPath.c_str(), capacity);
-  return 1;
-}
-
 TEST(WaitCursor, ACommandThatFailsTakesItDownBeforeItsMessage) {
   HWND window = TestMainWindow();
   ASSERT_NE(nullptr, window);
   OpenSoundFile(window, WriteTestWav("quendrel_wait_fail.wav", 2, 16, 100).c_str());
   SendMessageA(window, WM_COMMAND, IDM_MIX_STEREO, 0);
   ASSERT_TRUE(IsSoundValid(&MixSound));
-  SaveWavChooser = ChooseFixedPath;
-  SaveCChooser = ChooseFixedPath;
-  ChosenPath = TestPath("quendrel_no_such_dir\\out.bin");
+  SaveWavChooser = ChooseFixedChoice;
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = TestPath("quendrel_no_such_dir\\out.bin");
   struct Case {
     int Id;                          // 0: Open of a file that is not there
     std::vector<DialogStep> Steps;   // before the error box
@@ -128,8 +111,7 @@ TEST(WaitCursor, ACommandThatFailsTakesItDownBeforeItsMessage) {
     if (c.Id != 0) {
       run = RunCommandWithDialogs(window, c.Id, steps);
     } else {
-      OpenContext open = {window, TestPath("quendrel_wait_missing.wav")};
-      run = RunWithDialogs(OpenWithoutDialog, &open, steps);
+      run = OpenFileWithDialogs(window, TestPath("quendrel_wait_missing.wav"), steps);
     }
     EXPECT_EQ(steps.size(), (size_t)run.StepsDone) << c.Id;
     if (!run.Texts.empty()) {
