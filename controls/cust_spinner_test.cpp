@@ -3,14 +3,12 @@
 #include <string>
 
 #include "cust_spinner.h"
-#include "dialog_script.h"
+#include "failed_creation.h"
 #include "real_mouse.h"
 #include "test_canvas.h"
 #include "test_host.h"
 
 namespace {
-
-HWND g_created = nullptr;
 
 constexpr int kWidth = 50;
 constexpr int kHeight = 20;
@@ -400,16 +398,9 @@ TEST_F(CustSpinnerTest, TheRealMouseStepsAnEnabledSpinnerOnly) {
 
 // A parent that is gone makes the creation fail; the user is told why.
 TEST_F(CustSpinnerTest, AFailedCreationIsReportedWithTheErrorCode) {
-  HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-  DestroyWindow(gone);
-  g_created = host_.Parent();
-  ScriptRun run = RunWithDialogs(
-      [](void *parent) {
-        g_created = CreateCustSpinnerCtrl(GetModuleHandleA(nullptr), (HWND)parent, 1, 0, 0, 50, 20);
-      },
-      gone, {{"Error", PressOk}});
-  EXPECT_EQ(nullptr, g_created);
+  HWND created = nullptr;
+  ScriptRun run = CreateUnderDestroyedParent(CreateCustSpinnerCtrl, &created);
+  EXPECT_EQ(nullptr, created);
   ASSERT_EQ(1, run.StepsDone);
   EXPECT_EQ("Failed to create custom window, error " +
                 std::to_string(ERROR_INVALID_WINDOW_HANDLE),
