@@ -29,6 +29,12 @@ HWND CreateControlWindow(HINSTANCE instance, const char *className, HWND parent,
 
 void *NewControlRecord(size_t size) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size); }
 
+LRESULT AttachControlRecord(HWND window, const CREATESTRUCTA *create, void *record) {
+  SetWindowTextA(window, create->lpszName);
+  SetWindowLongPtrA(window, 0, (LONG_PTR)record);
+  return TRUE;
+}
+
 void FreeControlRecord(HWND window, void *record) {
   SetWindowLongPtrA(window, 0, 0);
   HeapFree(GetProcessHeap(), 0, record);

@@ -21,6 +21,10 @@ HWND CreateControlWindow(HINSTANCE instance, const char *className, HWND parent,
 // A zero-filled record of size bytes from the process heap, null when there
 // is no memory; FreeControlRecord gives it back.
 void *NewControlRecord(size_t size);
+// Ends WM_NCCREATE: puts the record into extra word 0 and the creation's
+// text into the window text, as the default procedure would have done.
+// Returns TRUE, so that the window is created.
+LRESULT AttachControlRecord(HWND window, const CREATESTRUCTA *create, void *record);
 // Clears extra word 0, so that messages after WM_NCDESTROY find no record,
 // and frees the record.
 void FreeControlRecord(HWND window, void *record);

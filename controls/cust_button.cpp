@@ -38,9 +38,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   CreateCustCtrlColors(&data->Colors);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->Window = window;
-  SetWindowTextA(window, create->lpszName);
-  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
-  return TRUE;
+  return AttachControlRecord(window, create, data);
 }
 
 void OnNcDestroy(HWND window, CustButtonData *data) {

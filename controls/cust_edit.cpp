@@ -321,9 +321,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->Window = window;
   data->InsertMode = 1;
-  SetWindowTextA(window, create->lpszName);
-  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
-  return TRUE;
+  return AttachControlRecord(window, create, data);
 }
 
 void OnNcDestroy(HWND window, CustEditData *data) {

@@ -77,9 +77,7 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   CustSliderData *data = CreateSliderData(window);
   if (data == nullptr) return FALSE;
-  SetWindowTextA(window, create->lpszName);
-  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
-  return TRUE;
+  return AttachControlRecord(window, create, data);
 }
 
 void OnPaint(CustSliderData *data) {

@@ -106,9 +106,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   data->Min = 0;
   data->Max = 1;
   data->InsertMode = 1;
-  SetWindowTextA(window, create->lpszName);
-  SetWindowLongPtrA(window, 0, (LONG_PTR)data);
-  return TRUE;
+  return AttachControlRecord(window, create, data);
 }
 
 void OnNcDestroy(HWND window, CustSpinnerData *data) {
