@@ -63,14 +63,19 @@ int ChooseChosenPath(HWND, char *destination, int capacity) {
   return 1;
 }
 
+// The export options chosen as a user clicks them; a mono mix leaves the
+// layout greyed, at its default.
+void ClickIfEnabled(HWND dialog, int id) {
+  if (IsWindowEnabled(GetDlgItem(dialog, id))) ClickControl(dialog, id);
+}
 void ExportInterleavedUnsigned(HWND dialog) {
-  CheckRadioButton(dialog, IDC_EXPORT_INTERLEAVED, IDC_EXPORT_SEPARATE, IDC_EXPORT_INTERLEAVED);
-  CheckRadioButton(dialog, IDC_EXPORT_SIGNED, IDC_EXPORT_UNSIGNED, IDC_EXPORT_UNSIGNED);
+  ClickIfEnabled(dialog, IDC_EXPORT_INTERLEAVED);
+  ClickIfEnabled(dialog, IDC_EXPORT_UNSIGNED);
   PressOk(dialog);
 }
 void ExportSeparateSigned(HWND dialog) {
-  CheckRadioButton(dialog, IDC_EXPORT_INTERLEAVED, IDC_EXPORT_SEPARATE, IDC_EXPORT_SEPARATE);
-  CheckRadioButton(dialog, IDC_EXPORT_SIGNED, IDC_EXPORT_UNSIGNED, IDC_EXPORT_SIGNED);
+  ClickIfEnabled(dialog, IDC_EXPORT_SEPARATE);
+  ClickIfEnabled(dialog, IDC_EXPORT_SIGNED);
   PressOk(dialog);
 }
 
@@ -219,7 +224,7 @@ void CorpusOpenTest::MixPaintExportAndSave(const std::string &name, int channels
     ASSERT_NE(nullptr, reference);
     char date[64];
     ExportDateText(date, sizeof date);
-    ExportOptions options = {&MixSound, layout.Interleaved, layout.Signed};
+    ExportOptions options = {&MixSound, channels == 1 ? 1 : layout.Interleaved, layout.Signed};
     ASSERT_EQ(1, ReferenceWriteCSource(reference, "corpus_export.c", date, &MixSound, &options));
     fclose(reference);
     EXPECT_EQ(FileText(referencePath), FileText(cPath)) << what << " interleaved " << layout.Interleaved;

@@ -106,10 +106,11 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
   std::string text = ControlText(dialog, 0xFFFF);
   Dialogs.Answered++;
   if (strcmp(title, "Dialog") == 0) {  // the export options
-    CheckRadioButton(dialog, IDC_EXPORT_INTERLEAVED, IDC_EXPORT_SEPARATE,
-                     Uniform(0, 1) ? IDC_EXPORT_INTERLEAVED : IDC_EXPORT_SEPARATE);
-    CheckRadioButton(dialog, IDC_EXPORT_SIGNED, IDC_EXPORT_UNSIGNED,
-                     Uniform(0, 1) ? IDC_EXPORT_SIGNED : IDC_EXPORT_UNSIGNED);
+    // Clicked as a user can: the layout is greyed for a mono mix.
+    const int layout = Uniform(0, 1) ? IDC_EXPORT_INTERLEAVED : IDC_EXPORT_SEPARATE;
+    const int sign = Uniform(0, 1) ? IDC_EXPORT_SIGNED : IDC_EXPORT_UNSIGNED;
+    if (IsWindowEnabled(GetDlgItem(dialog, layout))) ClickControl(dialog, layout);
+    ClickControl(dialog, sign);
     PostMessageA(dialog, WM_COMMAND, Uniform(0, 3) ? IDOK : IDCANCEL, 0);
   } else if (strcmp(title, "About") == 0) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -385,6 +386,7 @@ TEST_F(RandomInputTest, ThousandsOfUserInputsKeepTheWindowSoundAndLeakNothing) {
   // system makes on first use is not taken for a leak.
   const int checkpoints = 10;
   std::vector<int> gdi, user;
+  const int gdiAtStart = CountGdiObjects(), userAtStart = CountUserObjects();
   DWORD started = GetTickCount();
   for (int step = 1; step <= steps && !HasFatalFailure(); step++) {
     int kind = Uniform(0, 99);
@@ -415,9 +417,9 @@ TEST_F(RandomInputTest, ThousandsOfUserInputsKeepTheWindowSoundAndLeakNothing) {
   RemoveFile(SaveTarget);
   printf("%d steps in %lu ms, %d dialogs answered\n", steps, GetTickCount() - started,
          Dialogs.Answered);
-  printf("GDI objects at checkpoints:");
+  printf("GDI objects at the start %d, at checkpoints:", gdiAtStart);
   for (int n : gdi) printf(" %d", n);
-  printf("\nUSER objects at checkpoints:");
+  printf("\nUSER objects at the start %d, at checkpoints:", userAtStart);
   for (int n : user) printf(" %d", n);
   printf("\n");
   for (const std::string &box : Dialogs.Unexpected) ADD_FAILURE() << "unexpected dialog " << box;
