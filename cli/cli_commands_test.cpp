@@ -436,6 +436,30 @@ TEST_F(CliCommandsTest, AnOutputThatIsTheInputIsRefused) {
   }
 }
 
+// What used to go wrong when the output was renamed into place: a link
+// became a file of its own and a private file came back world-readable.
+TEST_F(CliCommandsTest, AnOutputThroughALinkOrPrivateKeepsWhatItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux links and modes; the Windows build's link is SaveFaultTest.FollowsALink";
+#else
+  const std::string wave = PcmWave(1, 8000, 8, Samples8({1, 2, 3}));
+  std::string input = Put("in.wav", wave);
+  std::string real = Put("real.wav", "old");
+  ASSERT_EQ(0, chmod(real.c_str(), 0600));
+  std::string link = JoinPath(Folder, "link.wav");
+  ASSERT_EQ(0, symlink("real.wav", link.c_str()));
+  CliRun run = RunQuendrelCli({"wav", input, "-o", link});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(wave, ReadBytes(real));
+  struct stat info;
+  ASSERT_EQ(0, lstat(link.c_str(), &info));
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(0, stat(real.c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+  EXPECT_EQ((std::vector<std::string>{"in.wav", "link.wav", "real.wav"}), ListFolder(Folder));
+#endif
+}
+
 // Two sounds in one firmware program: each exported with a name, a header
 // and exact-width types, compiled as strict C and linked together; the
 // program prints each array's first and last element.

@@ -328,12 +328,14 @@ TEST_F(SafeSaveTest, AFileHeldOpenWithoutSharingIsNotReplaced) {
   CloseHandle(held);
   EXPECT_EQ(0, result);
   EXPECT_NE('\0', reason[0]);
+  EXPECT_EQ("", writer.SeenPath);  // refused before anything was written
   EXPECT_EQ("old", Contents(target));
   EXPECT_EQ(std::vector<std::string>{"held.c"}, ListFolder(Folder));
 
   // A read-only file is not replaced either.
   ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(0, SaveFileSafely(target.c_str(), ScriptedWriter, &writer, reason));
+  EXPECT_EQ("", writer.SeenPath);
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ("old", Contents(target));
   EXPECT_EQ(std::vector<std::string>{"held.c"}, ListFolder(Folder));

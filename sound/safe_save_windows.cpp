@@ -96,27 +96,43 @@ int WriteThrough(HANDLE file, LPCSTR path, SaveWriter writer, void *context, cha
   return written;
 }
 
+// 1 when the old file is one this program may replace: not held open by
+// another program without sharing, not read-only. Opening it so changes
+// nothing. 0 with the system's code otherwise (ERROR_FILE_NOT_FOUND when it
+// is gone).
+int CanReplace(const char *target, DWORD *code) {
+  // Where the process could write to it all the same (Wine run as root), the
+  // attribute still says the file is not to be changed.
+  DWORD attributes = GetFileAttributesA(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    *code = ERROR_ACCESS_DENIED;
+    return 0;
+  }
+  HANDLE probe = CreateFileA(target, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    *code = GetLastError();
+    return 0;
+  }
+  CloseHandle(probe);
+  return 1;
+}
+
 // Puts the finished temporary file in the target's place. 1 when done; 0
 // with the system's code otherwise, the temporary file then still there.
 int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code) {
   if (exists) {
-    // The old file must be one this program may replace: not held open by
-    // another without sharing, not read-only. Asking first gives the
-    // system's own reason, and spares a ReplaceFileA that would fail half
+    // Asked again, as the old file may have been opened meanwhile: this gives
+    // the system's own reason, and spares a ReplaceFileA that would fail half
     // way (Wine's leaves a file of its own behind).
-    HANDLE probe = CreateFileA(target, GENERIC_WRITE | DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-      *code = GetLastError();
-      if (*code != ERROR_FILE_NOT_FOUND) return 0;
-    } else {
-      CloseHandle(probe);
+    if (CanReplace(target, code)) {
       if (ReplaceFileA(target, tempPath, nullptr, 0, nullptr, nullptr)) return 1;
       *code = GetLastError();
       // Only where the old file is gone (or went meanwhile) and the new one
       // is still under its temporary name does a move finish the work.
       if (*code != kUnableToMoveReplacement && *code != ERROR_FILE_NOT_FOUND) return 0;
+    } else if (*code != ERROR_FILE_NOT_FOUND) {
+      return 0;
     }
   }
   if (MoveFileExA(tempPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
@@ -160,6 +176,9 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   DWORD length = GetFullPathNameA(target, kPathCapacity, full, nullptr);
   if (length == 0) return Fail(reason, GetLastError());
   if (length >= kPathCapacity) return Fail(reason, ERROR_FILENAME_EXCED_RANGE);
+  // A file that cannot be replaced is refused before anything is written.
+  DWORD refusal = 0;
+  if (exists && !CanReplace(full, &refusal) && refusal != ERROR_FILE_NOT_FOUND) return Fail(reason, refusal);
   char folder[kPathCapacity];
   FolderOf(full, folder);
   char tempPath[kPathCapacity];
