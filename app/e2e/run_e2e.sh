@@ -1,7 +1,7 @@
 #!/bin/bash
 # Works the real Quendrel.exe as a new user would, with the keyboard only:
 # a refused file, a good file, Mix to Mono, the C export through the options
-# and save dialogs, Save Mix as WAV, Exit. Then compares the files written
+# and save dialogs, Save Mix as WAV, a save over a read-only file, Exit. Then compares the files written
 # byte for byte with the expected ones (the date line by pattern). Given the
 # command-line program too, it converts the same inputs with the same
 # settings and checks that it writes the very same bytes as the window.
@@ -46,6 +46,7 @@ trap finish EXIT
 . "$here/drive_window.sh"
 . "$here/panel_e2e.sh"
 . "$here/graph_e2e.sh"
+. "$here/save_fault_e2e.sh"
 
 # The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
 # chunk, as the program writes it), a RIFF file that is not WAVE, and a
@@ -100,6 +101,8 @@ convert() {
 convert beep.wav m beep.c mix
 # The stereo file with Mix to Stereo.
 convert tone.wav s tone.c tone-mix.wav
+# Its mix saved over a read-only file: refused, the file kept.
+save_fault_step
 # A stereo file mixed through the mixer panel with the mouse.
 panel_mix_step
 # A section marked with the mouse on the mix's waveform, then exported.
