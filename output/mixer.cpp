@@ -532,6 +532,10 @@ int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, in
   mix->DataOffset = 44;
   mix->nChannels = (WORD)channels;
   mix->wBitsPerSample = (WORD)bits;
+  // Every bit of a mixed sample is valid: an extensible original's valid
+  // bits (24 or 20, say) would describe a 16-bit mix as wider than its
+  // container.
+  if (mix->wFormatTag == 0xFFFE) mix->ValidBits = (WORD)bits;
   mix->DataSize = (DWORD)mixSize;
   mix->nAvgBytesPerSec = (DWORD)(BytesPerSample(mix) * mix->nSamplesPerSec * mix->nChannels);
   mix->nBlockAlign = (WORD)(BytesPerSample(mix) * mix->nChannels);

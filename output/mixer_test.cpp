@@ -176,7 +176,7 @@ TEST(MixChannels, BuildsTheMixRecordFromTheOriginal) {
   EXPECT_EQ(0xFFFE, mix.wFormatTag);
   EXPECT_EQ(44100u, mix.nSamplesPerSec);
   EXPECT_EQ(22, mix.cbSize);
-  EXPECT_EQ(20, mix.ValidBits);
+  EXPECT_EQ(16, mix.ValidBits) << "a mixed sample's bits are all valid";
   EXPECT_EQ(3u, mix.ChannelMask);
   EXPECT_EQ(1u, mix.SubFormat.Data1);
   EXPECT_EQ(1, mix.ExtIsPcm);

@@ -220,7 +220,7 @@ mix_settings=(--stereo --bits 16 --fader "0=$fader0" --fader "2=$fader2" --fader
 expect_info "${original_lines[@]}" "" "Markers: 0, 599 - No. of samples selected: 600" "${original_column2[@]}"
 click_control BUTTON 20001
 mix_lines=("Data size 2400" "Extended PCM format" "Num channels 2" "Samples per sec 11025" "")
-mix_column2=(-- "Ave bytes per sec 44100" "Block align 4" "Bits per sample 24, container size 16"
+mix_column2=(-- "Ave bytes per sec 44100" "Block align 4" "Bits per sample 16, container size 16"
   "Data offset 44" "No. Samples 600")
 expect_info "${mix_lines[@]}" "Markers: 0, 599 - No. of samples selected: 600" "${mix_column2[@]}"
 
