@@ -31,13 +31,6 @@ int FixedClock(struct tm *when) {
   return 1;
 }
 
-// The save dialogs' stand-in: it chooses SaveTarget.
-std::string SaveTarget;
-int ChooseSaveTarget(HWND, char *destination, int capacity) {
-  lstrcpynA(destination, SaveTarget.c_str(), capacity);
-  return 1;
-}
-
 std::string Contents(const std::string &path) {
   Bytes bytes = ReadFileBytes(path);
   return FileExists(path) ? std::string(bytes.begin(), bytes.end()) : "<missing>";
@@ -78,8 +71,8 @@ class WindowSaveTest : public ::testing::Test {
     OpenSoundFile(window_, WriteTestWav("quendrel_fault_source.wav", 2, 16, 300).c_str());
     SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);
     ASSERT_TRUE(IsSoundValid(&MixSound));
-    SaveWavChooser = ChooseSaveTarget;
-    SaveCChooser = ChooseSaveTarget;
+    SaveWavChooser = ChooseFixedChoice;
+    SaveCChooser = ChooseFixedChoice;
     ExportClock = FixedClock;
   }
   void TearDown() override {
@@ -93,7 +86,7 @@ class WindowSaveTest : public ::testing::Test {
     const std::string old = Contents(target);
     const std::vector<std::string> names = ListFolder(FolderOf(target));
     for (const SaveCommand &command : kSaveCommands) {
-      SaveTarget = target;
+      FixedChoice = target;
       std::vector<DialogStep> steps = command.Steps;
       steps.push_back({"Error", PressOk});
       ScriptRun run = RunCommandWithDialogs(window_, command.Id, steps);
@@ -105,7 +98,7 @@ class WindowSaveTest : public ::testing::Test {
   }
   // What a command writes into a file of its own.
   std::string Saved(const SaveCommand &command, const std::string &path) {
-    SaveTarget = path;
+    FixedChoice = path;
     ScriptRun run = RunCommandWithDialogs(window_, command.Id, command.Steps);
     EXPECT_EQ(command.Steps.size(), (size_t)run.StepsDone) << "an unexpected box, command " << command.Id;
     return Contents(path);
