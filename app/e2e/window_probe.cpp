@@ -21,6 +21,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "test_canvas.h"
+
 namespace {
 
 constexpr char kMainClassName[] = "QuendrelMainWindowClass";
@@ -68,39 +70,8 @@ int Usage() {
   return 2;
 }
 
-// A 32-bpp top-down picture of width by height pixels in a memory DC.
-struct Picture {
-  HDC Dc = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ Old = nullptr;
-  DWORD *Bits = nullptr;
-  int Width = 0, Height = 0;
-
-  Picture(int width, int height) : Width(width), Height(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    Dc = CreateCompatibleDC(nullptr);
-    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, (void **)&Bits, nullptr, 0);
-    Old = SelectObject(Dc, Bitmap);
-  }
-  ~Picture() {
-    SelectObject(Dc, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(Dc);
-  }
-  COLORREF At(int x, int y) const {
-    DWORD p = Bits[y * Width + x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  }
-};
-
 // What the screen shows of the window's client area.
-void TakeClient(HWND window, Picture *picture) {
+void TakeClient(HWND window, TestCanvas *picture) {
   POINT origin = {0, 0};
   ClientToScreen(window, &origin);
   HDC screen = GetDC(nullptr);
@@ -113,7 +84,7 @@ void TakeClient(HWND window, Picture *picture) {
 int RedColumns(HWND graph, int lanes) {
   RECT client;
   GetClientRect(graph, &client);
-  Picture shown(client.right, client.bottom);
+  TestCanvas shown(client.right, client.bottom, 0);
   TakeClient(graph, &shown);
   const int laneHeight = client.bottom / (lanes > 0 ? lanes : 1);
   for (int x = 0; x < client.right; x++) {
