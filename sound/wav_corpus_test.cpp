@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "wav_test_files.h"
+#include "corpus_table.h"
 #include "wav_reader.h"
+#include "wav_test_files.h"
 
 namespace {
 
@@ -18,47 +19,11 @@ struct Expected {
   LONG Frames;  // -1 where the file is refused
 };
 
-int CodeOfName(const std::string &name) {
-  static const char *names[] = {"WAVREAD_NOT_RIFF",    "WAVREAD_OK",      "WAVREAD_NOT_WAVE",
-                                "WAVREAD_NO_FORMAT",   "WAVREAD_UNSUPPORTED", "WAVREAD_NO_DATA",
-                                "WAVREAD_TOO_MANY_CHANNELS"};
-  for (int code = 0; code < 7; ++code) {
-    if (name == names[code]) return code;
-  }
-  return -1;
-}
-
-// The lines of a text file, split at tabs; lines starting with # are left out.
-std::vector<std::vector<std::string>> ReadTable(const std::string &path) {
-  std::vector<std::vector<std::string>> rows;
-  Bytes bytes = ReadFileBytes(path);
-  std::string text(bytes.begin(), bytes.end());
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    start = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    size_t from = 0;
-    for (;;) {
-      size_t tab = line.find('\t', from);
-      fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-      if (tab == std::string::npos) break;
-      from = tab + 1;
-    }
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
 TEST(WavCorpus, EveryFileGivesTheResultOfTheReadersRules) {
   std::map<std::string, Expected> expected;
   for (const auto &row : ReadTable(HostPath(QUENDREL_SOUND_TESTDATA "/corpus_expected.tsv"))) {
     ASSERT_GE(row.size(), 3u);
-    Expected e = {CodeOfName(row[1]), row[2] == "-" ? -1 : (LONG)atol(row[2].c_str())};
+    Expected e = {ReadResultCode(row[1]), row[2] == "-" ? -1 : (LONG)atol(row[2].c_str())};
     ASSERT_NE(-1, e.Code) << row[0];
     expected[row[0]] = e;
   }

@@ -7,9 +7,7 @@
 #include "wav_reader.h"
 #include "wav_test_files.h"
 
-namespace {
-
-int CodeOfName(const std::string &name) {
+int ReadResultCode(const std::string &name) {
   static const char *names[] = {"WAVREAD_NOT_RIFF",    "WAVREAD_OK",      "WAVREAD_NOT_WAVE",
                                 "WAVREAD_NO_FORMAT",   "WAVREAD_UNSUPPORTED", "WAVREAD_NO_DATA",
                                 "WAVREAD_TOO_MANY_CHANNELS"};
@@ -18,8 +16,6 @@ int CodeOfName(const std::string &name) {
   }
   return -1;
 }
-
-}  // namespace
 
 std::vector<std::vector<std::string>> ReadTable(const std::string &path) {
   std::vector<std::vector<std::string>> rows;
@@ -61,7 +57,7 @@ std::vector<CorpusFile> LoadCorpus() {
     file.Frames = -1;
     auto found = expected.find(file.Name);
     if (found != expected.end() && found->second.size() >= 3) {
-      file.Code = CodeOfName(found->second[1]);
+      file.Code = ReadResultCode(found->second[1]);
       if (found->second[2] != "-") file.Frames = atol(found->second[2].c_str());
       if (found->second.size() >= 4) file.Why = found->second[3];
     }

@@ -21,6 +21,9 @@ struct CorpusFile {
 // with # and empty lines are left out.
 std::vector<std::vector<std::string>> ReadTable(const std::string &path);
 
+// The reader's result code (WAVREAD_...) a table names; -1 for any other name.
+int ReadResultCode(const std::string &name);
+
 // Every file of the index joined with its expected result; empty when either
 // table cannot be read.
 std::vector<CorpusFile> LoadCorpus();
