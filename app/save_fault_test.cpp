@@ -5,7 +5,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,28 +29,6 @@ int FixedClock(struct tm *when) {
   when->tm_sec = 2;
   return 1;
 }
-
-std::string Contents(const std::string &path) {
-  Bytes bytes = ReadFileBytes(path);
-  return FileExists(path) ? std::string(bytes.begin(), bytes.end()) : "<missing>";
-}
-
-std::vector<std::string> ListFolder(const std::string &folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string FolderOf(const std::string &path) { return path.substr(0, path.find_last_of("/\\")); }
 
 // The two commands, each with the dialogs it opens before it saves.
 struct SaveCommand {
@@ -83,7 +60,7 @@ class WindowSaveTest : public ::testing::Test {
   // Both commands save to target and fail: the "Error" box comes with the
   // window's text, the old bytes and the folder stay as they were.
   void ExpectBothCommandsFail(const std::string &target, const char *what) {
-    const std::string old = Contents(target);
+    const std::string old = FileText(target);
     const std::vector<std::string> names = ListFolder(FolderOf(target));
     for (const SaveCommand &command : kSaveCommands) {
       FixedChoice = target;
@@ -92,7 +69,7 @@ class WindowSaveTest : public ::testing::Test {
       ScriptRun run = RunCommandWithDialogs(window_, command.Id, steps);
       ASSERT_EQ(steps.size(), (size_t)run.StepsDone) << what << ", command " << command.Id;
       EXPECT_EQ(TEXT_CANNOT_WRITE, run.Texts.back()) << what;
-      EXPECT_EQ(old, Contents(target)) << what << ", command " << command.Id;
+      EXPECT_EQ(old, FileText(target)) << what << ", command " << command.Id;
       EXPECT_EQ(names, ListFolder(FolderOf(target))) << what << ", command " << command.Id;
     }
   }
@@ -101,7 +78,7 @@ class WindowSaveTest : public ::testing::Test {
     FixedChoice = path;
     ScriptRun run = RunCommandWithDialogs(window_, command.Id, command.Steps);
     EXPECT_EQ(command.Steps.size(), (size_t)run.StepsDone) << "an unexpected box, command " << command.Id;
-    return Contents(path);
+    return FileText(path);
   }
   HWND window_ = nullptr;
 };

@@ -21,6 +21,7 @@
 
 #include "cli_test_files.h"
 #include "mix_settings.h"
+#include "wav_test_files.h"
 
 namespace {
 

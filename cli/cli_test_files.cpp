@@ -4,8 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <algorithm>
-
 #include "cli_commands.h"
 #include "wav_reader.h"
 #include "wav_test_files.h"
@@ -13,7 +11,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <dirent.h>
 #include <unistd.h>
 #endif
 
@@ -73,14 +70,6 @@ void RemoveScratchFolder(const std::string &folder) {
 #endif
 }
 
-std::string JoinPath(const std::string &folder, const std::string &name) {
-#ifdef _WIN32
-  return folder + "\\" + name;
-#else
-  return folder + "/" + name;
-#endif
-}
-
 void WriteBytes(const std::string &path, const std::string &bytes) {
   FILE *file = fopen(path.c_str(), "wb");
   if (!file) abort();
@@ -92,32 +81,6 @@ std::string ReadBytes(const std::string &path) {
   FILE *file = fopen(path.c_str(), "rb");
   if (!file) return "<missing>";
   return ReadStream(file);
-}
-
-std::vector<std::string> ListFolder(const std::string &folder) {
-  std::vector<std::string> names;
-#ifdef _WIN32
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-#else
-  DIR *dir = opendir(folder.c_str());
-  if (dir) {
-    while (struct dirent *entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-#endif
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string PcmWave(int channels, int rate, int bits, const std::string &data) {

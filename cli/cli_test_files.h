@@ -10,13 +10,9 @@
 std::string MakeScratchFolder();
 // Removes the files in a scratch folder, then the folder.
 void RemoveScratchFolder(const std::string &folder);
-// folder + the platform's separator + name.
-std::string JoinPath(const std::string &folder, const std::string &name);
 void WriteBytes(const std::string &path, const std::string &bytes);
 // The file's bytes; "<missing>" when it cannot be opened.
 std::string ReadBytes(const std::string &path);
-// The names in a folder, without "." and "..", sorted.
-std::vector<std::string> ListFolder(const std::string &folder);
 
 // A canonical PCM WAV file around the given sample bytes.
 std::string PcmWave(int channels, int rate, int bits, const std::string &data);

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
 
 #ifndef _WIN32
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,53 +40,9 @@ int ScriptedWriter(HANDLE file, LPCSTR path, void *context) {
   return script->Result;
 }
 
-const char kSeparator[] =
-#ifdef _WIN32
-    "\\";
-#else
-    "/";
-#endif
-
-std::string Join(const std::string &folder, const std::string &name) { return folder + kSeparator + name; }
-
-std::string Contents(const std::string &path) {
-  Bytes bytes = ReadFileBytes(path);
-  return FileExists(path) ? std::string(bytes.begin(), bytes.end()) : "<missing>";
-}
-
 void Put(const std::string &path, const std::string &text) {
   ASSERT_EQ(1, WriteFileBytes(path, Bytes(text.begin(), text.end()))) << path;
 }
-
-// The names in a folder, without "." and "..", sorted.
-std::vector<std::string> ListFolder(const std::string &folder) {
-  std::vector<std::string> names;
-#ifdef _WIN32
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-#else
-  DIR *dir = opendir(folder.c_str());
-  if (dir) {
-    while (struct dirent *entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-#endif
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The folder part of a path.
-std::string FolderOf(const std::string &path) { return path.substr(0, path.find_last_of("/\\")); }
 
 // A new empty folder of the scratch folder, removed with its files.
 class SafeSaveTest : public ::testing::Test {
@@ -100,7 +54,7 @@ class SafeSaveTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string &name : ListFolder(Folder)) {
-      std::string path = Join(Folder, name);
+      std::string path = JoinPath(Folder, name);
 #ifndef _WIN32
       unlink(path.c_str());
 #endif
@@ -113,22 +67,22 @@ class SafeSaveTest : public ::testing::Test {
 };
 
 TEST_F(SafeSaveTest, WritesANewFileOrReplacesTheOldOneWhole) {
-  std::string target = Join(Folder, "sound data.c");
+  std::string target = JoinPath(Folder, "sound data.c");
   char reason[SAVE_REASON_CAPACITY];
   WriterScript first = {"the first contents", 1, ""};
   ASSERT_EQ(1, SaveFileSafely(target.c_str(), ScriptedWriter, &first, reason)) << reason;
   EXPECT_EQ(target, first.SeenPath);  // the target's name, not the temporary file's
-  EXPECT_EQ("the first contents", Contents(target));
+  EXPECT_EQ("the first contents", FileText(target));
 
   WriterScript shorter = {"new", 1, ""};
   ASSERT_EQ(1, SaveFileSafely(target.c_str(), ScriptedWriter, &shorter, reason)) << reason;
-  EXPECT_EQ("new", Contents(target));
+  EXPECT_EQ("new", FileText(target));
   EXPECT_EQ(std::vector<std::string>{"sound data.c"}, ListFolder(Folder));
 
   // The longest names: the temporary file's name must fit the file system's
   // too (Linux, 255 bytes), or the path is refused whole (Windows, 260).
   std::string longName = std::string(250, 'n') + ".c";
-  std::string longPath = Join(Folder, longName);
+  std::string longPath = JoinPath(Folder, longName);
   WriterScript writer = {"long", 1, ""};
 #ifdef _WIN32
   EXPECT_EQ(0, SaveFileSafely(longPath.c_str(), ScriptedWriter, &writer, reason));
@@ -136,14 +90,14 @@ TEST_F(SafeSaveTest, WritesANewFileOrReplacesTheOldOneWhole) {
   EXPECT_EQ(std::vector<std::string>{"sound data.c"}, ListFolder(Folder));
 #else
   ASSERT_EQ(1, SaveFileSafely(longPath.c_str(), ScriptedWriter, &writer, reason)) << reason;
-  EXPECT_EQ("long", Contents(longPath));
+  EXPECT_EQ("long", FileText(longPath));
   EXPECT_EQ((std::vector<std::string>{longName, "sound data.c"}), ListFolder(Folder));
 #endif
 }
 
 TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
-  Put(Join(Folder, "old.c"), "old");
-  MakeFolder(Join(Folder, "a folder"));
+  Put(JoinPath(Folder, "old.c"), "old");
+  MakeFolder(JoinPath(Folder, "a folder"));
   struct Case {
     const char *What;
     std::string Target;
@@ -151,12 +105,12 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     const char *Reason;  // the system's text on Linux; Windows must give one when this is not ""
     bool Called;         // whether the writer runs at all
   } cases[] = {
-      {"the writer gives up half way", Join(Folder, "old.c"), {"half", 0, ""}, "", true},
-      {"the same with no file there", Join(Folder, "fresh.c"), {"half", 0, ""}, "", true},
-      {"a folder that does not exist", Join(Join(Folder, "no such folder"), "out.c"), {"new", 1, ""},
+      {"the writer gives up half way", JoinPath(Folder, "old.c"), {"half", 0, ""}, "", true},
+      {"the same with no file there", JoinPath(Folder, "fresh.c"), {"half", 0, ""}, "", true},
+      {"a folder that does not exist", JoinPath(JoinPath(Folder, "no such folder"), "out.c"), {"new", 1, ""},
        "No such file or directory", false},
-      {"a folder as the target", Join(Folder, "a folder"), {"new", 1, ""}, "Is a directory", false},
-      {"a path that ends in a separator", Join(Folder, ""), {"new", 1, ""}, "Is a directory", false},
+      {"a folder as the target", JoinPath(Folder, "a folder"), {"new", 1, ""}, "Is a directory", false},
+      {"a path that ends in a separator", JoinPath(Folder, ""), {"new", 1, ""}, "Is a directory", false},
   };
   for (Case &c : cases) {
     char reason[SAVE_REASON_CAPACITY] = "not set";
@@ -167,7 +121,7 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     EXPECT_STREQ(c.Reason, reason) << c.What;
 #endif
     EXPECT_EQ(c.Called, !c.Writer.SeenPath.empty()) << c.What;
-    EXPECT_EQ("old", Contents(Join(Folder, "old.c"))) << c.What;
+    EXPECT_EQ("old", FileText(JoinPath(Folder, "old.c"))) << c.What;
     EXPECT_EQ((std::vector<std::string>{"a folder", "old.c"}), ListFolder(Folder)) << c.What;
   }
 }
@@ -176,7 +130,7 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
 // The writer's own write fails with the system's error: a file size limit
 // lets the first bytes through and refuses the rest.
 TEST_F(SafeSaveTest, AWriteTheSystemRefusesGivesItsReason) {
-  std::string target = Join(Folder, "old.wav");
+  std::string target = JoinPath(Folder, "old.wav");
   Put(target, "old");
   struct rlimit saved;
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
@@ -191,7 +145,7 @@ TEST_F(SafeSaveTest, AWriteTheSystemRefusesGivesItsReason) {
   signal(SIGXFSZ, savedHandler);
   EXPECT_EQ(0, result);
   EXPECT_STREQ("File too large", reason);
-  EXPECT_EQ("old", Contents(target));
+  EXPECT_EQ("old", FileText(target));
   EXPECT_EQ(std::vector<std::string>{"old.wav"}, ListFolder(Folder));
 }
 #endif
@@ -200,7 +154,7 @@ TEST_F(SafeSaveTest, KeepsTheOldFilesPermissionsAndOwner) {
 #ifdef _WIN32
   GTEST_SKIP() << "ReplaceFileA keeps a file's security on Windows; Wine keeps no Unix modes to check";
 #else
-  std::string target = Join(Folder, "private.c");
+  std::string target = JoinPath(Folder, "private.c");
   WriterScript writer = {"new", 1, ""};
   for (mode_t mode : {0600, 0640, 0755, 0444}) {
     Put(target, "old");
@@ -209,11 +163,11 @@ TEST_F(SafeSaveTest, KeepsTheOldFilesPermissionsAndOwner) {
     struct stat info;
     ASSERT_EQ(0, stat(target.c_str(), &info));
     EXPECT_EQ(mode, info.st_mode & 07777) << std::oct << mode;
-    EXPECT_EQ("new", Contents(target));
+    EXPECT_EQ("new", FileText(target));
   }
   // A new file gets what any new file gets: 0666 less the umask.
   mode_t mask = umask(027);
-  std::string fresh = Join(Folder, "fresh.c");
+  std::string fresh = JoinPath(Folder, "fresh.c");
   ASSERT_EQ(1, SaveFileSafely(fresh.c_str(), ScriptedWriter, &writer, nullptr));
   umask(mask);
   struct stat info;
@@ -234,8 +188,8 @@ TEST_F(SafeSaveTest, FollowsSymbolicLinksAndKeepsThem) {
   GTEST_SKIP() << "a Windows program under Wine cannot make a link: SaveFaultTest.FollowsALink takes the one "
                   "with_save_faults.sh makes";
 #else
-  MakeFolder(Join(Folder, "real"));
-  std::string real = Join(Join(Folder, "real"), "sound.c");
+  MakeFolder(JoinPath(Folder, "real"));
+  std::string real = JoinPath(JoinPath(Folder, "real"), "sound.c");
   Put(real, "old");
   struct Link {
     const char *Name;
@@ -245,32 +199,33 @@ TEST_F(SafeSaveTest, FollowsSymbolicLinksAndKeepsThem) {
       {"absolute", real},
       {"chained", "relative"},  // a link to a link
   };
-  for (const Link &link : links) ASSERT_EQ(0, symlink(link.Points.c_str(), Join(Folder, link.Name).c_str()));
+  for (const Link &link : links)
+    ASSERT_EQ(0, symlink(link.Points.c_str(), JoinPath(Folder, link.Name).c_str()));
   for (const Link &link : links) {
-    std::string path = Join(Folder, link.Name);
+    std::string path = JoinPath(Folder, link.Name);
     WriterScript writer = {std::string("through ") + link.Name, 1, ""};
     ASSERT_EQ(1, SaveFileSafely(path.c_str(), ScriptedWriter, &writer, nullptr)) << link.Name;
     EXPECT_EQ(path, writer.SeenPath);  // the text names the link, as the user did
-    EXPECT_EQ(writer.Bytes, Contents(real)) << link.Name;
+    EXPECT_EQ(writer.Bytes, FileText(real)) << link.Name;
     char held[512] = "";
     ASSERT_LT(0, readlink(path.c_str(), held, sizeof held - 1)) << link.Name << " is no longer a link";
     EXPECT_EQ(link.Points, held);
   }
-  EXPECT_EQ(std::vector<std::string>{"sound.c"}, ListFolder(Join(Folder, "real")));
+  EXPECT_EQ(std::vector<std::string>{"sound.c"}, ListFolder(JoinPath(Folder, "real")));
   EXPECT_EQ((std::vector<std::string>{"absolute", "chained", "real", "relative"}), ListFolder(Folder));
 
   // A link to a file still to be made makes it; a loop of links is refused.
-  ASSERT_EQ(0, symlink("real/later.c", Join(Folder, "dangling").c_str()));
+  ASSERT_EQ(0, symlink("real/later.c", JoinPath(Folder, "dangling").c_str()));
   WriterScript later = {"later", 1, ""};
-  ASSERT_EQ(1, SaveFileSafely(Join(Folder, "dangling").c_str(), ScriptedWriter, &later, nullptr));
-  EXPECT_EQ("later", Contents(Join(Join(Folder, "real"), "later.c")));
-  ASSERT_EQ(0, symlink("loop", Join(Folder, "loop").c_str()));
+  ASSERT_EQ(1, SaveFileSafely(JoinPath(Folder, "dangling").c_str(), ScriptedWriter, &later, nullptr));
+  EXPECT_EQ("later", FileText(JoinPath(JoinPath(Folder, "real"), "later.c")));
+  ASSERT_EQ(0, symlink("loop", JoinPath(Folder, "loop").c_str()));
   char reason[SAVE_REASON_CAPACITY];
-  EXPECT_EQ(0, SaveFileSafely(Join(Folder, "loop").c_str(), ScriptedWriter, &later, reason));
+  EXPECT_EQ(0, SaveFileSafely(JoinPath(Folder, "loop").c_str(), ScriptedWriter, &later, reason));
   EXPECT_STREQ("Too many levels of symbolic links", reason);
   for (const char *name : {"real/sound.c", "real/later.c", "real"}) {
-    RemoveFile(Join(Folder, name));
-    RemoveFolder(Join(Folder, name));
+    RemoveFile(JoinPath(Folder, name));
+    RemoveFolder(JoinPath(Folder, name));
   }
 #endif
 }
@@ -285,7 +240,7 @@ TEST_F(SafeSaveTest, WritesThroughADeviceOrAFifoWithoutReplacingIt) {
   EXPECT_EQ(std::vector<std::string>{}, ListFolder(Folder));
 #else
   // A FIFO: a reader gets the bytes, and it is a FIFO afterwards.
-  std::string fifo = Join(Folder, "out.fifo");
+  std::string fifo = JoinPath(Folder, "out.fifo");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   std::string received;
   std::thread reader([&] {
@@ -304,7 +259,7 @@ TEST_F(SafeSaveTest, WritesThroughADeviceOrAFifoWithoutReplacingIt) {
 
   // A null device of the test's own (as root), never the system's.
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a device node";
-  std::string null = Join(Folder, "null");
+  std::string null = JoinPath(Folder, "null");
   ASSERT_EQ(0, mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)));
   EXPECT_EQ(1, SaveFileSafely(null.c_str(), ScriptedWriter, &writer, reason)) << reason;
   ASSERT_EQ(0, lstat(null.c_str(), &info));
@@ -318,7 +273,7 @@ TEST_F(SafeSaveTest, AFileHeldOpenWithoutSharingIsNotReplaced) {
 #ifndef _WIN32
   GTEST_SKIP() << "Linux has no share modes: a file open elsewhere can always be replaced";
 #else
-  std::string target = Join(Folder, "held.c");
+  std::string target = JoinPath(Folder, "held.c");
   Put(target, "old");
   HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -329,7 +284,7 @@ TEST_F(SafeSaveTest, AFileHeldOpenWithoutSharingIsNotReplaced) {
   EXPECT_EQ(0, result);
   EXPECT_NE('\0', reason[0]);
   EXPECT_EQ("", writer.SeenPath);  // refused before anything was written
-  EXPECT_EQ("old", Contents(target));
+  EXPECT_EQ("old", FileText(target));
   EXPECT_EQ(std::vector<std::string>{"held.c"}, ListFolder(Folder));
 
   // A read-only file is not replaced either.
@@ -337,25 +292,25 @@ TEST_F(SafeSaveTest, AFileHeldOpenWithoutSharingIsNotReplaced) {
   EXPECT_EQ(0, SaveFileSafely(target.c_str(), ScriptedWriter, &writer, reason));
   EXPECT_EQ("", writer.SeenPath);
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ("old", Contents(target));
+  EXPECT_EQ("old", FileText(target));
   EXPECT_EQ(std::vector<std::string>{"held.c"}, ListFolder(Folder));
 #endif
 }
 
 TEST_F(SafeSaveTest, TellsOneFileUnderAnyNameFromAnother) {
-  std::string file = Join(Folder, "in.wav");
-  std::string other = Join(Folder, "other.wav");
+  std::string file = JoinPath(Folder, "in.wav");
+  std::string other = JoinPath(Folder, "other.wav");
   Put(file, "in");
   Put(other, "in");
   EXPECT_EQ(1, IsSameFile(file.c_str(), file.c_str()));
-  EXPECT_EQ(1, IsSameFile(file.c_str(), Join(Join(Folder, "."), "in.wav").c_str()));
+  EXPECT_EQ(1, IsSameFile(file.c_str(), JoinPath(JoinPath(Folder, "."), "in.wav").c_str()));
   EXPECT_EQ(0, IsSameFile(file.c_str(), other.c_str()));  // the same bytes, another file
-  EXPECT_EQ(0, IsSameFile(file.c_str(), Join(Folder, "missing.wav").c_str()));
+  EXPECT_EQ(0, IsSameFile(file.c_str(), JoinPath(Folder, "missing.wav").c_str()));
 #ifndef _WIN32
-  ASSERT_EQ(0, symlink("in.wav", Join(Folder, "link.wav").c_str()));
-  ASSERT_EQ(0, link(file.c_str(), Join(Folder, "hard.wav").c_str()));
-  EXPECT_EQ(1, IsSameFile(file.c_str(), Join(Folder, "link.wav").c_str()));
-  EXPECT_EQ(1, IsSameFile(Join(Folder, "hard.wav").c_str(), file.c_str()));
+  ASSERT_EQ(0, symlink("in.wav", JoinPath(Folder, "link.wav").c_str()));
+  ASSERT_EQ(0, link(file.c_str(), JoinPath(Folder, "hard.wav").c_str()));
+  EXPECT_EQ(1, IsSameFile(file.c_str(), JoinPath(Folder, "link.wav").c_str()));
+  EXPECT_EQ(1, IsSameFile(JoinPath(Folder, "hard.wav").c_str(), file.c_str()));
 #endif
 }
 
@@ -376,10 +331,10 @@ const char kNotMade[] = " was not made: these tests run under with_save_faults.s
 TEST_F(SaveFaultTest, AFullDiskLeavesTheOldFile) {
   std::string target = Fixture("QUENDREL_FULL_TARGET");
   if (target.empty()) GTEST_SKIP() << "QUENDREL_FULL_TARGET" << kNotMade;
-  const std::string old = Contents(target);
+  const std::string old = FileText(target);
   const std::vector<std::string> names = ListFolder(FolderOf(target));
   ASSERT_EQ((std::vector<std::string>{"filler", "old.bin"}), names);
-  for (const std::string &path : {target, Join(FolderOf(target), "new.bin")}) {
+  for (const std::string &path : {target, JoinPath(FolderOf(target), "new.bin")}) {
     WriterScript writer = {std::string(64 * 1024, 'n'), 1, ""};
     char reason[SAVE_REASON_CAPACITY];
     EXPECT_EQ(0, SaveFileSafely(path.c_str(), ScriptedWriter, &writer, reason)) << path;
@@ -388,7 +343,7 @@ TEST_F(SaveFaultTest, AFullDiskLeavesTheOldFile) {
 #else
     EXPECT_STREQ("No space left on device", reason);
 #endif
-    EXPECT_EQ(old, Contents(target));
+    EXPECT_EQ(old, FileText(target));
     EXPECT_EQ(names, ListFolder(FolderOf(target)));
   }
 }
@@ -396,7 +351,7 @@ TEST_F(SaveFaultTest, AFullDiskLeavesTheOldFile) {
 TEST_F(SaveFaultTest, AnImmutableFileIsNotReplaced) {
   std::string target = Fixture("QUENDREL_IMMUTABLE_TARGET");
   if (target.empty()) GTEST_SKIP() << "QUENDREL_IMMUTABLE_TARGET" << kNotMade;
-  const std::string old = Contents(target);
+  const std::string old = FileText(target);
   WriterScript writer = {"new", 1, ""};
   char reason[SAVE_REASON_CAPACITY];
   EXPECT_EQ(0, SaveFileSafely(target.c_str(), ScriptedWriter, &writer, reason));
@@ -405,7 +360,7 @@ TEST_F(SaveFaultTest, AnImmutableFileIsNotReplaced) {
 #else
   EXPECT_STREQ("Operation not permitted", reason);
 #endif
-  EXPECT_EQ(old, Contents(target));
+  EXPECT_EQ(old, FileText(target));
   EXPECT_EQ(std::vector<std::string>{"old.bin"}, ListFolder(FolderOf(target)));
 }
 
@@ -416,7 +371,7 @@ TEST_F(SaveFaultTest, FollowsALink) {
   WriterScript writer = {"through the link", 1, ""};
   char reason[SAVE_REASON_CAPACITY];
   ASSERT_EQ(1, SaveFileSafely(link.c_str(), ScriptedWriter, &writer, reason)) << reason;
-  EXPECT_EQ("through the link", Contents(real));
+  EXPECT_EQ("through the link", FileText(real));
   // Still one file under both names: the link was not replaced by a file.
   EXPECT_EQ(1, IsSameFile(link.c_str(), real.c_str()));
   EXPECT_EQ((std::vector<std::string>{"link.bin", "real.bin"}), ListFolder(FolderOf(real)));

@@ -4,11 +4,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "wav_reader.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -214,4 +217,45 @@ int FileExists(const std::string &path) {
   if (file == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(file);
   return 1;
+}
+
+std::vector<std::string> ListFolder(const std::string &folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+#else
+  DIR *dir = opendir(folder.c_str());
+  if (dir) {
+    while (struct dirent *entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+#endif
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string JoinPath(const std::string &folder, const std::string &name) {
+#ifdef _WIN32
+  return folder + "\\" + name;
+#else
+  return folder + "/" + name;
+#endif
+}
+
+std::string FolderOf(const std::string &path) { return path.substr(0, path.find_last_of("/\\")); }
+
+std::string FileText(const std::string &path) {
+  Bytes bytes = ReadFileBytes(path);
+  return FileExists(path) ? std::string(bytes.begin(), bytes.end()) : "<missing>";
 }

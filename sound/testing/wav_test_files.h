@@ -45,6 +45,14 @@ int FileExists(const std::string &path);
 void RemoveFile(const std::string &path);
 int MakeFolder(const std::string &path);
 void RemoveFolder(const std::string &path);
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> ListFolder(const std::string &folder);
+// folder + the platform's separator + name.
+std::string JoinPath(const std::string &folder, const std::string &name);
+// The folder part of a path (up to its last / or \).
+std::string FolderOf(const std::string &path);
+// The file's bytes as text; "<missing>" when there is no such file.
+std::string FileText(const std::string &path);
 // Makes a file of the given size without writing its bytes (sparse).
 int MakeSparseFile(const std::string &path, unsigned long long size);
 
