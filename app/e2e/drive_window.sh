@@ -52,3 +52,17 @@ choose_file() {
   keys_to "$dialog" Return
   wait_gone "$title"
 }
+
+# File > Exit in the main window; the program must end within 30 s with
+# exit code 0. The failure names the program as given.
+#   exit_program <main window> <the program, as the failure names it>
+exit_program() {
+  local main=$1 program=$2 deadline=$((SECONDS + 30)) rc
+  keys_to "$main" alt+f x
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "$program did not end after File > Exit"
+  wait "$app_pid"
+  rc=$?
+  app_pid=
+  [ $rc = 0 ] || fail "$program exited with $rc"
+}

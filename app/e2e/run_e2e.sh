@@ -18,16 +18,7 @@ cli=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-own_environment=0
-if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  export QUENDREL_XVFB=1
-  . "$root/scripts/wine-env.sh" || exit 1
-  own_environment=1
-fi
-
-work=$(mktemp -d /tmp/quendrel-e2e.XXXXXX)
-winwork="Z:${work//\//\\}"
-app_pid=
+. "$here/e2e_setup.sh" quendrel-e2e
 
 fail() {
   echo "e2e: FAILED: $*" >&2
@@ -35,13 +26,6 @@ fail() {
   ls -la "$work" >&2
   exit 1
 }
-
-finish() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
-  rm -rf "$work"
-  if [ $own_environment = 1 ]; then quendrel_wine_cleanup; fi
-}
-trap finish EXIT
 
 . "$here/drive_window.sh"
 . "$here/panel_e2e.sh"
@@ -109,14 +93,7 @@ panel_mix_step
 graph_marker_step
 
 # File > Exit; the files are complete once the program has ended.
-keys_to "$main" alt+f x
-deadline=$((SECONDS + 30))
-while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
-wait "$app_pid"
-rc=$?
-app_pid=
-[ $rc = 0 ] || fail "the program exited with $rc"
+exit_program "$main" "the program"
 
 [ -f "$work/beep.c" ] || fail "no C file written"
 mix=$(find "$work" -maxdepth 1 -iname mix.wav | head -n1)
@@ -171,14 +148,7 @@ main=$(wait_window 'Quendrel: beep copy.wav') || exit 1
 keys_to "$main" alt+t m
 keys_to "$main" alt+f w
 choose_file 'Save As' "$winwork\\argument-mix.wav"
-keys_to "$main" alt+f x
-deadline=$((SECONDS + 30))
-while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program started with a file did not end after File > Exit"
-wait "$app_pid"
-rc=$?
-app_pid=
-[ $rc = 0 ] || fail "the program started with a file exited with $rc"
+exit_program "$main" "the program started with a file"
 cmp "$work/beep.wav" "$work/argument-mix.wav" || fail "the mix of the file named on the command line differs"
 
 echo "e2e: passed"

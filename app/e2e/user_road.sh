@@ -25,16 +25,7 @@ exe=$(realpath "$exe") cli=$(realpath "$cli")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-own_environment=0
-if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  export QUENDREL_XVFB=1
-  . "$root/scripts/wine-env.sh" || exit 1
-  own_environment=1
-fi
-
-work=$(mktemp -d /tmp/quendrel-road.XXXXXX)
-winwork="Z:${work//\//\\}"
-app_pid=
+. "$here/e2e_setup.sh" quendrel-road
 export ALSA_CONFIG_PATH=${ALSA_CONFIG_PATH:-/usr/share/alsa/alsa.conf:$root/output/testdata/alsa-capture.conf}
 export ALSA_CAPTURE_FILE=${ALSA_CAPTURE_FILE:-$work/capture.raw}
 
@@ -46,13 +37,6 @@ fail() {
     echo "road: the screen at the failure: /tmp/quendrel-road-failed.png" >&2
   exit 1
 }
-
-finish() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
-  rm -rf "$work"
-  if [ $own_environment = 1 ]; then quendrel_wine_cleanup; fi
-}
-trap finish EXIT
 
 . "$here/drive_window.sh"
 . "$here/drive_panel.sh"
@@ -313,14 +297,7 @@ expect_value CustSliderCtrl 45000 $CSLM_GETPOS "$fader0"
 expect_value CustSliderCtrl 45003 $CSLM_GETPOS "$fader3"
 echo "road: road-mix.wav opened again, its fields and the panel read"
 
-keys_to "$main" alt+f x
-deadline=$((SECONDS + 30))
-while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Exit"
-wait "$app_pid"
-rc=$?
-app_pid=
-[ $rc = 0 ] || fail "the program exited with $rc"
+exit_program "$main" "the program"
 
 # The mix, worked out from the input with the mixer's arithmetic: each input
 # scaled by its own channel's fader (truncated toward zero, clipped to 24
