@@ -172,11 +172,6 @@ void CorpusOpenTest::CheckPanel(const std::string &name) {
   EXPECT_EQ(n == 1, (ToolsItemState(window_, IDM_MIX_STEREO) & MF_GRAYED) != 0) << name;
 }
 
-std::string FileText(const std::string &path) {
-  Bytes bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 void CorpusOpenTest::MixPaintExportAndSave(const std::string &name, int channels, int bits) {
   const std::string what = name + ": " + std::to_string(channels) + " x " + std::to_string(bits);
   ClickMiddle(bits == 8 ? Mixer8BitButton : Mixer16BitButton);

@@ -29,11 +29,6 @@ int FixedClock(struct tm *when) {
   return 1;
 }
 
-std::string FileText(const std::string &path) {
-  Bytes bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // The C file of the plain writer for the same sound and options.
 std::string ReferenceText(const SoundData *sound, const ExportOptions *options, const char *name) {
   std::string path = ScratchPath("corpus_reference.c");
