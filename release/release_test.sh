@@ -22,29 +22,15 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 e2e=$root/app/e2e
 
-own_environment=0
-if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  export QUENDREL_XVFB=1
-  . "$root/scripts/wine-env.sh" || exit 1
-  own_environment=1
-fi
-
-work=$(mktemp -d /tmp/quendrel-release.XXXXXX)
-# A folder of drive C: that will hold only Quendrel.exe, with a blank in its name.
-alone=$(mktemp -d "$WINEPREFIX/drive_c/Quendrel alone.XXXXXX")
-app_pid=
-
 fail() {
   echo "release: FAILED: $*" >&2
   exit 1
 }
 
-finish() {
-  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
-  rm -rf "$work" "$alone"
-  if [ $own_environment = 1 ]; then quendrel_wine_cleanup; fi
-}
-trap finish EXIT
+. "$e2e/e2e_setup.sh" quendrel-release
+# A folder of drive C: that will hold only Quendrel.exe, with a blank in its name.
+alone=$(mktemp -d "$WINEPREFIX/drive_c/Quendrel alone.XXXXXX")
+trap 'rm -rf "$alone"; finish' EXIT
 
 . "$e2e/drive_window.sh"
 
