@@ -1,8 +1,8 @@
 #!/bin/bash
 # The download as a Windows user gets it: unpacks the release zip into an
 # empty folder and checks what it holds (the two programs, the guide with
-# every picture it shows, the licence), reads Quendrel.exe's version block as
-# Windows does, runs quendrel-cli.exe from the unpacked folder (--version and
+# every picture it shows, the licence), reads both programs' version blocks
+# as Windows does, runs quendrel-cli.exe from the unpacked folder (--version and
 # a conversion, compared byte for byte), and starts Quendrel.exe from there
 # and from a folder of drive C: that holds nothing else, finds its main
 # window and closes it with Alt+F4.
@@ -67,26 +67,32 @@ for reference in $references; do
   [ -f "$folder/$reference" ] || fail "the guide names $reference, which is not in the zip"
 done
 
-# The version block, as Explorer's Properties read it.
-version=$(timeout 20 wine "$file_version" "$(winepath -w "$folder/Quendrel.exe" 2>/dev/null)" </dev/null 2>&1) ||
-  fail "file_version failed: $version"
-version=${version//$'\r'/}
-expected_version='FILEVERSION 1.0.0.0
+# The version blocks, as Explorer's Properties read them: the two programs
+# share the version and the makers, and name themselves.
+check_version_block() {
+  local program=$1 description=$2 internal_name=$3 version expected
+  version=$(timeout 20 wine "$file_version" "$(winepath -w "$folder/$program" 2>/dev/null)" </dev/null 2>&1) ||
+    fail "file_version $program failed: $version"
+  version=${version//$'\r'/}
+  expected="FILEVERSION 1.0.0.0
 PRODUCTVERSION 1.0.0.0
 FILEFLAGS 0x0
 FILEOS 0x4
 FILETYPE 0x1
 Translation 0409 1200
 CompanyName=The Quendrel developers
-FileDescription=Quendrel: WAV to C source converter
+FileDescription=$description
 FileVersion=1.0.0.0
-InternalName=Quendrel
+InternalName=$internal_name
 LegalCopyright=Copyright (C) 2026 The Quendrel developers
-OriginalFilename=Quendrel.exe
+OriginalFilename=$program
 ProductName=Quendrel
-ProductVersion=1.0.0.0'
-[ "$version" = "$expected_version" ] || fail "Quendrel.exe's version block reads
+ProductVersion=1.0.0.0"
+  [ "$version" = "$expected" ] || fail "$program's version block reads
 $version"
+}
+check_version_block Quendrel.exe 'Quendrel: WAV to C source converter' Quendrel
+check_version_block quendrel-cli.exe 'quendrel-cli: WAV to C source converter for the command line' quendrel-cli
 
 # quendrel-cli.exe from the unpacked folder, run in a folder of its own.
 mkdir "$work/sounds" || fail "no folder for the sounds"
