@@ -1,0 +1,33 @@
+#include "sound_codec.h"
+
+size_t ImaAdpcmFramesPerBlock(int channels, int blockBytes) {
+  if (channels < 1 || blockBytes <= 4 * channels) return 0;
+  int body = blockBytes - 4 * channels;
+  if (body % (4 * channels) != 0) return 0;
+  return (size_t)(body / channels) * 2 + 1;
+}
+
+size_t EncodedDataBytes(SoundCodec codec, int channels, int bits, size_t frames, int blockBytes) {
+  if (channels < 1) return 0;
+  switch (codec) {
+    case SOUND_CODEC_PCM:
+      if (bits != 8 && bits != 16) return 0;
+      return frames * (size_t)channels * (size_t)(bits / 8);
+    case SOUND_CODEC_ULAW:
+      return frames * (size_t)channels;
+    case SOUND_CODEC_IMA_ADPCM: {
+      size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
+      if (perBlock == 0) return 0;
+      size_t whole = frames / perBlock;
+      size_t rest = frames % perBlock;
+      size_t bytes = whole * (size_t)blockBytes;
+      if (rest > 0) {
+        // The header holds the first frame; the others go in groups of 8.
+        size_t groups = (rest - 1 + 7) / 8;
+        bytes += (size_t)(4 * channels) + groups * (size_t)(4 * channels);
+      }
+      return bytes;
+    }
+  }
+  return 0;
+}
