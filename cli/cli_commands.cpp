@@ -215,6 +215,28 @@ int RunExport(const CliOptions *options, FILE *err) {
   return WriteError(err, options->OutputPath, reason);
 }
 
+// The first option given whose conversion this build cannot do yet, or null.
+const char *UnbuiltOption(const CliOptions *options) {
+  if (options->TrimGiven) return "--trim-silence";
+  if (options->Normalize) return "--normalize";
+  if (options->Rate) return "--rate";
+  if (options->FitGiven) return "--fit";
+  if (options->Dither) return "--dither";
+  if (options->CodecGiven) return "--codec";
+  if (options->Block) return "--block";
+  if (options->Target) return "--target";
+  if (options->DecoderPath) return "--decoder";
+  if (options->Command == CLI_COMMAND_INFO) {
+    // info says the output's size only once the chain is built.
+    if (options->Channels) return options->Channels == 1 ? "--mono" : "--stereo";
+    if (options->Bits) return "--bits";
+    for (int i = 0; i < MIX_STRIP_COUNT; ++i)
+      if (options->FaderGiven[i] || options->RouteGiven[i]) return options->FaderGiven[i] ? "--fader" : "--route";
+    if (options->FirstGiven || options->LastGiven) return options->FirstGiven ? "--first" : "--last";
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err) {
@@ -231,6 +253,10 @@ int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *
       return UsageError(err, error);
     default:
       break;
+  }
+  if (const char *unbuilt = UnbuiltOption(&options)) {
+    snprintf(error, sizeof error, "%s is not available in this build yet", unbuilt);
+    return UsageError(err, error);
   }
   if (options.Command == CLI_COMMAND_INFO) return RunInfo(&options, out, err);
   if (options.Command == CLI_COMMAND_C) {

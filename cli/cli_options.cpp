@@ -12,8 +12,10 @@ namespace {
 struct ParseState {
   CliOptions *Options;       // being filled
   char *Error;               // CLI_ERROR_CAPACITY characters
-  const char *MixOption;     // first mix option given (c, wav)
-  const char *SectionOption; // first option of the C export given (c only)
+  const char *MixOption;     // first mix option given (c, wav, info)
+  const char *FrameOption;   // first of --first and --last given (c, info)
+  const char *SectionOption; // first option of the C file given (c only)
+  const char *ChainOption;   // first option of the conversion chain given (c, wav, info)
   int OperandCount;          // operands seen so far: command, then file
 };
 
@@ -47,6 +49,54 @@ int ParseStrip(ParseState *state, const char *option, const char *text, int *str
     return Fail(state, message, text);
   }
   ++*rest;  // past '='
+  return 1;
+}
+
+// A level in dBFS: an optional minus sign, digits and an optional decimal
+// part, 0 or below.
+int ParseLevel(const char *text, double *level) {
+  const char *p = text;
+  int negative = *p == '-';
+  if (negative) ++p;
+  if (*p < '0' || *p > '9') return 0;
+  double value = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (++digits <= 6) value = value * 10 + (*p - '0');
+    else return 0;
+  if (*p == '.') {
+    ++p;
+    if (*p < '0' || *p > '9') return 0;
+    double scale = 0.1;
+    for (digits = 0; *p >= '0' && *p <= '9'; ++p, scale /= 10)
+      if (++digits <= 6) value += (*p - '0') * scale;
+      else return 0;
+  }
+  if (*p) return 0;
+  if (!negative && value > 0) return 0;
+  *level = negative ? -value : value;
+  return 1;
+}
+
+// A budget of bytes: digits and an optional K or M (1024 or 1048576 bytes),
+// 1 to 4 GiB - 1.
+int ParseBudget(const char *text, unsigned long *bytes) {
+  unsigned long long n = 0;
+  const char *p = text;
+  if (*p < '0' || *p > '9') return 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + (unsigned)(*p - '0');
+    if (n > 0xFFFFFFFFull) return 0;
+  }
+  if (*p == 'K' || *p == 'k') {
+    n *= 1024;
+    ++p;
+  } else if (*p == 'M' || *p == 'm') {
+    n *= 1024 * 1024;
+    ++p;
+  }
+  if (*p || n == 0 || n > 0xFFFFFFFFull) return 0;
+  *bytes = (unsigned long)n;
   return 1;
 }
 
@@ -100,8 +150,9 @@ int IsCIdentifier(const char *text) {
 // The options that take a value, by their long name: the name as a text that
 // outlives the argument being parsed, or null.
 const char *ValueOptionName(const char *name) {
-  static const char *const names[] = {"--output", "--bits", "--fader", "--route",
-                                      "--first",  "--last", "--name",  "--header"};
+  static const char *const names[] = {"--output", "--bits",    "--fader",         "--route", "--first",
+                                      "--last",   "--name",    "--header",        "--rate",  "--codec",
+                                      "--block",  "--decoder", "--trim-silence",  "--target", "--fit"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -109,14 +160,69 @@ const char *ValueOptionName(const char *name) {
 
 // The same for the flags.
 const char *FlagName(const char *name) {
-  static const char *const names[] = {"--mono", "--stereo", "--separate", "--signed", "--stdint", "--const"};
+  static const char *const names[] = {"--mono",  "--stereo",    "--separate", "--signed",
+                                      "--stdint", "--const",    "--normalize", "--dither"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
 }
 
+// The options of the conversion chain and the codecs that take a value.
+int ApplyChainOption(ParseState *state, const char *name, const char *value) {
+  CliOptions *options = state->Options;
+  if (strcmp(name, "--trim-silence") == 0) {
+    if (!ParseLevel(value, &options->TrimDb))
+      return Fail(state, "--trim-silence: expected a level in dBFS, 0 or below (such as -60), not '%.100s'",
+                  value);
+    options->TrimGiven = 1;
+  } else if (strcmp(name, "--rate") == 0) {
+    int rate = 0;
+    if (!ParseCount(value, '\0', &rate, 0) || rate < (int)CLI_LOWEST_RATE || rate > (int)CLI_HIGHEST_RATE)
+      return Fail(state, "--rate: the rate is a whole number of hertz from 1000 to 192000, not '%.100s'", value);
+    options->Rate = (unsigned)rate;
+  } else if (strcmp(name, "--codec") == 0) {
+    if (strcmp(value, "pcm") == 0) options->Codec = SOUND_CODEC_PCM;
+    else if (strcmp(value, "ulaw") == 0) options->Codec = SOUND_CODEC_ULAW;
+    else if (strcmp(value, "ima-adpcm") == 0) options->Codec = SOUND_CODEC_IMA_ADPCM;
+    else return Fail(state, "--codec: expected pcm, ulaw or ima-adpcm, not '%.100s'", value);
+    options->CodecGiven = 1;
+  } else if (strcmp(name, "--block") == 0) {
+    // Checked against the mix's channels once the whole line is read.
+    int block = 0;
+    if (!ParseCount(value, '\0', &block, 0) || block == 0)
+      return Fail(state, "--block: expected a number of bytes, not '%.100s'", value);
+    options->Block = block;
+  } else if (strcmp(name, "--decoder") == 0) {
+    if (!*value) return Fail(state, "%s: the decoder header's path is empty", name);
+    if (strcmp(value, "-") == 0)
+      return Fail(state, "%s: the decoder header cannot go to standard output; name a file", name);
+    options->DecoderPath = value;
+  } else if (strcmp(name, "--target") == 0) {
+    if (strcmp(value, "generic") == 0) options->Target = CLI_TARGET_GENERIC;
+    else if (strcmp(value, "avr") == 0) options->Target = CLI_TARGET_AVR;
+    else if (strcmp(value, "arm") == 0) options->Target = CLI_TARGET_ARM;
+    else return Fail(state, "--target: expected generic, avr or arm, not '%.100s'", value);
+  } else {  // --fit
+    if (!ParseBudget(value, &options->FitBytes))
+      return Fail(state,
+                  "--fit: expected a number of bytes from 1 to 4294967295, with an optional K or M "
+                  "(1024-based), such as 32K, not '%.100s'",
+                  value);
+    options->FitGiven = 1;
+  }
+  // --decoder and --target shape the C file; the others the data.
+  const int forC = strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0;
+  if (forC && !state->SectionOption) state->SectionOption = name;
+  if (!forC && !state->ChainOption) state->ChainOption = name;
+  return 1;
+}
+
 int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   CliOptions *options = state->Options;
+  if (strcmp(name, "--trim-silence") == 0 || strcmp(name, "--rate") == 0 || strcmp(name, "--codec") == 0 ||
+      strcmp(name, "--block") == 0 || strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
+      strcmp(name, "--fit") == 0)
+    return ApplyChainOption(state, name, value);
   if (strcmp(name, "--output") == 0) {
     if (!*value) return Fail(state, "%s: the output path is empty", name);
     options->OutputPath = value;
@@ -166,7 +272,7 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     options->LastGiven = 1;
     options->Last = frame;
   }
-  if (!state->SectionOption) state->SectionOption = name;
+  if (!state->FrameOption) state->FrameOption = name;
   return 1;
 }
 
@@ -176,6 +282,12 @@ void ApplyFlag(ParseState *state, const char *name) {
   if (strcmp(name, "--mono") == 0 || strcmp(name, "--stereo") == 0) {
     options->Channels = name[2] == 'm' ? 1 : 2;
     if (!state->MixOption) state->MixOption = name;
+    return;
+  }
+  if (strcmp(name, "--normalize") == 0 || strcmp(name, "--dither") == 0) {
+    if (name[2] == 'n') options->Normalize = 1;
+    else options->Dither = 1;
+    if (!state->ChainOption) state->ChainOption = name;
     return;
   }
   if (strcmp(name, "--separate") == 0) options->Separate = 1;
@@ -209,6 +321,40 @@ const char *CommandName(int command) {
   }
 }
 
+// The checks of the conversion options against each other.
+int CheckChain(ParseState *state) {
+  CliOptions *options = state->Options;
+  char message[CLI_ERROR_CAPACITY];
+  if (options->FitGiven && options->Rate)
+    return Fail(state, "%s", "--fit chooses the rate itself: give --fit or --rate, not both");
+  const char *codec = options->Codec == SOUND_CODEC_ULAW ? "ulaw" : "ima-adpcm";
+  if (options->Codec != SOUND_CODEC_PCM) {
+    const char *pcmOnly = options->Bits ? "--bits" : options->Signed ? "--signed" : options->Dither ? "--dither"
+                                                   : options->Separate ? "--separate" : nullptr;
+    if (pcmOnly) {
+      snprintf(message, sizeof message, "%s does not apply to --codec %s (it applies to pcm)", pcmOnly, codec);
+      return Fail(state, "%s", message);
+    }
+  }
+  if (options->Dither && options->Bits == 16)
+    return Fail(state, "%s", "--dither applies when the result is narrowed to 8 bits, not to --bits 16");
+  if (options->Block) {
+    if (options->Codec != SOUND_CODEC_IMA_ADPCM)
+      return Fail(state, "%s", "--block applies to --codec ima-adpcm only");
+    const int channels = options->Channels ? options->Channels : 1;
+    // The block's header word per channel, then whole groups of 4 bytes per
+    // channel; a WAV file's block align is 16 bits.
+    if (ImaAdpcmFramesPerBlock(channels, options->Block) == 0 || options->Block > 0xFFFF) {
+      snprintf(message, sizeof message,
+               "--block: a block of a %s mix is %d to %d bytes in steps of %d, not %d",
+               channels == 1 ? "mono" : "stereo", 8 * channels, 0x10000 - 4 * channels, 4 * channels,
+               options->Block);
+      return Fail(state, "%s", message);
+    }
+  }
+  return 1;
+}
+
 // The checks that need the whole command line.
 int CheckCombination(ParseState *state) {
   CliOptions *options = state->Options;
@@ -217,30 +363,33 @@ int CheckCombination(ParseState *state) {
   char message[CLI_ERROR_CAPACITY];
   const char *command = CommandName(options->Command);
   if (options->Command == CLI_COMMAND_INFO) {
-    const char *unused = options->OutputPath ? "--output" : state->MixOption ? state->MixOption
-                                                                           : state->SectionOption;
+    // info takes the options that decide the output's data, and says its size.
+    const char *unused = options->OutputPath ? "--output" : state->SectionOption;
     if (unused) {
       snprintf(message, sizeof message, "%s does not apply to the info command", unused);
       return Fail(state, "%s", message);
     }
-    return 1;
+    return CheckChain(state);
   }
   if (!options->OutputPath) {
     snprintf(message, sizeof message, "the %s command needs an output file (-o PATH)", command);
     return Fail(state, "%s", message);
   }
-  if (options->Command == CLI_COMMAND_WAV && state->SectionOption) {
-    snprintf(message, sizeof message, "%s does not apply to the wav command (it saves the whole mix)",
-             state->SectionOption);
+  const char *notForWav = state->SectionOption ? state->SectionOption : state->FrameOption;
+  if (options->Command == CLI_COMMAND_WAV && notForWav) {
+    snprintf(message, sizeof message, "%s does not apply to the wav command (it saves the whole mix)", notForWav);
     return Fail(state, "%s", message);
   }
   if (options->HeaderPath && strcmp(options->HeaderPath, options->OutputPath) == 0)
     return Fail(state, "%s", "--header: the header and the C file must be different files");
+  if (options->DecoderPath && (strcmp(options->DecoderPath, options->OutputPath) == 0 ||
+                               (options->HeaderPath && strcmp(options->DecoderPath, options->HeaderPath) == 0)))
+    return Fail(state, "%s", "--decoder: the decoder header must be a file of its own, not the C file or --header's");
   if (options->FirstGiven && options->LastGiven && options->First > options->Last) {
     snprintf(message, sizeof message, "--first %d lies after --last %d", options->First, options->Last);
     return Fail(state, "%s", message);
   }
-  return 1;
+  return CheckChain(state);
 }
 
 }  // namespace
@@ -248,7 +397,8 @@ int CheckCombination(ParseState *state) {
 int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
   memset(options, 0, sizeof *options);
   error[0] = '\0';
-  ParseState state = {options, error, 0, 0, 0};
+  options->Codec = SOUND_CODEC_PCM;
+  ParseState state = {options, error, 0, 0, 0, 0, 0};
   int operandsOnly = 0;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
@@ -307,12 +457,23 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
   return CheckCombination(&state) ? CLI_PARSE_RUN : CLI_PARSE_ERROR;
 }
 
+int UsesConversionChain(const CliOptions *options) {
+  return options->TrimGiven || options->Normalize || options->Rate || options->Dither || options->CodecGiven ||
+         options->Block || options->DecoderPath || options->Target || options->FitGiven;
+}
+
+int ImaBlockBytes(const CliOptions *options) {
+  return options->Block ? options->Block : IMA_ADPCM_DEFAULT_BLOCK;
+}
+
 const char *CliHelpText(void) {
-  return "Usage: quendrel-cli info FILE\n"
+  return "Usage: quendrel-cli info FILE [mix options] [--first F] [--last L]\n"
+         "                       [conversion options]\n"
          "       quendrel-cli c FILE -o OUT.c [mix options] [--first F] [--last L]\n"
          "                    [--separate] [--signed] [--stdint] [--const]\n"
-         "                    [--name NAME] [--header OUT.h]\n"
-         "       quendrel-cli wav FILE -o OUT.wav [mix options]\n"
+         "                    [--name NAME] [--header OUT.h] [conversion options]\n"
+         "                    [--target T] [--decoder OUT.h]\n"
+         "       quendrel-cli wav FILE -o OUT.wav [mix options] [conversion options]\n"
          "\n"
          "Turns a WAV file (PCM or extensible PCM, 1 to 8 channels of 8, 16 or 24\n"
          "bits) into a mix and writes it as C source or as a WAV file, byte for byte\n"
@@ -320,15 +481,18 @@ const char *CliHelpText(void) {
          "FILE may be - for standard input, or a pipe or FIFO, read to its end.\n"
          "\n"
          "Commands:\n"
-         "  info               print the format fields and the number of frames of FILE\n"
+         "  info               print the format fields and the number of frames of FILE;\n"
+         "                     with mix or conversion options, also the output's frames,\n"
+         "                     rate, channels, bits, codec and bytes of data\n"
          "  c                  write the section of the mix as C source BYTE arrays\n"
          "  wav                save the whole mix as a WAV file\n"
          "\n"
-         "Mix options (c, wav):\n"
+         "Mix options (c, wav, info):\n"
          "  --mono, --stereo   one or two channels in the mix (default: mono;\n"
          "                     stereo needs a file of two or more channels)\n"
          "  --bits 8|16        bits per sample of the mix (default: 8; 16 needs a file\n"
-         "                     of more than 8 bits)\n"
+         "                     of more than 8 bits); with conversion options, the\n"
+         "                     width written after them (the mix is then 16 bits)\n"
          "  --fader N=POS      fader of strip N at POS, 0 to 100 (default: 100); it sets\n"
          "                     the level of input channel N, whichever strip routes it\n"
          "  --route N=IN:OUT   strip N reads input channel IN and feeds mix channel OUT\n"
@@ -337,7 +501,7 @@ const char *CliHelpText(void) {
          "                     when the file has more than N channels.\n"
          "\n"
          "C options (c):\n"
-         "  --first F          first frame of the section (default: 0)\n"
+         "  --first F          first frame of the section (default: 0; info too)\n"
          "  --last L           last frame of the section (default: the last frame)\n"
          "  --separate         one array per channel (default: one interleaved array)\n"
          "  --signed           signed values (default: unsigned)\n"
@@ -348,10 +512,29 @@ const char *CliHelpText(void) {
          "                     place in read-only memory\n"
          "  --name NAME        the array is NAME (NAME0, NAME1, ... with --separate) and\n"
          "                     its count NAME_NUM_ELEMENTS in upper case (default: data\n"
-         "                     and NUM_ELEMENTS); NAME must be a C identifier\n"
+         "                     and NUM_ELEMENTS); NAME must be a C identifier; with any\n"
+         "                     conversion option, --target or --decoder, also the\n"
+         "                     descriptor NAME_sound and NAME_RATE, NAME_CHANNELS,\n"
+         "                     NAME_FRAMES and NAME_BYTES\n"
          "  --header OUT.h     also write a header with an include guard, the count and\n"
          "                     an extern declaration of each array, so that OUT.c can be\n"
          "                     compiled on its own and used from other files\n"
+         "  --target T         C for a part: generic (const, <stdint.h>), avr (data in\n"
+         "                     program memory) or arm (const, 4-byte aligned)\n"
+         "  --decoder OUT.h    also write the header that decodes the data:\n"
+         "                     quendrel_decode() and struct quendrel_sound\n"
+         "\n"
+         "Conversion options (c, wav, info), applied in this order after the mix:\n"
+         "  --trim-silence DB  drop the leading and trailing frames whose every channel\n"
+         "                     stays below DB dBFS (0 or below, such as -60)\n"
+         "  --normalize        a gain that takes the peak to full scale\n"
+         "  --rate HZ          resample to HZ frames per second, 1000 to 192000\n"
+         "  --fit BYTES        the highest rate at which the data fits in BYTES (K and\n"
+         "                     M suffixes, 1024-based); the rate chosen is said\n"
+         "  --dither           TPDF dither when narrowing to 8 bits\n"
+         "  --codec C          pcm (default), ulaw (8 bits a sample) or ima-adpcm\n"
+         "                     (4 bits a sample, WAV format 0x0011 blocks)\n"
+         "  --block BYTES      bytes of an IMA ADPCM block (default: 256)\n"
          "\n"
          "Other options:\n"
          "  -o, --output PATH  the file to write, never FILE itself; an existing file\n"
@@ -368,6 +551,6 @@ const char *CliHelpText(void) {
          "\n"
          "Exit status: 0 done; 1 the file could not be read or was refused, it does\n"
          "not allow what was asked (--stereo on a mono file, --bits 16 on an 8-bit\n"
-         "file, a strip or frame it does not have), or the output could not be\n"
-         "written; 2 the arguments are wrong whatever the file.\n";
+         "file, a strip or frame it does not have, a budget it cannot fit), or the\n"
+         "output could not be written; 2 the arguments are wrong whatever the file.\n";
 }

@@ -5,6 +5,7 @@
 #define QUENDREL_CLI_CLI_OPTIONS_H
 
 #include "mixer.h"
+#include "sound_codec.h"
 
 #define CLI_PROGRAM_NAME "quendrel-cli"
 
@@ -21,6 +22,16 @@
 #define CLI_PARSE_ERROR 3    // usage error, message in the error text
 
 #define CLI_ERROR_CAPACITY 256
+
+// Targets of --target.
+#define CLI_TARGET_NONE 0     // not given: today's C file
+#define CLI_TARGET_GENERIC 1  // const data, <stdint.h> types
+#define CLI_TARGET_AVR 2      // data in program memory (PROGMEM)
+#define CLI_TARGET_ARM 3      // const data, 4-byte aligned
+
+// The range of --rate.
+#define CLI_LOWEST_RATE 1000u
+#define CLI_HIGHEST_RATE 192000u
 
 typedef struct CliOptions {
   int Command;                          // a CLI_COMMAND_ value
@@ -43,12 +54,31 @@ typedef struct CliOptions {
   int Const;                            // --const: const arrays
   const char *Name;                     // --name: the arrays' name, a C identifier; null if not given
   const char *HeaderPath;               // --header: the header to write beside the C file; null if not given
+  int TrimGiven;                        // 1 when --trim-silence was given
+  double TrimDb;                        // its level in dBFS, 0 or below
+  int Normalize;                        // --normalize: the section's peak to full scale
+  unsigned Rate;                        // --rate: the output's frames per second; 0 when not given
+  int Dither;                           // --dither: TPDF dither when narrowing to 8 bits
+  int CodecGiven;                       // 1 when --codec was given
+  SoundCodec Codec;                     // --codec, SOUND_CODEC_PCM when not given
+  int Block;                            // --block: bytes of an IMA ADPCM block; 0 when not given
+  const char *DecoderPath;              // --decoder: the decoder header to write; null if not given
+  int Target;                           // --target, a CLI_TARGET_ value
+  int FitGiven;                         // 1 when --fit was given
+  unsigned long FitBytes;               // its budget of data bytes
 } CliOptions;
 
 // Fills options from argv[1 .. argc - 1]. Options and operands may come in
 // any order; "--" makes every later argument an operand. On CLI_PARSE_ERROR
 // the error text (CLI_ERROR_CAPACITY characters) says what is wrong.
 int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error);
+
+// 1 when any option of the conversion chain or the codecs is given: the mix
+// is then made at 16 bits and --bits is the width written at the end.
+int UsesConversionChain(const CliOptions *options);
+
+// The bytes of an IMA ADPCM block: --block, or the default.
+int ImaBlockBytes(const CliOptions *options);
 
 // The text of --help.
 const char *CliHelpText(void);

@@ -41,7 +41,7 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
       {{"c", "a.wav", "-o", "x.c", "--first", "5", "--last", "4"}, "--first 5 lies after --last 4"},
       {{"wav", "a.wav", "-o", "x.wav", "--signed"}, "--signed does not apply to the wav command (it saves the whole mix)"},
       {{"wav", "a.wav", "-o", "x.wav", "--last", "3"}, "--last does not apply to the wav command (it saves the whole mix)"},
-      {{"info", "a.wav", "--stereo"}, "--stereo does not apply to the info command"},
+      {{"info", "a.wav", "--separate"}, "--separate does not apply to the info command"},
       {{"info", "a.wav", "-o", "x.c"}, "--output does not apply to the info command"},
       {{"c", "a.wav", "-o", "x.c", "--name", "2beep"},
        "--name: '2beep' is not a C identifier (letters, digits and '_', not a digit first, not a keyword, at "
@@ -68,6 +68,73 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
        "--header does not apply to the wav command (it saves the whole mix)"},
       {{"info", "a.wav", "--const"}, "--const does not apply to the info command"},
       {{"info", "a.wav", "--name", "beep"}, "--name does not apply to the info command"},
+      // The conversion options.
+      {{"c", "a.wav", "-o", "x.c", "--trim-silence"}, "--trim-silence needs a value"},
+      {{"c", "a.wav", "-o", "x.c", "--trim-silence", "60"},
+       "--trim-silence: expected a level in dBFS, 0 or below (such as -60), not '60'"},
+      {{"c", "a.wav", "-o", "x.c", "--trim-silence=-6x"},
+       "--trim-silence: expected a level in dBFS, 0 or below (such as -60), not '-6x'"},
+      {{"c", "a.wav", "-o", "x.c", "--trim-silence", "-inf"},
+       "--trim-silence: expected a level in dBFS, 0 or below (such as -60), not '-inf'"},
+      {{"c", "a.wav", "-o", "x.c", "--trim-silence", "-."},
+       "--trim-silence: expected a level in dBFS, 0 or below (such as -60), not '-.'"},
+      {{"c", "a.wav", "-o", "x.c", "--normalize=1"}, "--normalize takes no value"},
+      {{"c", "a.wav", "-o", "x.c", "--rate", "999"},
+       "--rate: the rate is a whole number of hertz from 1000 to 192000, not '999'"},
+      {{"c", "a.wav", "-o", "x.c", "--rate", "192001"},
+       "--rate: the rate is a whole number of hertz from 1000 to 192000, not '192001'"},
+      {{"c", "a.wav", "-o", "x.c", "--rate", "8000.5"},
+       "--rate: the rate is a whole number of hertz from 1000 to 192000, not '8000.5'"},
+      {{"wav", "a.wav", "-o", "x.wav", "--rate"}, "--rate needs a value"},
+      {{"c", "a.wav", "-o", "x.c", "--dither=on"}, "--dither takes no value"},
+      {{"c", "a.wav", "-o", "x.c", "--dither", "--bits", "16"},
+       "--dither applies when the result is narrowed to 8 bits, not to --bits 16"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "alaw"}, "--codec: expected pcm, ulaw or ima-adpcm, not 'alaw'"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ulaw", "--bits", "8"},
+       "--bits does not apply to --codec ulaw (it applies to pcm)"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--signed"},
+       "--signed does not apply to --codec ima-adpcm (it applies to pcm)"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ulaw", "--dither"},
+       "--dither does not apply to --codec ulaw (it applies to pcm)"},
+      {{"c", "a.wav", "-o", "x.c", "--block", "256"}, "--block applies to --codec ima-adpcm only"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--block", "0"},
+       "--block: expected a number of bytes, not '0'"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--block", "258"},
+       "--block: a block of a mono mix is 8 to 65532 bytes in steps of 4, not 258"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--block", "4"},
+       "--block: a block of a mono mix is 8 to 65532 bytes in steps of 4, not 4"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--block", "65536"},
+       "--block: a block of a mono mix is 8 to 65532 bytes in steps of 4, not 65536"},
+      {{"wav", "a.wav", "-o", "x.wav", "--block", "260", "--codec", "ima-adpcm", "--stereo"},
+       "--block: a block of a stereo mix is 16 to 65528 bytes in steps of 8, not 260"},
+      {{"c", "a.wav", "-o", "x.c", "--decoder="}, "--decoder: the decoder header's path is empty"},
+      {{"c", "a.wav", "-o", "x.c", "--decoder", "-"},
+       "--decoder: the decoder header cannot go to standard output; name a file"},
+      {{"c", "a.wav", "-o", "x.c", "--decoder", "x.c"},
+       "--decoder: the decoder header must be a file of its own, not the C file or --header's"},
+      {{"c", "a.wav", "-o", "x.c", "--header", "x.h", "--decoder", "x.h"},
+       "--decoder: the decoder header must be a file of its own, not the C file or --header's"},
+      {{"wav", "a.wav", "-o", "x.wav", "--decoder", "d.h"},
+       "--decoder does not apply to the wav command (it saves the whole mix)"},
+      {{"info", "a.wav", "--decoder", "d.h"}, "--decoder does not apply to the info command"},
+      {{"c", "a.wav", "-o", "x.c", "--target", "pic"}, "--target: expected generic, avr or arm, not 'pic'"},
+      {{"wav", "a.wav", "-o", "x.wav", "--target", "avr"},
+       "--target does not apply to the wav command (it saves the whole mix)"},
+      {{"info", "a.wav", "--target=arm"}, "--target does not apply to the info command"},
+      {{"c", "a.wav", "-o", "x.c", "--fit", "0"},
+       "--fit: expected a number of bytes from 1 to 4294967295, with an optional K or M (1024-based), such as "
+       "32K, not '0'"},
+      {{"c", "a.wav", "-o", "x.c", "--fit", "32KB"},
+       "--fit: expected a number of bytes from 1 to 4294967295, with an optional K or M (1024-based), such as "
+       "32K, not '32KB'"},
+      {{"c", "a.wav", "-o", "x.c", "--fit", "4096M"},
+       "--fit: expected a number of bytes from 1 to 4294967295, with an optional K or M (1024-based), such as "
+       "32K, not '4096M'"},
+      {{"info", "a.wav", "--fit", "-1"},
+       "--fit: expected a number of bytes from 1 to 4294967295, with an optional K or M (1024-based), such as "
+       "32K, not '-1'"},
+      {{"c", "a.wav", "-o", "x.c", "--fit", "1K", "--rate", "8000"},
+       "--fit chooses the rate itself: give --fit or --rate, not both"},
   };
   for (const UsageCase &c : cases) {
     CliRun run = RunQuendrelCli(c.Args);
@@ -79,12 +146,31 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
   }
 }
 
+// Until their conversions are built, the new options are refused by name,
+// never ignored.
+TEST(CliOptionsTest, OptionsNotBuiltYetAreRefusedByName) {
+  const std::vector<std::string> runs[] = {
+      {"c", "a.wav", "-o", "x.c", "--rate", "8000"},     {"wav", "a.wav", "-o", "x.wav", "--normalize"},
+      {"c", "a.wav", "-o", "x.c", "--codec", "ulaw"},    {"c", "a.wav", "-o", "x.c", "--target", "avr"},
+      {"info", "a.wav", "--trim-silence", "-60"},        {"info", "a.wav", "--stereo"},
+      {"c", "a.wav", "-o", "x.c", "--decoder", "d.h"},   {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}};
+  const char *const names[] = {"--rate", "--normalize", "--codec", "--target",
+                               "--trim-silence", "--stereo", "--decoder", "--fit"};
+  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    CliRun run = RunQuendrelCli(runs[i]);
+    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << names[i];
+    EXPECT_EQ(std::string("quendrel-cli: ") + names[i] +
+                  " is not available in this build yet\nTry 'quendrel-cli --help' for more information.\n",
+              run.Err);
+  }
+}
+
 TEST(CliOptionsTest, HelpAndVersionGoToStandardOutput) {
   const std::vector<std::string> helps[] = {{"--help"}, {"-h"}, {"c", "a.wav", "--help"}};
   for (const std::vector<std::string> &args : helps) {
     CliRun run = RunQuendrelCli(args);
     EXPECT_EQ(CLI_EXIT_OK, run.Code);
-    EXPECT_EQ(0u, run.Out.find("Usage: quendrel-cli info FILE\n"));
+    EXPECT_EQ(0u, run.Out.find("Usage: quendrel-cli info FILE "));
     EXPECT_EQ("", run.Err);
   }
   CliRun version = RunQuendrelCli({"--version"});
@@ -122,6 +208,44 @@ TEST(CliOptionsTest, OptionsAndOperandsInAnyOrder) {
   EXPECT_EQ(9, options.Last);
 
   // After "--" an argument that looks like an option is a file name.
+  // The conversion options, and info taking them.
+  std::vector<std::string> chain = {"info",  "in.wav",          "--trim-silence", "-60.5", "--normalize",
+                                    "--rate=8000", "--codec", "ima-adpcm", "--block", "512",
+                                    "--stereo"};
+  ASSERT_EQ(CLI_PARSE_RUN, Parse(chain, &options));
+  EXPECT_EQ(CLI_COMMAND_INFO, options.Command);
+  EXPECT_TRUE(options.TrimGiven);
+  EXPECT_DOUBLE_EQ(-60.5, options.TrimDb);
+  EXPECT_TRUE(options.Normalize && !options.Dither && options.CodecGiven);
+  EXPECT_EQ(8000u, options.Rate);
+  EXPECT_EQ(SOUND_CODEC_IMA_ADPCM, options.Codec);
+  EXPECT_EQ(512, ImaBlockBytes(&options));
+  EXPECT_TRUE(UsesConversionChain(&options));
+  std::vector<std::string> forC = {"c",        "in.wav", "-o",  "x.c", "--target", "avr", "--decoder",
+                                   "decode.h", "--fit",  "32K", "--trim-silence", "0"};
+  ASSERT_EQ(CLI_PARSE_RUN, Parse(forC, &options));
+  EXPECT_EQ(CLI_TARGET_AVR, options.Target);
+  EXPECT_STREQ("decode.h", options.DecoderPath);
+  EXPECT_TRUE(options.FitGiven);
+  EXPECT_EQ(32768ul, options.FitBytes);
+  EXPECT_DOUBLE_EQ(0.0, options.TrimDb);
+  EXPECT_EQ(SOUND_CODEC_PCM, options.Codec);
+  EXPECT_EQ(IMA_ADPCM_DEFAULT_BLOCK, ImaBlockBytes(&options));
+  const struct {
+    const char *Text;
+    unsigned long Bytes;
+  } budgets[] = {{"1", 1}, {"2M", 2097152}, {"4095M", 4293918720ul}, {"4294967295", 4294967295ul}, {"3k", 3072}};
+  for (const auto &budget : budgets) {
+    std::vector<std::string> fit = {"wav", "in.wav", "-o", "x.wav", "--fit", budget.Text};
+    ASSERT_EQ(CLI_PARSE_RUN, Parse(fit, &options)) << budget.Text;
+    EXPECT_EQ(budget.Bytes, options.FitBytes) << budget.Text;
+  }
+  std::vector<std::string> plain = {"c", "in.wav", "-o", "x.c", "--bits", "16", "--name", "beep"};
+  ASSERT_EQ(CLI_PARSE_RUN, Parse(plain, &options));
+  EXPECT_FALSE(UsesConversionChain(&options));
+  std::vector<std::string> infoMix = {"info", "in.wav", "--stereo", "--first", "3"};
+  ASSERT_EQ(CLI_PARSE_RUN, Parse(infoMix, &options));
+
   std::vector<std::string> ended = {"wav", "--output", "x.wav", "--", "-odd.wav"};
   ASSERT_EQ(CLI_PARSE_RUN, Parse(ended, &options));
   EXPECT_STREQ("-odd.wav", options.InputPath);
