@@ -1,0 +1,35 @@
+// IMA ADPCM, 4 bits a sample, in the block layout of WAV format 0x0011 (the
+// layout is described in sound_encoder.h, beside the other codecs').
+#ifndef QUENDREL_CONVERT_IMA_ADPCM_H
+#define QUENDREL_CONVERT_IMA_ADPCM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+constexpr int IMA_ADPCM_LAST_INDEX = 88;
+
+// The quantiser's step for an index, 0..88 (7 to 32767).
+int ImaAdpcmStep(int index);
+
+// One nibble through the decoder: updates the predictor and the index and
+// returns the new predictor, the decoded sample.
+int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index);
+
+// Encodes frames interleaved samples of channels (1 or 2) channels into
+// EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, channels, 4, frames, blockBytes)
+// bytes at out; blockBytes must give ImaAdpcmFramesPerBlock nonzero.
+// Each block's step index is the one, of all 89, that follows the block's
+// start best; each nibble is chosen with a look at the sample after it.
+void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out);
+
+// The frames whose bytes lie within bytes bytes of data of that layout; 0
+// when the layout is impossible.
+size_t ImaAdpcmFramesInData(size_t bytes, int channels, int blockBytes);
+
+// Decodes frames first .. first + count - 1 of bytes bytes of data into out,
+// interleaved; returns how many it decoded (bounded by frames and by
+// ImaAdpcmFramesInData), 0 for an impossible layout.
+size_t ImaAdpcmDecode(const uint8_t *data, size_t bytes, int channels, int blockBytes, size_t frames,
+                      size_t first, size_t count, int16_t *out);
+
+#endif

@@ -1,0 +1,183 @@
+#include "sound_encoder.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "ima_adpcm.h"
+#include "ulaw.h"
+
+namespace {
+
+// The largest IMA ADPCM block a WAV file can describe: its size is the
+// format's 16-bit block align, and its frames the 16-bit samples per block.
+const int kLargestBlock = 65535;
+const size_t kLargestFramesPerBlock = 65535;
+
+int Fail(char *error, const char *format, int a = 0, int b = 0) {
+  if (error) snprintf(error, (size_t)ENCODE_ERROR_CAPACITY, format, a, b);
+  return 0;
+}
+
+// The generator of the dither: a linear congruential one with a fixed seed,
+// so that the same sound is dithered alike on every run and every machine.
+struct DitherNoise {
+  uint32_t State;
+  // Triangular noise -255..255: the difference of two uniform bytes.
+  int Next() {
+    State = State * 1664525u + 1013904223u;
+    int a = (int)(State >> 24);
+    State = State * 1664525u + 1013904223u;
+    return a - (int)(State >> 24);
+  }
+};
+const uint32_t kDitherSeed = 0x51E7D17Eu;
+
+inline int Clip8(int value) { return value < -128 ? -128 : value > 127 ? 127 : value; }
+
+// 8-bit PCM: the top byte of each sample, as the mixer narrows 16 bits to 8
+// (an arithmetic shift, so -1 becomes 127 unsigned), the unsigned value
+// offset by 128 and the signed one not.
+void NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither, uint8_t *out) {
+  const int offset = isSigned ? 0 : 128;
+  if (!dither) {
+    for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)((samples[i] >> 8) + offset);
+    return;
+  }
+  DitherNoise noise = {kDitherSeed};
+  for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)(Clip8((samples[i] + noise.Next()) >> 8) + offset);
+}
+
+void StoreAs16(const int16_t *samples, size_t count, int isSigned, uint8_t *out) {
+  const unsigned offset = isSigned ? 0u : 32768u;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned value = ((unsigned)(uint16_t)samples[i] + offset) & 0xFFFFu;
+    out[2 * i] = (uint8_t)value;
+    out[2 * i + 1] = (uint8_t)(value >> 8);
+  }
+}
+
+// The block size, checked for what the layout and a WAV file can hold.
+int CheckBlock(int block, int channels, char *error) {
+  const int group = 4 * channels;
+  if (block < 2 * group || block > kLargestBlock || block % group != 0 ||
+      ImaAdpcmFramesPerBlock(channels, block) > kLargestFramesPerBlock) {
+    const int largest = channels == 1 ? 32768 : 65528;
+    return Fail(error,
+                channels == 1 ? "an IMA ADPCM block of %d bytes cannot be written: mono blocks are a multiple "
+                                "of 4 bytes from 8 to %d"
+                              : "an IMA ADPCM block of %d bytes cannot be written: stereo blocks are a multiple "
+                                "of 8 bytes from 16 to %d",
+                block, largest);
+  }
+  return 1;
+}
+
+// Frames of PCM or mu-law whose samples all lie within the data.
+size_t WholeFrames(const EncodedSound *sound, size_t bytesPerSample) {
+  return sound->Bytes / (bytesPerSample * (size_t)sound->Channels);
+}
+
+inline int LoadU16(const uint8_t *p) { return p[0] | (p[1] << 8); }
+
+}  // namespace
+
+int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out, char *error) {
+  if (error) error[0] = '\0';
+  if (!out) return Fail(error, "no record for the encoded sound");
+  memset(out, 0, sizeof *out);
+  if (!sound || !options) return Fail(error, "no sound to encode");
+  const int channels = sound->Channels;
+  if (channels != 1 && channels != 2) return Fail(error, "a sound of %d channels cannot be encoded (1 or 2)", channels);
+  if (sound->Frames > 0 && !sound->Samples) return Fail(error, "no samples to encode");
+
+  int bits = 8, block = 0;
+  switch (options->Codec) {
+    case SOUND_CODEC_PCM:
+      bits = options->Bits;
+      if (bits != 8 && bits != 16) return Fail(error, "PCM samples have 8 or 16 bits, not %d", bits);
+      break;
+    case SOUND_CODEC_ULAW:
+      break;
+    case SOUND_CODEC_IMA_ADPCM:
+      bits = 4;
+      block = options->Block ? options->Block : IMA_ADPCM_DEFAULT_BLOCK;
+      if (!CheckBlock(block, channels, error)) return 0;
+      break;
+    default:
+      return Fail(error, "unknown codec %d", (int)options->Codec);
+  }
+
+  const size_t samples = sound->Frames * (size_t)channels;
+  if (sound->Frames > ((size_t)-1 / 4) / (size_t)channels)
+    return Fail(error, "the sound is too long to encode");
+  const size_t bytes = EncodedDataBytes(options->Codec, channels, bits, sound->Frames, block);
+  // One byte at least, so that the data is there also for an empty sound.
+  uint8_t *data = (uint8_t *)malloc(bytes ? bytes : 1);
+  if (!data) return Fail(error, "not enough memory for the encoded sound");
+
+  const int isSigned = options->Codec == SOUND_CODEC_PCM && options->Signed ? 1 : 0;
+  switch (options->Codec) {
+    case SOUND_CODEC_PCM:
+      if (bits == 8) NarrowTo8(sound->Samples, samples, isSigned, options->Dither, data);
+      else StoreAs16(sound->Samples, samples, isSigned, data);
+      break;
+    case SOUND_CODEC_ULAW:
+      for (size_t i = 0; i < samples; ++i) data[i] = UlawEncode(sound->Samples[i]);
+      break;
+    case SOUND_CODEC_IMA_ADPCM:
+      ImaAdpcmEncode(sound->Samples, sound->Frames, channels, block, data);
+      break;
+  }
+
+  out->Data = data;
+  out->Bytes = bytes;
+  out->Frames = sound->Frames;
+  out->Rate = sound->Rate;
+  out->Channels = channels;
+  out->Bits = bits;
+  out->Signed = isSigned;
+  out->Codec = options->Codec;
+  out->Block = block;
+  return 1;
+}
+
+void FreeEncodedSound(EncodedSound *sound) {
+  if (!sound) return;
+  free(sound->Data);
+  memset(sound, 0, sizeof *sound);
+}
+
+size_t DecodeEncodedSound(const EncodedSound *sound, size_t first, size_t count, int16_t *out) {
+  if (!sound || (sound->Channels != 1 && sound->Channels != 2)) return 0;
+  if (!sound->Data && sound->Bytes) return 0;
+  const size_t channels = (size_t)sound->Channels;
+  if (sound->Codec == SOUND_CODEC_IMA_ADPCM)
+    return ImaAdpcmDecode(sound->Data, sound->Bytes, sound->Channels, sound->Block, sound->Frames, first, count,
+                          out);
+
+  size_t bytesPerSample;
+  if (sound->Codec == SOUND_CODEC_ULAW) bytesPerSample = 1;
+  else if (sound->Codec == SOUND_CODEC_PCM && (sound->Bits == 8 || sound->Bits == 16))
+    bytesPerSample = (size_t)sound->Bits / 8;
+  else return 0;
+
+  size_t available = WholeFrames(sound, bytesPerSample);
+  if (available > sound->Frames) available = sound->Frames;
+  if (first >= available) return 0;
+  if (count > available - first) count = available - first;
+  const size_t samples = count * channels;
+  const uint8_t *p = sound->Data + first * channels * bytesPerSample;
+  if (sound->Codec == SOUND_CODEC_ULAW) {
+    for (size_t i = 0; i < samples; ++i) out[i] = UlawDecode(p[i]);
+  } else if (bytesPerSample == 1) {
+    for (size_t i = 0; i < samples; ++i)
+      out[i] = (int16_t)((sound->Signed ? (int)(int8_t)p[i] : (int)p[i] - 128) * 256);
+  } else {
+    for (size_t i = 0; i < samples; ++i) {
+      const int value = LoadU16(p + 2 * i);
+      out[i] = (int16_t)(sound->Signed ? (int)(int16_t)(uint16_t)value : value - 32768);
+    }
+  }
+  return count;
+}

@@ -1,0 +1,99 @@
+// The last step of the conversion chain: a converted section (16-bit
+// samples) stored as PCM of 8 or 16 bits, G.711 mu-law or IMA ADPCM, and the
+// program's own decoder of what it stores, the reference every other decoder
+// (the C header written for the targets among them) is held against.
+//
+// How each layout decodes (DecodeEncodedSound; frames are interleaved,
+// channel 0 first, every multi-byte field little-endian):
+//
+// PCM, 8 bits (Bits 8): one byte a sample, Frames x Channels bytes.
+//   Unsigned (Signed 0): the mixer's 8-bit value v, 0..255, 128 silence;
+//   decodes to (v - 128) * 256. Signed (Signed 1): the byte as int8_t v,
+//   -128..127; decodes to v * 256. (The signed byte is the unsigned one with
+//   its top bit flipped.)
+// PCM, 16 bits (Bits 16): two bytes a sample, Frames x Channels x 2 bytes.
+//   Signed: the int16_t itself. Unsigned: v = the uint16_t, the signed value
+//   plus 32768; decodes to v - 32768.
+// mu-law (SOUND_CODEC_ULAW, Bits 8): one byte a sample, G.711's code; decodes
+//   through UlawDecode (ulaw.h): c = ~code, sign = c & 0x80, segment
+//   s = (c >> 4) & 7, mantissa m = c & 15; magnitude
+//   ((m << 3) + 132) << s, less 132; negative when sign is set.
+// IMA ADPCM (SOUND_CODEC_IMA_ADPCM, Bits 4), the layout of WAV format 0x0011:
+//   the data is a run of blocks of Block bytes, each holding
+//   N = ImaAdpcmFramesPerBlock(Channels, Block) frames (sound_codec.h); the
+//   last block may be shorter (see below).
+//   A block starts with one 4-byte header per channel, in channel order:
+//   bytes 0-1 the block's first sample of that channel (int16_t, which is
+//   frame 0 of the block as it is), byte 2 the step index (0..88; a larger
+//   value is taken as 88), byte 3 zero (not read).
+//   Then groups of 4 bytes: group g of channel c starts at byte
+//   4 * Channels + (g * Channels + c) * 4 of the block and holds that
+//   channel's frames 1 + 8g .. 8 + 8g of the block, two a byte, the low
+//   nibble first (byte k of the group: frame 1 + 8g + 2k in its low nibble,
+//   frame 2 + 8g + 2k in its high nibble). Mono: the groups follow each other;
+//   stereo: 4 bytes of the left channel, 4 of the right, and so on.
+//   Each channel decodes on its own from its header: predictor p = the
+//   header's sample, index i = the header's index; then for every nibble n
+//   in order: step = ImaAdpcmStep(i); d = step >> 3; if (n & 4) d += step;
+//   if (n & 2) d += step >> 1; if (n & 1) d += step >> 2; p = n & 8 ? p - d
+//   : p + d, held to -32768..32767; the frame's sample is p; then i +=
+//   {-1, -1, -1, -1, 2, 4, 6, 8}[n & 7], held to 0..88
+//   (ima_adpcm.h: ImaAdpcmDecodeNibble).
+//   The last block, when the frames do not fill it, ends after the group
+//   that holds its last frame (EncodedDataBytes); the nibbles after the last
+//   frame in that group are padding (they hold the last sample again), never
+//   decoded as frames.
+//
+// What DecodeEncodedSound decodes is bounded by the data really there:
+// frames first .. first + count - 1, no further than Frames, and no frame
+// whose bytes lie past Bytes (a frame of PCM or mu-law needs its Channels
+// samples; a frame of IMA ADPCM needs its block's headers and, for frames
+// after the first of a block, the groups of every channel that hold it). A
+// record with a layout that cannot be decoded (Channels other than 1 or 2,
+// PCM Bits other than 8 or 16, an IMA ADPCM Block for which
+// ImaAdpcmFramesPerBlock is 0, Data null with Bytes nonzero) decodes nothing.
+#ifndef QUENDREL_CONVERT_SOUND_ENCODER_H
+#define QUENDREL_CONVERT_SOUND_ENCODER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "converted_sound.h"
+#include "encoded_sound.h"
+#include "sound_codec.h"
+
+// Characters of the text EncodeSound gives its reason in.
+constexpr int ENCODE_ERROR_CAPACITY = 256;
+
+// How the converted samples are to be stored.
+typedef struct EncodeOptions {
+  SoundCodec Codec;  // PCM, mu-law or IMA ADPCM
+  int Bits;          // PCM: 8 or 16; not read for the other codecs
+  int Signed;        // PCM: nonzero for signed values, 0 for unsigned
+  int Dither;        // nonzero: TPDF dither where the samples are narrowed to 8-bit PCM
+  int Block;         // IMA ADPCM: bytes a block, 0 for IMA_ADPCM_DEFAULT_BLOCK
+} EncodeOptions;
+
+// Encodes the whole sound into out (which it fills afresh; free it with
+// FreeEncodedSound). 1 on success; 0 with the reason in error
+// (ENCODE_ERROR_CAPACITY characters, or null) and out zeroed otherwise.
+// PCM stores every 16-bit sample v as the mixer stores a 16-bit sample mixed
+// to the width: 8 bits unsigned (v >> 8) + 128 (an arithmetic shift), signed
+// v >> 8; 16 bits signed v, unsigned v + 32768. With Dither at 8 bits, a
+// triangular noise of -255..255 (from a generator with a fixed seed, so the
+// bytes are the same on every run) is added before the shift, the result held
+// to -128..127. mu-law stores UlawEncode of each sample; IMA ADPCM as the
+// layout above. Data is never null, also for an empty sound.
+int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out, char *error);
+
+// Releases the data and zeroes the record; a zeroed record is left alone.
+void FreeEncodedSound(EncodedSound *sound);
+
+// Decodes frames first .. first + count - 1 into out as interleaved 16-bit
+// samples (count x Channels of them at most) and returns how many frames it
+// decoded: fewer when the sound ends sooner (see above), 0 when first lies
+// past its end or the layout cannot be decoded. out is not touched beyond
+// the frames returned.
+size_t DecodeEncodedSound(const EncodedSound *sound, size_t first, size_t count, int16_t *out);
+
+#endif
