@@ -1,5 +1,7 @@
 #include "graph_geometry.h"
 
+#include <climits>
+
 GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound) {
   GraphGeometry geometry = {};
   geometry.Plot = *client;
@@ -40,7 +42,13 @@ int GraphFrameX(const GraphGeometry *geometry, LONG frame) {
 
 LONG GraphFrameAtX(const GraphGeometry *geometry, int x) {
   long long offset = (long long)x - geometry->Left;
-  return (LONG)(offset * geometry->Frames / (geometry->Right - geometry->Left));
+  long long frame = offset * geometry->Frames / (geometry->Right - geometry->Left);
+  // A captured drag far past an edge of a long sound in a narrow window
+  // gives frames beyond a LONG: they stay at its ends, which are as far
+  // outside the sound as the callers need, instead of wrapping round.
+  if (frame > LONG_MAX) return LONG_MAX;
+  if (frame < LONG_MIN) return LONG_MIN;
+  return (LONG)frame;
 }
 
 LONG GraphFirstFrameFrom(const GraphGeometry *geometry, int x) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "graph_geometry.h"
@@ -13,6 +14,7 @@
 #include "program_state.h"
 #include "test_canvas.h"
 #include "test_host.h"
+#include "test_sound.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ TEST(GraphGeometry, LanesPlotAreaAndTheMappingsInBothDirections) {
       {1000, 0, 4, 4, 0},         {1000, 999, 103, 103, 990},   {1000, 505, 54, -20, -240},
       {1000, 10, 5, 150, 1460},   {10, 3, 34, 37, 3},           {10, 9, 94, 104, 10},
       {2000000000, 1999999999, 103, 54, 1000000000},
+      // Far outside: the frame stays beyond the sound's end, not wrapped.
+      {2000000000, 0, 4, 30000, LONG_MAX},     {2000000000, 0, 4, -30000, LONG_MIN},
   };
   for (const Mapping &m : mappings) {
     sound.NumSamples = m.Frames;
@@ -315,6 +319,34 @@ TEST_F(GraphWindowTest, ClicksAndDragsOfBothButtonsMoveTheMarkers) {
     EXPECT_EQ(c.Captured, GetCapture() == graph) << c.What;
     ReleaseCapture();
   }
+}
+
+// An hour at 44100 Hz in a graph 60 pixels wide: a captured drag far past
+// either edge gives frames beyond a LONG, which must neither wrap round nor
+// move the marker the wrong way. The window is never shown, so nothing reads
+// the samples the sound claims.
+TEST_F(GraphWindowTest, ADragFarPastTheEdgesOfALongSoundInANarrowGraphStopsAtItsEnds) {
+  BYTE sample = 128;
+  SoundData sound = TestSoundOver(8, 1, 158760000, &sample);
+  HWND graph = host_->AddChild(GraphClassName, 0, 0, 60, 60, 0, WS_CHILD, "Quendrel");
+  SendMessageA(graph, GWM_SETSOUND, 0, (LPARAM)&sound);
+  SendMessageA(graph, GWM_SETMARKERMODE, 1, 0);
+  sound.MarkerStart = 1000;
+  sound.MarkerEnd = 2000;
+  for (int x : {100, 710, 5000, 32767}) {
+    Send(graph, {WM_RBUTTONDOWN, 30});
+    Send(graph, {WM_MOUSEMOVE, x});
+    EXPECT_EQ(158759999, sound.MarkerEnd) << "x " << x;
+    Send(graph, {WM_RBUTTONUP, x});
+    EXPECT_EQ(158759999, sound.MarkerEnd) << "x " << x;
+  }
+  for (int x : {-100, -710, -32768}) {
+    Send(graph, {WM_LBUTTONDOWN, 30});
+    Send(graph, {WM_MOUSEMOVE, x});
+    Send(graph, {WM_LBUTTONUP, x});
+    EXPECT_EQ(0, sound.MarkerStart) << "x " << x;
+  }
+  DestroyWindow(graph);
 }
 
 // The columns of the window's update region among those given.
