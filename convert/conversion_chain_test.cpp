@@ -1,0 +1,118 @@
+// The conversion chain's steps one by one and together, over small 16-bit
+// mixes: the section taken, trimming, normalising, and the errors.
+#include "conversion_chain.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "test_sound.h"
+
+namespace {
+
+Bytes Samples16(const std::vector<int> &values) {
+  Bytes bytes;
+  for (int v : values) AppendU16(&bytes, (unsigned)v & 0xFFFF);
+  return bytes;
+}
+
+struct ChainCase {
+  const char *Name;
+  int Channels;
+  std::vector<int> Mix;      // the mix's samples, interleaved
+  size_t First, Last;        // the section
+  ChainOptions Options;
+  std::vector<int> Expected; // the samples out of the chain
+};
+
+std::vector<int> RunChain(const SoundData *mix, size_t first, size_t last, const ChainOptions &options, int *ok,
+                     std::string *error) {
+  ConvertedSound out;
+  char text[CONVERSION_ERROR_CAPACITY];
+  *ok = RunConversionChain(mix, first, last, &options, &out, text);
+  *error = text;
+  std::vector<int> samples;
+  if (!*ok) {
+    EXPECT_EQ(nullptr, out.Samples);
+    EXPECT_EQ(0u, out.Frames);
+    return samples;
+  }
+  EXPECT_NE(nullptr, out.Samples);  // also for an empty sound
+  EXPECT_EQ(mix->nChannels, out.Channels);
+  EXPECT_EQ(mix->nSamplesPerSec, out.Rate);
+  for (size_t i = 0; i < out.Frames * out.Channels; ++i) samples.push_back(out.Samples[i]);
+  free(out.Samples);
+  return samples;
+}
+
+const size_t kNoFrames = (size_t)-1;
+const ChainOptions kNone = {0, 0.0, 0, 0};
+// -40 dBFS is a level of 327.68.
+const ChainOptions kTrim40 = {1, -40.0, 0, 0};
+const ChainOptions kNormalize = {0, 0.0, 1, 0};
+const ChainOptions kBoth = {1, -40.0, 1, 0};
+
+TEST(ConversionChainTest, StepsOverSections) {
+  const ChainCase cases[] = {
+      {"no step: the section alone", 1, {1, 2, 3, 4, 5}, 1, 3, kNone, {2, 3, 4}},
+      {"no step, stereo", 2, {1, -1, 2, -2, 3, -3}, 1, 2, kNone, {2, -2, 3, -3}},
+      {"a rate equal to the mix's is no conversion", 1, {7, 8}, 0, 1, {0, 0.0, 0, TestSoundRate}, {7, 8}},
+      {"one frame", 1, {-5}, 0, 0, kNone, {-5}},
+      {"an empty section of a mix without frames", 1, {}, 0, kNoFrames, kBoth, {}},
+      {"an empty section (last before first)", 1, {1, 2}, 1, 0, kTrim40, {}},
+      {"trim both ends", 1, {0, 5, -327, 1000, 0, -2000, 327, 0}, 0, 7, kTrim40, {1000, 0, -2000}},
+      {"trim: 328 is not below the level", 1, {328, 0, -328}, 0, 2, kTrim40, {328, 0, -328}},
+      {"trim: a frame stays when one channel is loud", 2, {0, 0, 0, 400, 9, 9, -500, 0, 0, 0}, 0, 4, kTrim40,
+       {0, 400, 9, 9, -500, 0}},
+      {"trim at 0 dBFS keeps only full scale", 1, {32767, -32768, 32767}, 0, 2, {1, 0.0, 0, 0}, {-32768}},
+      {"trim inside the section only", 1, {9000, 0, 500, 0, 9000}, 1, 3, kTrim40, {500}},
+      {"normalise to the positive peak", 1, {100, -50, 0}, 0, 2, kNormalize, {32767, -16383, 0}},
+      {"normalise to the negative peak", 1, {-100, 50}, 0, 1, kNormalize, {-32768, 16384}},
+      {"normalise one frame", 2, {-3, 1}, 0, 0, kNormalize, {-32768, 10923}},
+      {"normalise silence: no gain", 1, {0, 0}, 0, 1, kNormalize, {0, 0}},
+      {"normalise full scale: unchanged", 1, {32767, -32768, 12}, 0, 2, kNormalize, {32767, -32768, 12}},
+      {"normalise a quieter peak down", 1, {-32768, 32767}, 0, 1, kNormalize, {-32768, 32767}},
+      {"trim, then normalise what is left", 1, {30000, 0, 400, 200, 800, 0}, 1, 5, kBoth, {16384, 8192, 32767}},
+  };
+  for (const ChainCase &c : cases) {
+    const int frames = (int)(c.Mix.size() / c.Channels);
+    SoundData mix = MakeTestSound(16, c.Channels, frames, Samples16(c.Mix));
+    int ok = 0;
+    std::string error;
+    std::vector<int> got = RunChain(&mix, c.First, c.Last, c.Options, &ok, &error);
+    EXPECT_TRUE(ok) << c.Name << ": " << error;
+    EXPECT_EQ(c.Expected, got) << c.Name;
+    FreeSoundData(&mix);
+  }
+}
+
+TEST(ConversionChainTest, RefusedSectionsAndMixesSayWhy) {
+  SoundData mix = MakeTestSound(16, 1, 4, Samples16({0, 12, -300, 0}));
+  int ok = 1;
+  std::string error;
+  RunChain(&mix, 0, 3, kTrim40, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ("every frame of the section stays below -40 dBFS: trimming the silence leaves nothing", error);
+  RunChain(&mix, 2, 4, kNone, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ("the section runs past the end of the mix", error);
+  FreeSoundData(&mix);
+
+  SoundData narrow = MakeTestSound(8, 1, 2, Bytes{128, 129});
+  RunChain(&narrow, 0, 1, kNone, &ok, &error);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ("the conversion needs a 16-bit mix of one or two channels", error);
+  FreeSoundData(&narrow);
+}
+
+TEST(ConversionChainTest, LevelsAndGains) {
+  EXPECT_DOUBLE_EQ(32768.0, SilenceThreshold(0.0));
+  EXPECT_NEAR(327.68, SilenceThreshold(-40.0), 1e-9);
+  EXPECT_NEAR(1.0, SilenceThreshold(-90.308998699), 1e-6);
+  const int16_t quiet[] = {0, 2, -1};
+  EXPECT_DOUBLE_EQ(32767.0 / 2, NormalizingGain(quiet, 3));
+  EXPECT_DOUBLE_EQ(1.0, NormalizingGain(quiet, 0));
+}
+
+}  // namespace
