@@ -20,134 +20,12 @@
 
 #include <string>
 
+#include "c_text.h"
 #include "safe_save.h"
 
 int (*ExportClock)(struct tm *when) = nullptr;
 
 namespace {
-
-// The text goes out through one buffer handed to WriteFile whole.
-const DWORD kTextBufferBytes = 1u << 20;
-// More than any one element line can take: eight elements of at most 13
-// characters and a comment of two indices.
-const DWORD kLineReserve = 192;
-
-struct TextSink {
-  HANDLE File;      // target file
-  char *Buffer;     // pending text
-  DWORD Capacity;   // bytes of Buffer
-  DWORD Used;       // pending bytes
-  int Failed;       // a write has failed: nothing more is written
-  char Spare[4096]; // the buffer when the large one cannot be had
-};
-
-int Flush(TextSink *out) {
-  if (out->Failed) return 0;
-  DWORD done = 0;
-  while (done < out->Used) {
-    DWORD written = 0;
-    if (!WriteFile(out->File, out->Buffer + done, out->Used - done, &written, nullptr) || written == 0) {
-      out->Failed = 1;
-      return 0;
-    }
-    done += written;
-  }
-  out->Used = 0;
-  return 1;
-}
-
-// Room for at least bytes more characters (bytes <= the spare buffer's size),
-// or null once a write has failed.
-char *Reserve(TextSink *out, DWORD bytes) {
-  if (out->Failed) return nullptr;
-  if (out->Capacity - out->Used < bytes && !Flush(out)) return nullptr;
-  return out->Buffer + out->Used;
-}
-
-void Append(TextSink *out, const char *text, size_t length) {
-  while (length > 0 && !out->Failed) {
-    DWORD room = out->Capacity - out->Used;
-    if (room == 0) {
-      Flush(out);
-      continue;
-    }
-    DWORD part = length < room ? (DWORD)length : room;
-    memcpy(out->Buffer + out->Used, text, part);
-    out->Used += part;
-    text += part;
-    length -= part;
-  }
-}
-
-void AppendText(TextSink *out, const char *text) { Append(out, text, strlen(text)); }
-
-void AppendFormatted(TextSink *out, const char *format, long long value) {
-  char line[128];
-  int length = snprintf(line, sizeof line, format, value);
-  if (length > 0) Append(out, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
-}
-
-const char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-inline int DigitCount(unsigned value) {
-  if (value < 10) return 1;
-  if (value < 100) return 2;
-  if (value < 1000) return 3;
-  if (value < 10000) return 4;
-  if (value < 100000) return 5;
-  if (value < 1000000) return 6;
-  if (value < 10000000) return 7;
-  if (value < 100000000) return 8;
-  if (value < 1000000000) return 9;
-  return 10;
-}
-
-// Writes the decimal digits of value at p; returns their count.
-inline int PutDigits(char *p, unsigned value) {
-  const int n = DigitCount(value);
-  char *at = p + n;
-  while (value >= 100) {
-    unsigned pair = (value % 100) * 2;
-    value /= 100;
-    *--at = kDigitPairs[pair + 1];
-    *--at = kDigitPairs[pair];
-  }
-  if (value >= 10) {
-    *--at = kDigitPairs[value * 2 + 1];
-    *--at = kDigitPairs[value * 2];
-  } else {
-    *--at = (char)('0' + value);
-  }
-  return n;
-}
-
-// "%3d": right-aligned in at least three characters, the sign counted.
-inline int PutPadded3(char *p, int value) {
-  const unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
-  const int length = DigitCount(magnitude) + (value < 0);
-  char *at = p;
-  for (int pad = length; pad < 3; ++pad) *at++ = ' ';
-  if (value < 0) *at++ = '-';
-  at += PutDigits(at, magnitude);
-  return (int)(at - p);
-}
-
-// "// first-last" and the line end.
-inline int PutLineComment(char *p, long long first, long long last) {
-  char *start = p;
-  *p++ = '/';
-  *p++ = '/';
-  *p++ = ' ';
-  p += PutDigits(p, (unsigned)first);
-  *p++ = '-';
-  p += PutDigits(p, (unsigned)last);
-  *p++ = '\r';
-  *p++ = '\n';
-  return (int)(p - start);
-}
 
 template <int Bytes>
 inline int LoadStored(const BYTE *p) {
@@ -336,26 +214,10 @@ void WriteArray(TextSink *out, const SoundData *sound, int channel, int step, LO
 
 void WriteHeader(TextSink *out, LPCSTR path, const SoundData *described, const ExportOptions *options,
                  long long frames) {
-  char date[128];
-  ExportDateText(date, sizeof date);
-  AppendText(out, "/**********************************************************************\r\n");
-  AppendText(out, "* Written by Quendrel\r\n");
-  AppendText(out, "* Date:\t\t\t\t");
-  AppendText(out, date);
-  AppendText(out, "\r\n");
-  // The name is appended as it is, however long.
-  AppendText(out, "* FileName:\t\t\t");
-  AppendText(out, PathFindFileNameA(path));
-  AppendText(out, "\r\n");
-  AppendText(out, options->Interleaved ? "* Interleaved:\t\tYes\r\n" : "* Interleaved:\t\tNo\r\n");
-  AppendText(out, options->Signed ? "* Signed:\t\t\tYes\r\n" : "* Signed:\t\t\tNo\r\n");
-  AppendFormatted(out, "* No. of channels:\t%lld\r\n", described->nChannels);
-  AppendFormatted(out, "* No. of samples:\t%lld\r\n", frames);
-  AppendFormatted(out, "* Bits/Sample:\t\t%lld\r\n", described->wBitsPerSample);
-  AppendText(out, "**********************************************************************/\r\n");
+  WriteCommentTop(out, path, options->Interleaved, options->Signed, described->nChannels, frames,
+                  described->wBitsPerSample);
+  WriteCommentEnd(out);
 }
-
-void AppendString(TextSink *out, const std::string &text) { Append(out, text.data(), text.size()); }
 
 // The words of the declarations: "BYTE data[NUM_ELEMENTS]" and its kin.
 struct DeclarationWords {
@@ -382,8 +244,7 @@ DeclarationWords WordsFor(const CDeclarations *declarations, int bits, int isSig
   if (declarations->Name && declarations->Name[0]) {
     words.Array = declarations->Name;
     words.Count.clear();
-    for (const char *p = declarations->Name; *p; ++p) words.Count += (char)toupper((unsigned char)*p);
-    words.Count += "_NUM_ELEMENTS";
+    words.Count = UpperCase(declarations->Name) + "_NUM_ELEMENTS";
   }
   return words;
 }
@@ -450,16 +311,6 @@ void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *optio
   if (table) GlobalFree(table);
 }
 
-// The include guard of a header: its file name in upper case, every
-// character that cannot be part of a macro name turned into '_'.
-std::string IncludeGuard(LPCSTR path) {
-  std::string guard;
-  for (const char *p = PathFindFileNameA(path); *p; ++p)
-    guard += isalnum((unsigned char)*p) ? (char)toupper((unsigned char)*p) : '_';
-  if (guard.empty() || isdigit((unsigned char)guard[0])) guard = "INCLUDE_" + guard;
-  return guard;
-}
-
 void WriteHeaderBody(TextSink *out, LPCSTR path, const SoundData *sound, const ExportOptions *options,
                      long long frames, const DeclarationWords &words) {
   const int channels = sound->nChannels;
@@ -493,22 +344,10 @@ int WriteTextTo(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOp
   const SoundData *described = options->Sound ? options->Sound : sound;
   const long long frames = (long long)sound->MarkerEnd - sound->MarkerStart + 1;
   TextSink out;
-  out.File = file;
-  out.Used = 0;
-  out.Failed = 0;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, kTextBufferBytes);
-  if (block) {
-    out.Buffer = (char *)block;
-    out.Capacity = kTextBufferBytes;
-  } else {
-    out.Buffer = out.Spare;
-    out.Capacity = sizeof out.Spare;
-  }
+  BeginText(&out, file);
   WriteHeader(&out, name, described, options, frames);
   body(&out, described, frames);
-  int ok = Flush(&out);
-  if (block) GlobalFree(block);
-  return ok;
+  return EndText(&out);
 }
 
 // What a save of a text file hands its writer.
