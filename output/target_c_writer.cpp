@@ -1,0 +1,323 @@
+#include "target_c_writer.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "c_text.h"
+#include "safe_save.h"
+#include "sound_codec.h"
+
+namespace {
+
+// avr-gcc makes no object larger than this.
+const size_t kAvrLargestObject = 32767;
+// The parts data over that is split into (QUENDREL_PART_BYTES of the
+// decoder header).
+const size_t kAvrPartBytes = 16384;
+
+// The descriptor's counts are 32 bits wide. (Shifted in two steps, so
+// that a 32-bit size_t does not make the test look always true.)
+int FitsIn32Bits(size_t value) { return ((unsigned long long)value >> 16 >> 16) == 0; }
+
+const char *CodecName(SoundCodec codec) {
+  switch (codec) {
+    case SOUND_CODEC_PCM: return "pcm";
+    case SOUND_CODEC_ULAW: return "ulaw";
+    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
+  }
+  return "pcm";
+}
+
+const char *CodecMacro(SoundCodec codec) {
+  switch (codec) {
+    case SOUND_CODEC_PCM: return "QUENDREL_PCM";
+    case SOUND_CODEC_ULAW: return "QUENDREL_ULAW";
+    case SOUND_CODEC_IMA_ADPCM: return "QUENDREL_IMA_ADPCM";
+  }
+  return "QUENDREL_PCM";
+}
+
+// The names of one written sound.
+struct SoundNames {
+  std::string Array;  // the array, or the stem of its parts' names
+  std::string Upper;  // the stem of the macros
+};
+
+SoundNames NamesFor(const TargetCOptions *options) {
+  SoundNames names;
+  names.Array = options->Name && options->Name[0] ? options->Name : TARGET_C_DEFAULT_NAME;
+  names.Upper = UpperCase(names.Array.c_str());
+  return names;
+}
+
+// The arrays the data is written in: one, or on avr parts of kAvrPartBytes
+// when it is larger than an object may be.
+size_t PartCount(const EncodedSound *sound, CTarget target) {
+  if (target != C_TARGET_AVR || sound->Bytes <= kAvrLargestObject) return 1;
+  return (sound->Bytes + kAvrPartBytes - 1) / kAvrPartBytes;
+}
+
+std::string PartName(const SoundNames &names, size_t parts, size_t part) {
+  return parts == 1 ? names.Array : names.Array + "_" + std::to_string(part);
+}
+
+// The declarator of one array and the size between its brackets.
+std::string PartSize(const EncodedSound *sound, const SoundNames &names, size_t parts, size_t part) {
+  if (sound->Bytes == 0) return "1";
+  if (parts == 1) return names.Upper + "_NUM_ELEMENTS";
+  const size_t first = part * kAvrPartBytes;
+  const size_t bytes = sound->Bytes - first < kAvrPartBytes ? sound->Bytes - first : kAvrPartBytes;
+  return std::to_string(bytes);
+}
+
+const char *StorageWords(CTarget target) {
+  switch (target) {
+    case C_TARGET_AVR: return " PROGMEM";
+    case C_TARGET_ARM: return " __attribute__((aligned(4)))";
+    default: return "";
+  }
+}
+
+void WriteComment(TextSink *out, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  WriteCommentTop(out, path, 1, sound->Signed, sound->Channels, (long long)sound->Frames, sound->Bits);
+  AppendFormatted(out, "* Sample rate:\t\t%lld\r\n", sound->Rate);
+  AppendString(out, std::string("* Codec:\t\t\t") + CodecName(sound->Codec) + "\r\n");
+  if (sound->Codec == SOUND_CODEC_IMA_ADPCM) AppendFormatted(out, "* Block:\t\t\t%lld\r\n", sound->Block);
+  AppendString(out, std::string("* Target:\t\t\t") + CTargetName(options->Target) + "\r\n");
+  AppendFormatted(out, "* Bytes:\t\t\t%lld\r\n", (long long)sound->Bytes);
+  WriteCommentEnd(out);
+  AppendText(out, "\r\n");
+}
+
+void WriteIncludes(TextSink *out, CTarget target) {
+  AppendText(out, "#include <stdint.h>\r\n");
+  if (target == C_TARGET_AVR) AppendText(out, "#include <avr/pgmspace.h>\r\n");
+}
+
+void WriteMacros(TextSink *out, const EncodedSound *sound, const SoundNames &names) {
+  const std::string &n = names.Upper;
+  AppendString(out, "#define " + n + "_NUM_ELEMENTS " + std::to_string(sound->Bytes) + "\r\n");
+  AppendString(out, "#define " + n + "_BYTES " + std::to_string(sound->Bytes) + "\r\n");
+  AppendString(out, "#define " + n + "_FRAMES " + std::to_string(sound->Frames) + "\r\n");
+  AppendString(out, "#define " + n + "_RATE " + std::to_string(sound->Rate) + "\r\n");
+  AppendString(out, "#define " + n + "_CHANNELS " + std::to_string(sound->Channels) + "\r\n");
+  AppendText(out, "\r\n");
+}
+
+// The element lines of bytes bytes from data, as the window's C files
+// write theirs: "%3d, " a value, 8 to a line with the indices in a comment,
+// the last "%3d};".
+void WriteByteElements(TextSink *out, const uint8_t *data, size_t bytes) {
+  for (size_t lineFirst = 0; lineFirst < bytes; lineFirst += 8) {
+    char *text = Reserve(out, kLineReserve);
+    if (!text) return;
+    char *at = text;
+    const size_t lineEnd = bytes - lineFirst < 8 ? bytes : lineFirst + 8;
+    for (size_t i = lineFirst; i < lineEnd; ++i) {
+      at += PutPadded3(at, data[i]);
+      at[0] = i + 1 < bytes ? ',' : '}';
+      at[1] = i + 1 < bytes ? ' ' : ';';
+      at += 2;
+    }
+    at += PutLineComment(at, (long long)lineFirst, (long long)lineEnd - 1);
+    out->Used += (DWORD)(at - text);
+  }
+}
+
+void WriteArrays(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                 const SoundNames &names) {
+  const size_t parts = PartCount(sound, options->Target);
+  for (size_t part = 0; part < parts; ++part) {
+    AppendString(out, "const uint8_t " + PartName(names, parts, part) + "[" +
+                          PartSize(sound, names, parts, part) + "]" + StorageWords(options->Target) +
+                          " = {\r\n");
+    if (sound->Bytes == 0) {
+      AppendText(out, "0};// no samples\r\n");
+    } else {
+      const size_t first = part * kAvrPartBytes;
+      const size_t bytes = parts == 1 ? sound->Bytes
+                           : sound->Bytes - first < kAvrPartBytes ? sound->Bytes - first
+                                                                  : kAvrPartBytes;
+      WriteByteElements(out, sound->Data + (parts == 1 ? 0 : first), bytes);
+    }
+    AppendText(out, "\r\n");
+  }
+}
+
+// On avr, the flash address of each part, which the decoder reads through
+// pgm_read_byte_far on parts with more than 64 KiB of flash.
+void WritePartAddress(TextSink *out, const EncodedSound *sound, const SoundNames &names) {
+  const size_t parts = PartCount(sound, C_TARGET_AVR);
+  AppendString(out, "static uint32_t " + names.Array + "_part_address(uint8_t part)\r\n{\r\n");
+  if (parts == 1) {
+    AppendText(out, "\t(void)part;\r\n");
+    AppendString(out, "\treturn QUENDREL_FAR_ADDRESS(" + names.Array + ");\r\n");
+  } else {
+    AppendText(out, "\tswitch (part) {\r\n");
+    for (size_t part = 0; part + 1 < parts; ++part)
+      AppendString(out, "\tcase " + std::to_string(part) + ": return QUENDREL_FAR_ADDRESS(" +
+                            PartName(names, parts, part) + ");\r\n");
+    AppendString(out, "\tdefault: return QUENDREL_FAR_ADDRESS(" + PartName(names, parts, parts - 1) + ");\r\n");
+    AppendText(out, "\t}\r\n");
+  }
+  AppendText(out, "}\r\n\r\n");
+}
+
+void WriteDescriptor(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                     const SoundNames &names) {
+  const int avr = options->Target == C_TARGET_AVR;
+  if (avr) WritePartAddress(out, sound, names);
+  const std::string &n = names.Upper;
+  struct Field {
+    std::string Value;
+    const char *Name;
+  } fields[] = {
+      {PartName(names, PartCount(sound, options->Target), 0), "data"},
+      {avr ? names.Array + "_part_address" : "0", "part_address"},
+      {n + "_BYTES", "bytes"},
+      {n + "_FRAMES", "frames"},
+      {n + "_RATE", "rate"},
+      {std::to_string(options->LoopStart), "loop_start"},
+      {std::to_string(options->LoopEnd), "loop_end"},
+      {std::to_string(sound->Codec == SOUND_CODEC_IMA_ADPCM ? sound->Block : 0), "block"},
+      {n + "_CHANNELS", "channels"},
+      {std::to_string(sound->Bits), "bits"},
+      {CodecMacro(sound->Codec), "codec"},
+      {std::to_string(sound->Codec == SOUND_CODEC_PCM && sound->Signed ? 1 : 0), "is_signed"},
+      {avr ? "1" : "0", "in_flash"},
+  };
+  const size_t count = sizeof fields / sizeof fields[0];
+  AppendString(out, "const struct quendrel_sound " + names.Array + "_sound = {\r\n");
+  for (size_t i = 0; i < count; ++i) {
+    std::string line = "\t" + fields[i].Value + (i + 1 < count ? "," : "");
+    while (line.size() < 28) line += ' ';
+    AppendString(out, line + "/* " + fields[i].Name + " */\r\n");
+  }
+  AppendText(out, "};\r\n");
+}
+
+std::string DecoderName(const TargetCOptions *options) {
+  return options->DecoderPath && options->DecoderPath[0] ? PathFindFileNameA(options->DecoderPath)
+                                                         : TARGET_C_DEFAULT_DECODER;
+}
+
+int LoopFits(const EncodedSound *sound, const TargetCOptions *options) {
+  return options->LoopStart <= options->LoopEnd && options->LoopEnd <= sound->Frames &&
+         FitsIn32Bits(options->LoopEnd);
+}
+
+int WriteSourceTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  const SoundNames names = NamesFor(options);
+  TextSink out;
+  BeginText(&out, file);
+  WriteComment(&out, path, sound, options);
+  WriteIncludes(&out, options->Target);
+  AppendString(&out, "#include \"" + DecoderName(options) + "\"\r\n\r\n");
+  WriteMacros(&out, sound, names);
+  WriteArrays(&out, sound, options, names);
+  WriteDescriptor(&out, sound, options, names);
+  return EndText(&out);
+}
+
+int WriteHeaderTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  const SoundNames names = NamesFor(options);
+  const std::string guard = IncludeGuard(path);
+  TextSink out;
+  BeginText(&out, file);
+  WriteComment(&out, path, sound, options);
+  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+  WriteIncludes(&out, options->Target);
+  AppendText(&out, "\r\n");
+  WriteMacros(&out, sound, names);
+  const size_t parts = PartCount(sound, options->Target);
+  const char *storage = options->Target == C_TARGET_AVR ? " PROGMEM" : "";
+  for (size_t part = 0; part < parts; ++part)
+    AppendString(&out, "extern const uint8_t " + PartName(names, parts, part) + "[" +
+                           PartSize(sound, names, parts, part) + "]" + storage + ";\r\n");
+  AppendText(&out, "\r\n/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n");
+  AppendString(&out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n\r\n#endif\r\n");
+  return EndText(&out);
+}
+
+// What a save of one of the files hands its writer.
+struct TargetSave {
+  const EncodedSound *Sound;
+  const TargetCOptions *Options;
+  int (*Write)(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options);
+};
+
+int WriteSaved(HANDLE file, LPCSTR path, void *context) {
+  TargetSave *save = (TargetSave *)context;
+  return save->Write(file, path, save->Sound, save->Options);
+}
+
+int Usable(LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  return path && sound && options && IsWritableEncodedSound(sound) && LoopFits(sound, options);
+}
+
+}  // namespace
+
+int ParseCTarget(const char *text, CTarget *target) {
+  static const CTarget kTargets[] = {C_TARGET_GENERIC, C_TARGET_AVR, C_TARGET_ARM};
+  if (!text) return 0;
+  for (CTarget each : kTargets) {
+    if (strcmp(text, CTargetName(each)) == 0) {
+      *target = each;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+const char *CTargetName(CTarget target) {
+  switch (target) {
+    case C_TARGET_AVR: return "avr";
+    case C_TARGET_ARM: return "arm";
+    default: return "generic";
+  }
+}
+
+int IsWritableEncodedSound(const EncodedSound *sound) {
+  if (!sound || sound->Channels < 1 || sound->Channels > 2) return 0;
+  if (!FitsIn32Bits(sound->Frames) || sound->Rate == 0) return 0;
+  switch (sound->Codec) {
+    case SOUND_CODEC_PCM:
+      if (sound->Bits != 8 && sound->Bits != 16) return 0;
+      break;
+    case SOUND_CODEC_ULAW:
+      if (sound->Bits != 8) return 0;
+      break;
+    case SOUND_CODEC_IMA_ADPCM:
+      if (sound->Bits != 4 || sound->Block > 65535 ||
+          ImaAdpcmFramesPerBlock(sound->Channels, sound->Block) == 0)
+        return 0;
+      break;
+    default:
+      return 0;
+  }
+  if (sound->Bytes > 0 && !sound->Data) return 0;
+  return sound->Bytes == EncodedDataBytes(sound->Codec, sound->Channels, sound->Bits, sound->Frames, sound->Block);
+}
+
+int WriteTargetCSource(LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  if (!Usable(path, sound, options)) return 0;
+  TargetSave save = {sound, options, WriteSourceTo};
+  return SaveFileSafely(path, WriteSaved, &save, nullptr);
+}
+
+int WriteTargetCSourceToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  if (!Usable(path, sound, options)) return 0;
+  return WriteSourceTo(file, path, sound, options);
+}
+
+int WriteTargetCHeader(LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  if (!Usable(path, sound, options)) return 0;
+  TargetSave save = {sound, options, WriteHeaderTo};
+  return SaveFileSafely(path, WriteSaved, &save, nullptr);
+}
+
+int WriteTargetCHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  if (!Usable(path, sound, options)) return 0;
+  return WriteHeaderTo(file, path, sound, options);
+}

@@ -1,0 +1,50 @@
+#include "target_test_sound.h"
+
+#include <random>
+
+TestEncodedSound EncodedOver(SoundCodec codec, int channels, int bits, int isSigned, int block, size_t frames,
+                             const std::vector<uint8_t> &bytes) {
+  TestEncodedSound t;
+  t.Data = bytes;
+  t.Sound.Data = t.Data.data();
+  t.Sound.Bytes = bytes.size();
+  t.Sound.Frames = frames;
+  t.Sound.Rate = 8000;
+  t.Sound.Channels = channels;
+  t.Sound.Bits = bits;
+  t.Sound.Signed = isSigned;
+  t.Sound.Codec = codec;
+  t.Sound.Block = block;
+  return t;
+}
+
+TestEncodedSound PcmSound(int bits, int isSigned, int channels, unsigned rate, const std::vector<int16_t> &samples) {
+  std::vector<uint8_t> bytes;
+  for (int16_t sample : samples) {
+    const unsigned stored = (unsigned)(uint16_t)sample ^ (isSigned ? 0u : 0x8000u);
+    if (bits == 8) {
+      bytes.push_back((uint8_t)(stored >> 8));
+    } else {
+      bytes.push_back((uint8_t)stored);
+      bytes.push_back((uint8_t)(stored >> 8));
+    }
+  }
+  TestEncodedSound t = EncodedOver(SOUND_CODEC_PCM, channels, bits, isSigned, 0, samples.size() / channels, bytes);
+  t.Sound.Rate = rate;
+  return t;
+}
+
+std::vector<int16_t> RandomSamples(unsigned seed, size_t frames, int channels) {
+  std::mt19937 random(seed);
+  std::vector<int16_t> samples(frames * channels);
+  int level[2] = {0, 0};
+  for (size_t i = 0; i < samples.size(); ++i) {
+    int &v = level[i % channels];
+    if (random() % 64 == 0) v = (int)(random() % 65536) - 32768;
+    else v += (int)(random() % 4097) - 2048;
+    if (v > 32767) v = 32767;
+    if (v < -32768) v = -32768;
+    samples[i] = (int16_t)v;
+  }
+  return samples;
+}
