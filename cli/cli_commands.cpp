@@ -1,15 +1,19 @@
 // The info, c and wav commands.
 #include "cli_commands.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "c_source_writer.h"
 #include "cli_options.h"
+#include "conversion_chain.h"
+#include "encoded_sound.h"
 #include "info_text.h"
 #include "input_image.h"
 #include "mix_settings.h"
 #include "open_status.h"
 #include "safe_save.h"
+#include "sound_encoder.h"
 #include "source_date.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
@@ -148,6 +152,131 @@ SoundData SectionOf(const SoundData *original, int first, int last) {
   return section;
 }
 
+// Writes the sound (the mix, or the converted section over its record) as
+// the command's output, with the header beside a C file.
+int WriteOutputs(const CliOptions *options, SoundData *sound, FILE *err) {
+  ExportJob job;
+  job.Mix = sound;
+  job.Options.Sound = sound;
+  job.Options.Interleaved = !options->Separate;
+  job.Options.Signed = options->Signed;
+  job.Declarations.Name = options->Name;
+  job.Declarations.ExactWidthTypes = options->Stdint;
+  job.Declarations.ReadOnly = options->Const;
+  job.HeaderPath = options->HeaderPath;
+  job.HeaderFailed = 0;
+  job.HeaderReason[0] = '\0';
+  const int isC = options->Command == CLI_COMMAND_C;
+  if (strcmp(options->OutputPath, "-") == 0) {
+    // Standard output is written as it is, the header saved beside it.
+    HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
+    int streamed = isC ? WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations)
+                       : WriteWaveToHandle(stream, sound);
+    if (streamed) streamed = SaveHeader(&job);
+    if (streamed) return CLI_EXIT_OK;
+    if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
+    return FileError(err, "standard output", "could not write the output");
+  }
+  char reason[SAVE_REASON_CAPACITY];
+  if (SaveFileSafely(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason)) return CLI_EXIT_OK;
+  if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
+  return WriteError(err, options->OutputPath, reason);
+}
+
+// The chain's options from the command line.
+ChainOptions ChainOptionsOf(const CliOptions *options) {
+  ChainOptions chain;
+  chain.TrimGiven = options->TrimGiven;
+  chain.TrimDb = options->TrimDb;
+  chain.Normalize = options->Normalize;
+  chain.Rate = options->Rate;
+  return chain;
+}
+
+// The width written at the end of the chain: --bits, or the panel's 8.
+int WrittenBits(const CliOptions *options) { return options->Bits ? options->Bits : 8; }
+
+// The section mixed at 16 bits, through the chain and the codec. For PCM
+// the samples are stored as a mix stores them (8 bits unsigned, 16 bits
+// signed), for today's writers to apply --signed. 0 with the message printed
+// when a step fails; the original is released either way.
+int ConvertSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
+                   int first, int last, EncodedSound *encoded, SoundData *mixHeader, FILE *err) {
+  memset(encoded, 0, sizeof *encoded);
+  SoundData section = SectionOf(original, first, last);
+  SoundData mix;
+  memset(&mix, 0, sizeof mix);
+  int mixed = MixChannels(0, &mix, &section, settings.Channels, 16, settings.Strips) && IsSoundValid(&mix);
+  ReleaseOriginal(original, input);
+  if (!mixed) {
+    FreeSoundData(&mix);
+    FileError(err, options->InputPath, "could not mix the file");
+    return 0;
+  }
+  const ChainOptions chain = ChainOptionsOf(options);
+  ConvertedSound converted;
+  char error[CONVERSION_ERROR_CAPACITY];
+  const size_t lastFrame = mix.NumSamples > 0 ? (size_t)mix.NumSamples - 1 : (size_t)-1;
+  int ok = RunConversionChain(&mix, 0, lastFrame, &chain, &converted, error);
+  *mixHeader = mix;
+  mixHeader->SampleData = nullptr;
+  FreeSoundData(&mix);
+  if (!ok) {
+    FileError(err, options->InputPath, error);
+    return 0;
+  }
+  EncodeOptions encoding;
+  encoding.Codec = options->Codec;
+  encoding.Bits = WrittenBits(options);
+  encoding.Signed = encoding.Bits == 16;
+  encoding.Dither = options->Dither;
+  encoding.Block = ImaBlockBytes(options);
+  ok = EncodeSound(&converted, &encoding, encoded, error);
+  free(converted.Samples);
+  if (!ok) FileError(err, options->InputPath, error);
+  return ok;
+}
+
+// A record over PCM data out of the codec, for today's writers: the mix's
+// header made a canonical PCM sound of the converted rate, channels and
+// width, the whole of it marked.
+SoundData RecordOverPcm(const SoundData *mixHeader, const EncodedSound *encoded) {
+  SoundData sound = *mixHeader;
+  sound.FileImage = nullptr;
+  sound.SampleData = encoded->Data;
+  sound.wFormatTag = WAVE_FORMAT_PCM_TAG;
+  sound.cbSize = 0;
+  sound.ValidBits = 0;
+  sound.ChannelMask = 0;
+  memset(&sound.SubFormat, 0, sizeof sound.SubFormat);
+  sound.ExtIsPcm = 0;
+  sound.nChannels = (WORD)encoded->Channels;
+  sound.wBitsPerSample = (WORD)encoded->Bits;
+  sound.nSamplesPerSec = encoded->Rate;
+  sound.nBlockAlign = (WORD)(encoded->Channels * encoded->Bits / 8);
+  sound.nAvgBytesPerSec = sound.nBlockAlign * encoded->Rate;
+  sound.DataSize = (DWORD)encoded->Bytes;
+  sound.DataOffset = 44;
+  sound.NumSamples = (LONG)encoded->Frames;
+  sound.MarkerStart = 0;
+  sound.MarkerEnd = sound.NumSamples - 1;
+  return sound;
+}
+
+// c and wav with the conversion chain: the mix at 16 bits, the chain, the
+// codec, then the writer.
+int ExportConverted(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
+                    int first, int last, FILE *err) {
+  EncodedSound encoded;
+  SoundData mixHeader;
+  if (!ConvertSection(options, original, input, settings, first, last, &encoded, &mixHeader, err))
+    return CLI_EXIT_FILE;
+  SoundData sound = RecordOverPcm(&mixHeader, &encoded);
+  int result = WriteOutputs(options, &sound, err);
+  FreeEncodedSound(&encoded);
+  return result;
+}
+
 int RunExport(const CliOptions *options, FILE *err) {
   if (!OutputsAreOtherFiles(options, err)) return CLI_EXIT_USAGE;
   SoundData original;
@@ -164,7 +293,11 @@ int RunExport(const CliOptions *options, FILE *err) {
   }
   MixSettings settings;
   int first = 0, last = original.NumSamples - 1;
-  if (!ChooseMixSettings(&original, options, &settings, error) ||
+  // With the chain the mix is made at 16 bits whatever --bits says: it is
+  // the width written at the end, which any file can have.
+  CliOptions mixOptions = *options;
+  if (UsesConversionChain(options)) mixOptions.Bits = 0;
+  if (!ChooseMixSettings(&original, &mixOptions, &settings, error) ||
       (options->Command == CLI_COMMAND_C && !ChooseSection(&original, options, &first, &last, error))) {
     ReleaseOriginal(&original, &input);
     // The file decides this, not the arguments alone: what scripts expect
@@ -172,6 +305,7 @@ int RunExport(const CliOptions *options, FILE *err) {
     return FileError(err, options->InputPath, error);
   }
 
+  if (UsesConversionChain(options)) return ExportConverted(options, &original, &input, settings, first, last, err);
   SoundData section = SectionOf(&original, first, last);
   SoundData mix;
   memset(&mix, 0, sizeof mix);
@@ -183,51 +317,27 @@ int RunExport(const CliOptions *options, FILE *err) {
   }
   // The mix's samples are its own: the original is no longer needed.
   ReleaseOriginal(&original, &input);
-
-  ExportJob job;
-  job.Mix = &mix;
-  job.Options.Sound = &mix;
-  job.Options.Interleaved = !options->Separate;
-  job.Options.Signed = options->Signed;
-  job.Declarations.Name = options->Name;
-  job.Declarations.ExactWidthTypes = options->Stdint;
-  job.Declarations.ReadOnly = options->Const;
-  job.HeaderPath = options->HeaderPath;
-  job.HeaderFailed = 0;
-  job.HeaderReason[0] = '\0';
-  const int isC = options->Command == CLI_COMMAND_C;
-  if (strcmp(options->OutputPath, "-") == 0) {
-    // Standard output is written as it is, the header saved beside it.
-    HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
-    int streamed = isC ? WriteCSourceToHandle(stream, options->OutputPath, &mix, &job.Options, &job.Declarations)
-                       : WriteWaveToHandle(stream, &mix);
-    if (streamed) streamed = SaveHeader(&job);
-    FreeSoundData(&mix);
-    if (streamed) return CLI_EXIT_OK;
-    if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
-    return FileError(err, "standard output", "could not write the output");
-  }
-  char reason[SAVE_REASON_CAPACITY];
-  int written = SaveFileSafely(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason);
+  int result = WriteOutputs(options, &mix, err);
   FreeSoundData(&mix);
-  if (written) return CLI_EXIT_OK;
-  if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
-  return WriteError(err, options->OutputPath, reason);
+  return result;
 }
 
 // The first option given whose conversion this build cannot do yet, or null.
 const char *UnbuiltOption(const CliOptions *options) {
-  if (options->TrimGiven) return "--trim-silence";
-  if (options->Normalize) return "--normalize";
   if (options->Rate) return "--rate";
   if (options->FitGiven) return "--fit";
-  if (options->Dither) return "--dither";
-  if (options->CodecGiven) return "--codec";
-  if (options->Block) return "--block";
+  if (options->Codec != SOUND_CODEC_PCM) return "--codec";
   if (options->Target) return "--target";
   if (options->DecoderPath) return "--decoder";
+  if (options->Name && UsesConversionChain(options)) return "--name with conversion options";
   if (options->Command == CLI_COMMAND_INFO) {
-    // info says the output's size only once the chain is built.
+    // info says the output's size only once that is built.
+    if (UsesConversionChain(options)) {
+      if (options->TrimGiven) return "--trim-silence";
+      if (options->Normalize) return "--normalize";
+      if (options->Dither) return "--dither";
+      return "--codec";
+    }
     if (options->Channels) return options->Channels == 1 ? "--mono" : "--stereo";
     if (options->Bits) return "--bits";
     for (int i = 0; i < MIX_STRIP_COUNT; ++i)

@@ -150,11 +150,11 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
 // never ignored.
 TEST(CliOptionsTest, OptionsNotBuiltYetAreRefusedByName) {
   const std::vector<std::string> runs[] = {
-      {"c", "a.wav", "-o", "x.c", "--rate", "8000"},     {"wav", "a.wav", "-o", "x.wav", "--normalize"},
+      {"c", "a.wav", "-o", "x.c", "--rate", "8000"},     {"c", "a.wav", "-o", "x.c", "--dither", "--name", "b"},
       {"c", "a.wav", "-o", "x.c", "--codec", "ulaw"},    {"c", "a.wav", "-o", "x.c", "--target", "avr"},
       {"info", "a.wav", "--trim-silence", "-60"},        {"info", "a.wav", "--stereo"},
       {"c", "a.wav", "-o", "x.c", "--decoder", "d.h"},   {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}};
-  const char *const names[] = {"--rate", "--normalize", "--codec", "--target",
+  const char *const names[] = {"--rate", "--name with conversion options", "--codec", "--target",
                                "--trim-silence", "--stereo", "--decoder", "--fit"};
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
     CliRun run = RunQuendrelCli(runs[i]);

@@ -1,0 +1,106 @@
+// quendrel-cli with the conversion chain: the mix made at 16 bits, trimmed,
+// normalised, narrowed to --bits at the end and written by today's writers;
+// a section trimmed to nothing refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_commands.h"
+#include "cli_test_files.h"
+#include "wav_test_files.h"
+
+namespace {
+
+class CliConversionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Folder = MakeScratchFolder(); }
+  void TearDown() override { RemoveScratchFolder(Folder); }
+  std::string Put(const std::string &name, const std::string &bytes) {
+    std::string path = JoinPath(Folder, name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+  // The C file's text after its comment block, or the run's error.
+  std::string CBody(const std::string &input, std::vector<std::string> options) {
+    const std::string output = JoinPath(Folder, "out.c");
+    std::vector<std::string> args = {"c", input, "-o", output};
+    args.insert(args.end(), options.begin(), options.end());
+    CliRun run = RunQuendrelCli(args, "0");
+    if (run.Code != CLI_EXIT_OK) return "exit " + std::to_string(run.Code) + ": " + run.Err;
+    std::string text = ReadBytes(output);
+    size_t end = text.find("*/\r\n\r\n");
+    return end == std::string::npos ? text : text.substr(end + 6);
+  }
+  std::string Folder;
+};
+
+std::string Array(int count, const std::string &lines) {
+  return "#define NUM_ELEMENTS " + std::to_string(count) + "\r\n\r\nBYTE data[NUM_ELEMENTS] = {\r\n" + lines;
+}
+
+struct ConversionCase {
+  const char *Name;
+  std::string Wave;
+  std::vector<std::string> Options;
+  std::string Body;
+};
+
+TEST_F(CliConversionTest, ChainOptionsGoThroughTodaysCWriter) {
+  const std::string quietEnds = PcmWave(1, 8000, 16, Samples16({0, 5, 1000, -2000, 0, -9}));
+  const std::string stereo = PcmWave(2, 8000, 16, Samples16({0, 0, 1000, -50, 0, 3000, 0, 0}));
+  const ConversionCase cases[] = {
+      {"trim, 16 bits signed", quietEnds, {"--trim-silence", "-40", "--bits", "16", "--signed"},
+       Array(2, "1000, -2000};// 0-1\r\n")},
+      {"trim, the default 8 bits unsigned", quietEnds, {"--trim-silence", "-40"},
+       Array(2, "131, 120};// 0-1\r\n")},
+      {"trim inside --first and --last", quietEnds,
+       {"--trim-silence=-40", "--first", "3", "--last", "5", "--bits", "16"}, Array(1, "30768};// 0-0\r\n")},
+      {"normalise at 16 bits", quietEnds, {"--normalize", "--bits", "16", "--signed"},
+       Array(6, "  0,  82, 16384, -32768,   0, -147};// 0-5\r\n")},
+      {"normalise, then narrow to 8 bits", quietEnds, {"--normalize", "--signed"},
+       Array(6, "  0,   0,  64, -128,   0,  -1};// 0-5\r\n")},
+      // An 8-bit file mixed at 16 bits, written at 16: --bits 16 is the
+      // width at the end of the chain.
+      {"an 8-bit file normalised to 16 bits", PcmWave(1, 8000, 8, Samples8({128, 192, 64})),
+       {"--normalize", "--bits", "16", "--signed"}, Array(3, "  0, 32767, -32767};// 0-2\r\n")},
+      {"stereo: a frame stays while one channel is loud", stereo,
+       {"--stereo", "--route", "1=1:1", "--trim-silence", "-40", "--bits", "16", "--signed"},
+       Array(4, "1000, -50,   0, 3000};// 0-3\r\n")},
+      {"dither at 8 bits keeps the frames", quietEnds, {"--dither", "--trim-silence", "-40"},
+       ""},
+  };
+  for (const ConversionCase &c : cases) {
+    std::string input = Put("in.wav", c.Wave);
+    std::string body = CBody(input, c.Options);
+    if (c.Body.empty()) {
+      // Dither is noise: its bytes are the same on every run.
+      EXPECT_EQ(0u, body.find("#define NUM_ELEMENTS 2\r\n")) << c.Name << body;
+      EXPECT_EQ(body, CBody(input, c.Options)) << c.Name;
+    } else {
+      EXPECT_EQ(c.Body, body) << c.Name;
+    }
+  }
+}
+
+TEST_F(CliConversionTest, WavTakesTheChainAndAnEmptyOutcomeIsRefused) {
+  const std::string input = Put("in.wav", PcmWave(1, 11025, 16, Samples16({0, 5, 1000, -2000, 0, -9})));
+  const std::string output = JoinPath(Folder, "out.wav");
+  CliRun run = RunQuendrelCli({"wav", input, "-o", output, "--trim-silence", "-40", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(PcmWave(1, 11025, 16, Samples16({1000, -2000})), ReadBytes(output));
+
+  // Every frame below the level: a clear message and nothing written.
+  const std::string silent = Put("silent.wav", PcmWave(1, 11025, 16, Samples16({0, 3, -3, 0})));
+  for (const char *command : {"c", "wav"}) {
+    const std::string target = JoinPath(Folder, "silent.out");
+    run = RunQuendrelCli({command, silent, "-o", target, "--trim-silence", "-60"});
+    EXPECT_EQ(CLI_EXIT_FILE, run.Code) << command;
+    EXPECT_EQ("quendrel-cli: " + silent +
+                  ": every frame of the section stays below -60 dBFS: trimming the silence leaves nothing\n",
+              run.Err);
+    EXPECT_EQ("<missing>", ReadBytes(target));
+  }
+}
+
+}  // namespace
