@@ -20,13 +20,6 @@ void CopySection(const SoundData *mix, size_t first, size_t frames, int16_t *sam
   for (size_t i = 0; i < count; ++i) samples[i] = (int16_t)(uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 
-int16_t ScaledSample(int16_t sample, double gain) {
-  double value = floor(sample * gain + 0.5);
-  if (value > 32767.0) return 32767;
-  if (value < -32768.0) return -32768;
-  return (int16_t)value;
-}
-
 }  // namespace
 
 double SilenceThreshold(double db) { return 32768.0 * pow(10.0, db / 20.0); }
@@ -49,16 +42,33 @@ void TrimmedRange(const int16_t *samples, size_t frames, int channels, double db
   *keepFrames = end - begin;
 }
 
-double NormalizingGain(const int16_t *samples, size_t count) {
+void NormalizingGain(const int16_t *samples, size_t count, int *numerator, int *denominator) {
   int highest = 0, lowest = 0;
   for (size_t i = 0; i < count; ++i) {
     if (samples[i] > highest) highest = samples[i];
     if (samples[i] < lowest) lowest = samples[i];
   }
-  double gain = 0;
-  if (highest > 0) gain = 32767.0 / highest;
-  if (lowest < 0 && (gain == 0 || 32768.0 / -lowest < gain)) gain = 32768.0 / -lowest;
-  return gain == 0 ? 1.0 : gain;
+  *numerator = 1;
+  *denominator = 1;
+  if (highest > 0) {
+    *numerator = 32767;
+    *denominator = highest;
+  }
+  // 32768 / -lowest is the smaller gain when 32768 * highest < 32767 * -lowest.
+  if (lowest < 0 && (highest == 0 || 32768LL * highest < 32767LL * -lowest)) {
+    *numerator = 32768;
+    *denominator = -lowest;
+  }
+}
+
+int16_t ScaledByFraction(int16_t sample, int numerator, int denominator) {
+  // floor((2 s n + d) / 2 d), with the division rounding toward minus infinity.
+  const long long top = 2LL * sample * numerator + denominator, bottom = 2LL * denominator;
+  long long value = top / bottom;
+  if (top % bottom != 0 && top < 0) --value;
+  if (value > 32767) return 32767;
+  if (value < -32768) return -32768;
+  return (int16_t)value;
 }
 
 int RunConversionChain(const SoundData *mix, size_t first, size_t last, const ChainOptions *options,
@@ -93,9 +103,10 @@ int RunConversionChain(const SoundData *mix, size_t first, size_t last, const Ch
 
   if (options->Normalize) {
     const size_t count = keepFrames * channels;
-    const double gain = NormalizingGain(samples, count);
-    if (gain != 1.0)
-      for (size_t i = 0; i < count; ++i) samples[i] = ScaledSample(samples[i], gain);
+    int numerator = 1, denominator = 1;
+    NormalizingGain(samples, count, &numerator, &denominator);
+    if (numerator != denominator)
+      for (size_t i = 0; i < count; ++i) samples[i] = ScaledByFraction(samples[i], numerator, denominator);
   }
 
   ConvertedSound section;

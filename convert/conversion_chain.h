@@ -40,9 +40,14 @@ double SilenceThreshold(double db);
 void TrimmedRange(const int16_t *samples, size_t frames, int channels, double db, size_t *keepFirst,
                   size_t *keepFrames);
 
-// The gain that takes the peak of count samples to full scale: 32767 for
-// the highest positive sample or -32768 for the lowest negative one,
-// whichever comes first; 1 for silence.
-double NormalizingGain(const int16_t *samples, size_t count);
+// The gain that takes the peak of count samples to full scale, as the
+// fraction *numerator / *denominator: 32767 for the highest positive sample
+// or -32768 for the lowest negative one, whichever comes first; 1 / 1 for
+// silence. A fraction of integers, so that every build rounds alike.
+void NormalizingGain(const int16_t *samples, size_t count, int *numerator, int *denominator);
+
+// A sample times numerator / denominator, rounded to the nearest integer
+// (halves upward) and held to the 16-bit range.
+int16_t ScaledByFraction(int16_t sample, int numerator, int denominator);
 
 #endif

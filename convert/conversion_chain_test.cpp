@@ -110,9 +110,25 @@ TEST(ConversionChainTest, LevelsAndGains) {
   EXPECT_DOUBLE_EQ(32768.0, SilenceThreshold(0.0));
   EXPECT_NEAR(327.68, SilenceThreshold(-40.0), 1e-9);
   EXPECT_NEAR(1.0, SilenceThreshold(-90.308998699), 1e-6);
-  const int16_t quiet[] = {0, 2, -1};
-  EXPECT_DOUBLE_EQ(32767.0 / 2, NormalizingGain(quiet, 3));
-  EXPECT_DOUBLE_EQ(1.0, NormalizingGain(quiet, 0));
+  const struct {
+    std::vector<int16_t> Samples;
+    int Numerator, Denominator;
+  } gains[] = {{{0, 2, -1}, 32767, 2},  {{0, 2, -2}, 32767, 2},  {{0, 2, -3}, 32768, 3},
+               {{-7}, 32768, 7},        {{0, 0}, 1, 1},          {{}, 1, 1},
+               {{32767, -32768}, 32767, 32767}};
+  for (const auto &g : gains) {
+    int numerator = 0, denominator = 0;
+    NormalizingGain(g.Samples.data(), g.Samples.size(), &numerator, &denominator);
+    EXPECT_EQ(g.Numerator, numerator);
+    EXPECT_EQ(g.Denominator, denominator);
+  }
+  // Halves round upward, on both sides of zero; the range holds.
+  EXPECT_EQ(-16383, ScaledByFraction(-50, 32767, 100));
+  EXPECT_EQ(16384, ScaledByFraction(50, 32767, 100));
+  EXPECT_EQ(-2, ScaledByFraction(-5, 1, 2));
+  EXPECT_EQ(-3, ScaledByFraction(-11, 1, 4));
+  EXPECT_EQ(32767, ScaledByFraction(20000, 2, 1));
+  EXPECT_EQ(-32768, ScaledByFraction(-20000, 2, 1));
 }
 
 }  // namespace
