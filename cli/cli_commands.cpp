@@ -7,6 +7,7 @@
 #include "c_source_writer.h"
 #include "cli_options.h"
 #include "conversion_chain.h"
+#include "decoder_header.h"
 #include "encoded_sound.h"
 #include "info_text.h"
 #include "input_image.h"
@@ -15,6 +16,7 @@
 #include "safe_save.h"
 #include "sound_encoder.h"
 #include "source_date.h"
+#include "target_c_writer.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
 
@@ -69,29 +71,53 @@ struct ExportJob {
   SoundData *Mix;                // the mix, its markers set to the section
   ExportOptions Options;         // for the C writer
   CDeclarations Declarations;    // for the C writer
+  const EncodedSound *Encoded;   // for the target's C writer, or null for today's
+  TargetCOptions Target;         // for the target's C writer
   const char *HeaderPath;        // the header to write with the C file, or null
   int HeaderFailed;              // 1 when the header could not be saved
   char HeaderReason[SAVE_REASON_CAPACITY];  // why, as SaveFileSafely says
+  const char *DecoderPath;       // the decoder header to write with the C file, or null
+  int DecoderFailed;             // 1 when the decoder header could not be saved
+  char DecoderReason[SAVE_REASON_CAPACITY]; // why
 };
 
-int WriteHeaderJob(HANDLE file, const char *path, void *context) {
+int WriteDecoderJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteCHeaderToHandle(file, path, job->Mix, &job->Options, &job->Declarations);
+  return WriteDecoderHeaderToHandle(file, path, job->Target.Target);
 }
 
-// Saves the header, when one was asked for.
-int SaveHeader(ExportJob *job) {
-  if (!job->HeaderPath || SaveFileSafely(job->HeaderPath, WriteHeaderJob, job, job->HeaderReason)) return 1;
-  job->HeaderFailed = 1;
+// Saves the decoder header, when one was asked for.
+int SaveDecoder(ExportJob *job) {
+  if (!job->DecoderPath || SaveFileSafely(job->DecoderPath, WriteDecoderJob, job, job->DecoderReason)) return 1;
+  job->DecoderFailed = 1;
   return 0;
 }
 
-// The C file, and the header with it: the header is put in its place only
-// once the C file is complete, and the C file only once the header is, so
-// that a failed write of either leaves both targets as they were.
+int WriteHeaderJob(HANDLE file, const char *path, void *context) {
+  ExportJob *job = (ExportJob *)context;
+  int written = job->Encoded ? WriteTargetCHeaderToHandle(file, path, job->Encoded, &job->Target)
+                             : WriteCHeaderToHandle(file, path, job->Mix, &job->Options, &job->Declarations);
+  return written && SaveDecoder(job);
+}
+
+// Saves the header and the decoder header, when they were asked for: each
+// is put in its place only once the next is, so that a failed write leaves
+// the files before it as they were.
+int SaveHeader(ExportJob *job) {
+  if (!job->HeaderPath) return SaveDecoder(job);
+  if (SaveFileSafely(job->HeaderPath, WriteHeaderJob, job, job->HeaderReason)) return 1;
+  if (!job->DecoderFailed) job->HeaderFailed = 1;
+  return 0;
+}
+
+// The C file, and the headers with it: the headers are put in their place
+// only once the C file is complete, and the C file only once they are, so
+// that a failed write of any leaves every target as it was.
 int WriteCJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteCSourceToHandle(file, path, job->Mix, &job->Options, &job->Declarations) && SaveHeader(job);
+  int written = job->Encoded ? WriteTargetCSourceToHandle(file, path, job->Encoded, &job->Target)
+                             : WriteCSourceToHandle(file, path, job->Mix, &job->Options, &job->Declarations);
+  return written && SaveHeader(job);
 }
 
 int WriteWavJob(HANDLE file, const char *, void *context) {
@@ -114,6 +140,7 @@ int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
   const char *input = strcmp(options->InputPath, "-") == 0 ? nullptr : options->InputPath;
   const char *output = strcmp(options->OutputPath, "-") == 0 ? nullptr : options->OutputPath;
   const char *header = options->HeaderPath;
+  const char *decoder = options->DecoderPath;
   char text[CLI_ERROR_CAPACITY];
   if (input && output && IsSameFile(input, output)) {
     snprintf(text, sizeof text, "the output %s is the input file %s", output, input);
@@ -121,6 +148,12 @@ int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
     snprintf(text, sizeof text, "the header %s is the input file %s", header, input);
   } else if (output && header && IsSameFile(output, header)) {
     snprintf(text, sizeof text, "the header %s is the C file %s", header, output);
+  } else if (input && decoder && IsSameFile(input, decoder)) {
+    snprintf(text, sizeof text, "the decoder header %s is the input file %s", decoder, input);
+  } else if (output && decoder && IsSameFile(output, decoder)) {
+    snprintf(text, sizeof text, "the decoder header %s is the C file %s", decoder, output);
+  } else if (header && decoder && IsSameFile(header, decoder)) {
+    snprintf(text, sizeof text, "the decoder header %s is the header %s", decoder, header);
   } else {
     return 1;
   }
@@ -152,11 +185,26 @@ SoundData SectionOf(const SoundData *original, int first, int last) {
   return section;
 }
 
+// The target of --target; generic when the target's writer is used without it.
+CTarget TargetOf(const CliOptions *options) {
+  switch (options->Target) {
+    case CLI_TARGET_AVR: return C_TARGET_AVR;
+    case CLI_TARGET_ARM: return C_TARGET_ARM;
+    default: return C_TARGET_GENERIC;
+  }
+}
+
 // Writes the sound (the mix, or the converted section over its record) as
 // the command's output, with the header beside a C file.
-int WriteOutputs(const CliOptions *options, SoundData *sound, FILE *err) {
+int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err) {
   ExportJob job;
+  memset(&job, 0, sizeof job);
   job.Mix = sound;
+  job.Encoded = encoded;
+  job.Target.Target = TargetOf(options);
+  job.Target.Name = options->Name;
+  job.Target.DecoderPath = options->DecoderPath;
+  job.DecoderPath = options->DecoderPath;
   job.Options.Sound = sound;
   job.Options.Interleaved = !options->Separate;
   job.Options.Signed = options->Signed;
@@ -164,22 +212,24 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, FILE *err) {
   job.Declarations.ExactWidthTypes = options->Stdint;
   job.Declarations.ReadOnly = options->Const;
   job.HeaderPath = options->HeaderPath;
-  job.HeaderFailed = 0;
-  job.HeaderReason[0] = '\0';
   const int isC = options->Command == CLI_COMMAND_C;
   if (strcmp(options->OutputPath, "-") == 0) {
     // Standard output is written as it is, the header saved beside it.
     HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
-    int streamed = isC ? WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations)
-                       : WriteWaveToHandle(stream, sound);
+    int streamed = 0;
+    if (!isC) streamed = WriteWaveToHandle(stream, sound);
+    else if (encoded) streamed = WriteTargetCSourceToHandle(stream, options->OutputPath, encoded, &job.Target);
+    else streamed = WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations);
     if (streamed) streamed = SaveHeader(&job);
     if (streamed) return CLI_EXIT_OK;
     if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
+    if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
     return FileError(err, "standard output", "could not write the output");
   }
   char reason[SAVE_REASON_CAPACITY];
   if (SaveFileSafely(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason)) return CLI_EXIT_OK;
   if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
+  if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
   return WriteError(err, options->OutputPath, reason);
 }
 
@@ -228,7 +278,8 @@ int ConvertSection(const CliOptions *options, SoundData *original, InputImage *i
   EncodeOptions encoding;
   encoding.Codec = options->Codec;
   encoding.Bits = WrittenBits(options);
-  encoding.Signed = encoding.Bits == 16;
+  encoding.Signed = options->Command == CLI_COMMAND_C && UsesTargetWriter(options) ? options->Signed
+                                                                                  : encoding.Bits == 16;
   encoding.Dither = options->Dither;
   encoding.Block = ImaBlockBytes(options);
   ok = EncodeSound(&converted, &encoding, encoded, error);
@@ -272,7 +323,8 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   if (!ConvertSection(options, original, input, settings, first, last, &encoded, &mixHeader, err))
     return CLI_EXIT_FILE;
   SoundData sound = RecordOverPcm(&mixHeader, &encoded);
-  int result = WriteOutputs(options, &sound, err);
+  const int forTarget = options->Command == CLI_COMMAND_C && UsesTargetWriter(options);
+  int result = WriteOutputs(options, &sound, forTarget ? &encoded : nullptr, err);
   FreeEncodedSound(&encoded);
   return result;
 }
@@ -317,7 +369,7 @@ int RunExport(const CliOptions *options, FILE *err) {
   }
   // The mix's samples are its own: the original is no longer needed.
   ReleaseOriginal(&original, &input);
-  int result = WriteOutputs(options, &mix, err);
+  int result = WriteOutputs(options, &mix, nullptr, err);
   FreeSoundData(&mix);
   return result;
 }
@@ -326,10 +378,7 @@ int RunExport(const CliOptions *options, FILE *err) {
 const char *UnbuiltOption(const CliOptions *options) {
   if (options->Rate) return "--rate";
   if (options->FitGiven) return "--fit";
-  if (options->Codec != SOUND_CODEC_PCM) return "--codec";
-  if (options->Target) return "--target";
-  if (options->DecoderPath) return "--decoder";
-  if (options->Name && UsesConversionChain(options)) return "--name with conversion options";
+  if (options->Codec != SOUND_CODEC_PCM && options->Command == CLI_COMMAND_WAV) return "--codec";
   if (options->Command == CLI_COMMAND_INFO) {
     // info says the output's size only once that is built.
     if (UsesConversionChain(options)) {

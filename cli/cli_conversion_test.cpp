@@ -8,6 +8,7 @@
 
 #include "cli_commands.h"
 #include "cli_test_files.h"
+#include "decoder_header.h"
 #include "wav_test_files.h"
 
 namespace {
@@ -101,6 +102,48 @@ TEST_F(CliConversionTest, WavTakesTheChainAndAnEmptyOutcomeIsRefused) {
               run.Err);
     EXPECT_EQ("<missing>", ReadBytes(target));
   }
+}
+
+// With --target, --decoder, a codec or a descriptor the C file is the
+// target's: the encoded bytes, the macros and NAME_sound, the header and the
+// decoder header beside it.
+TEST_F(CliConversionTest, TargetsCodecsAndDescriptorsGoThroughTheTargetsWriter) {
+  const std::string input = Put("in.wav", PcmWave(1, 8000, 16, Samples16({0, 1000, -1000, 32767, -32768})));
+  const std::string output = JoinPath(Folder, "kick.c"), header = JoinPath(Folder, "kick.h"),
+                    decoder = JoinPath(Folder, "decode.h");
+  CliRun run = RunQuendrelCli({"c", input, "-o", output, "--target", "avr", "--name", "kick", "--codec", "ulaw",
+                               "--decoder", decoder, "--header", header, "--const"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  const std::string text = ReadBytes(output);
+  EXPECT_NE(std::string::npos, text.find("#include \"decode.h\"\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("const uint8_t kick[KICK_NUM_ELEMENTS] PROGMEM = {\r\n"
+                                         "255, 206,  78, 128,   0};// 0-4\r\n"));
+  EXPECT_NE(std::string::npos, text.find("const struct quendrel_sound kick_sound = {"));
+  EXPECT_NE(std::string::npos, ReadBytes(header).find("extern const struct quendrel_sound kick_sound;"));
+  const std::string expected = JoinPath(Folder, "expected.h");
+  ASSERT_TRUE(WriteDecoderHeader(expected.c_str(), C_TARGET_AVR));
+  EXPECT_EQ(ReadBytes(expected), ReadBytes(decoder));
+
+  // --name with a step of the chain gets the descriptor too (generic, PCM
+  // at --bits, --signed kept); --name alone keeps today's file.
+  run = RunQuendrelCli({"c", input, "-o", output, "--name", "kick", "--trim-silence", "-40", "--bits", "16",
+                        "--signed"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  const std::string described = ReadBytes(output);
+  EXPECT_NE(std::string::npos, described.find("#include \"quendrel_decoder.h\"\r\n"));
+  EXPECT_NE(std::string::npos, described.find("#define KICK_FRAMES 4\r\n")) << described;
+  EXPECT_NE(std::string::npos, described.find("const struct quendrel_sound kick_sound = {"));
+  run = RunQuendrelCli({"c", input, "-o", output, "--name", "kick"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(std::string::npos, ReadBytes(output).find("kick_sound"));
+
+  // A decoder header that is the input is refused before anything is written.
+  run = RunQuendrelCli({"c", input, "-o", JoinPath(Folder, "other.c"), "--decoder", input});
+  EXPECT_EQ(CLI_EXIT_USAGE, run.Code);
+  EXPECT_EQ("quendrel-cli: the decoder header " + input + " is the input file " + input +
+                "\nTry 'quendrel-cli --help' for more information.\n",
+            run.Err);
+  EXPECT_EQ("<missing>", ReadBytes(JoinPath(Folder, "other.c")));
 }
 
 }  // namespace

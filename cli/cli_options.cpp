@@ -385,6 +385,10 @@ int CheckCombination(ParseState *state) {
   if (options->DecoderPath && (strcmp(options->DecoderPath, options->OutputPath) == 0 ||
                                (options->HeaderPath && strcmp(options->DecoderPath, options->HeaderPath) == 0)))
     return Fail(state, "%s", "--decoder: the decoder header must be a file of its own, not the C file or --header's");
+  if (options->Command == CLI_COMMAND_C && options->Separate && UsesTargetWriter(options))
+    return Fail(state, "%s",
+                "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with "
+                "conversion options (one array of the encoded bytes)");
   if (options->FirstGiven && options->LastGiven && options->First > options->Last) {
     snprintf(message, sizeof message, "--first %d lies after --last %d", options->First, options->Last);
     return Fail(state, "%s", message);
@@ -460,6 +464,11 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
 int UsesConversionChain(const CliOptions *options) {
   return options->TrimGiven || options->Normalize || options->Rate || options->Dither || options->CodecGiven ||
          options->Block || options->DecoderPath || options->Target || options->FitGiven;
+}
+
+int UsesTargetWriter(const CliOptions *options) {
+  return options->Target || options->DecoderPath || options->FitGiven || options->Codec != SOUND_CODEC_PCM ||
+         (options->Name && UsesConversionChain(options));
 }
 
 int ImaBlockBytes(const CliOptions *options) {

@@ -77,6 +77,12 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error);
 // is then made at 16 bits and --bits is the width written at the end.
 int UsesConversionChain(const CliOptions *options);
 
+// 1 when the c command writes the target's C file (one array of the encoded
+// bytes, its macros and descriptor): for --target, --decoder, --fit, a codec
+// other than PCM, or --name with any conversion option; else today's C file
+// over the converted data.
+int UsesTargetWriter(const CliOptions *options);
+
 // The bytes of an IMA ADPCM block: --block, or the default.
 int ImaBlockBytes(const CliOptions *options);
 

@@ -121,6 +121,12 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
       {{"wav", "a.wav", "-o", "x.wav", "--target", "avr"},
        "--target does not apply to the wav command (it saves the whole mix)"},
       {{"info", "a.wav", "--target=arm"}, "--target does not apply to the info command"},
+      {{"c", "a.wav", "-o", "x.c", "--target", "arm", "--separate"},
+       "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with conversion "
+       "options (one array of the encoded bytes)"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "n", "--normalize", "--separate"},
+       "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with conversion "
+       "options (one array of the encoded bytes)"},
       {{"c", "a.wav", "-o", "x.c", "--fit", "0"},
        "--fit: expected a number of bytes from 1 to 4294967295, with an optional K or M (1024-based), such as "
        "32K, not '0'"},
@@ -150,12 +156,10 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
 // never ignored.
 TEST(CliOptionsTest, OptionsNotBuiltYetAreRefusedByName) {
   const std::vector<std::string> runs[] = {
-      {"c", "a.wav", "-o", "x.c", "--rate", "8000"},     {"c", "a.wav", "-o", "x.c", "--dither", "--name", "b"},
-      {"c", "a.wav", "-o", "x.c", "--codec", "ulaw"},    {"c", "a.wav", "-o", "x.c", "--target", "avr"},
-      {"info", "a.wav", "--trim-silence", "-60"},        {"info", "a.wav", "--stereo"},
-      {"c", "a.wav", "-o", "x.c", "--decoder", "d.h"},   {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}};
-  const char *const names[] = {"--rate", "--name with conversion options", "--codec", "--target",
-                               "--trim-silence", "--stereo", "--decoder", "--fit"};
+      {"c", "a.wav", "-o", "x.c", "--rate", "8000"},  {"wav", "a.wav", "-o", "x.wav", "--codec", "ulaw"},
+      {"info", "a.wav", "--trim-silence", "-60"},     {"info", "a.wav", "--stereo"},
+      {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}};
+  const char *const names[] = {"--rate", "--codec", "--trim-silence", "--stereo", "--fit"};
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
     CliRun run = RunQuendrelCli(runs[i]);
     EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << names[i];
