@@ -173,7 +173,9 @@ void WriteDescriptor(TextSink *out, const EncodedSound *sound, const TargetCOpti
     std::string Value;
     const char *Name;
   } fields[] = {
-      {PartName(names, PartCount(sound, options->Target), 0), "data"},
+      // On avr the data may lie past the 64 KiB a data pointer reaches: the
+      // decoder reads it through part_address alone.
+      {avr ? "0" : names.Array, "data"},
       {avr ? names.Array + "_part_address" : "0", "part_address"},
       {n + "_BYTES", "bytes"},
       {n + "_FRAMES", "frames"},

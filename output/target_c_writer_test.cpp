@@ -165,7 +165,8 @@ TEST_F(TargetCWriter, SplitsAvrDataOverTheObjectLimitIntoParts) {
     EXPECT_NE(std::string::npos, text.find(switchText + "\t}\r\n")) << bytes;
     // Each part counts its elements from 0.
     EXPECT_NE(std::string::npos, text.find("  7,   7,   7,   7,   7,   7,   7,   7};// 16376-16383\r\n"));
-    EXPECT_NE(std::string::npos, text.find("\tkick_0,                    /* data */\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\t0,                         /* data */\r\n"
+                                           "\tkick_part_address,         /* part_address */\r\n"));
     // Only avr splits.
     EXPECT_NE(std::string::npos, Source(sound.Sound, Options(C_TARGET_ARM, "kick"), "kick.c")
                                      .find("const uint8_t kick[KICK_NUM_ELEMENTS] __attribute__"));

@@ -40,9 +40,10 @@
 
 /* One sound: its data and how to read it. */
 struct quendrel_sound {
-  const uint8_t *data;  /* the encoded bytes (on AVR the first part's address) */
-  uint32_t (*part_address)(uint8_t part); /* AVR: the flash address of data part number part;
-                                             0: data is one array read through data */
+  const uint8_t *data;  /* the encoded bytes; 0 in the C written for avr, whose data
+                           may lie past the 64 KiB a pointer reaches */
+  uint32_t (*part_address)(uint8_t part); /* avr: the flash address of data part number part
+                                             (QUENDREL_PART_BYTES each); 0: read through data */
   uint32_t bytes;       /* bytes of data */
   uint32_t frames;      /* frames the data decodes to */
   uint32_t rate;        /* frames per second */

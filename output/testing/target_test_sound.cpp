@@ -48,3 +48,24 @@ std::vector<int16_t> RandomSamples(unsigned seed, size_t frames, int channels) {
   }
   return samples;
 }
+
+HostSound HostSoundOf(const EncodedSound &sound) {
+  HostSound host;
+  host.Data = sound.Data;
+  host.Bytes = (uint32_t)sound.Bytes;
+  host.Frames = (uint32_t)sound.Frames;
+  host.Rate = sound.Rate;
+  host.Block = (uint16_t)(sound.Codec == SOUND_CODEC_IMA_ADPCM ? sound.Block : 0);
+  host.Channels = (uint8_t)sound.Channels;
+  host.Bits = (uint8_t)sound.Bits;
+  host.Codec = (uint8_t)sound.Codec;
+  host.Signed = (uint8_t)(sound.Codec == SOUND_CODEC_PCM && sound.Signed);
+  return host;
+}
+
+std::vector<uint8_t> RandomBytes(unsigned seed, size_t bytes) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> data(bytes);
+  for (uint8_t &b : data) b = (uint8_t)random();
+  return data;
+}

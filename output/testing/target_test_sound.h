@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encoded_sound.h"
+#include "host_decoder.h"
 
 // An EncodedSound over Data, which it owns; copy it with Copy().
 struct TestEncodedSound {
@@ -31,6 +32,11 @@ TestEncodedSound EncodedOver(SoundCodec codec, int channels, int bits, int isSig
 // them: 8 bits keep the high byte (plus 128 when unsigned), 16 bits are
 // little-endian (offset by 32768 when unsigned).
 TestEncodedSound PcmSound(int bits, int isSigned, int channels, unsigned rate, const std::vector<int16_t> &samples);
+// The descriptor's fields of a sound, for the host's decoder.
+HostSound HostSoundOf(const EncodedSound &sound);
+// Random bytes: any of them are mu-law or IMA ADPCM data.
+std::vector<uint8_t> RandomBytes(unsigned seed, size_t bytes);
+
 // Samples of a seeded random walk with clicks: frames x channels of them.
 std::vector<int16_t> RandomSamples(unsigned seed, size_t frames, int channels);
 

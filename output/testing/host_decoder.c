@@ -1,0 +1,43 @@
+#include "host_decoder.h"
+
+#include "quendrel_decoder.h"
+
+static struct quendrel_sound Describe(const HostSound *sound) {
+  struct quendrel_sound d;
+  d.data = sound->Data;
+  d.part_address = 0;
+  d.bytes = sound->Bytes;
+  d.frames = sound->Frames;
+  d.rate = sound->Rate;
+  d.loop_start = 0;
+  d.loop_end = 0;
+  d.block = sound->Block;
+  d.channels = sound->Channels;
+  d.bits = sound->Bits;
+  d.codec = sound->Codec;
+  d.is_signed = sound->Signed;
+  d.in_flash = 0;
+  return d;
+}
+
+size_t HostDecode(const HostSound *sound, size_t first, size_t count, int16_t *out) {
+  struct quendrel_sound d = Describe(sound);
+  return quendrel_decode(&d, first, count, out);
+}
+
+uint32_t HostClipSum(const HostSound *sound, uint32_t *frames) {
+  struct quendrel_sound d = Describe(sound);
+  int16_t buffer[37 * 2];
+  uint32_t sum = 2166136261u, first = 0;
+  size_t got, i;
+  while ((got = quendrel_decode_at(&d, first, 37, buffer)) > 0) {
+    for (i = 0; i < got * d.channels; ++i) {
+      uint16_t v = (uint16_t)buffer[i];
+      sum = (sum ^ (v & 0xFFu)) * 16777619u;
+      sum = (sum ^ (v >> 8)) * 16777619u;
+    }
+    first += (uint32_t)got;
+  }
+  *frames = first;
+  return sum;
+}

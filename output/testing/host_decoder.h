@@ -1,0 +1,31 @@
+// The decoder header of the tree (decoder/quendrel_decoder.h) compiled as C
+// on the machine that runs the tests, as firmware compiles it.
+#ifndef QUENDREL_OUTPUT_TESTING_HOST_DECODER_H
+#define QUENDREL_OUTPUT_TESTING_HOST_DECODER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The fields of a struct quendrel_sound, as the writer fills them.
+typedef struct HostSound {
+  const uint8_t *Data;
+  uint32_t Bytes, Frames, Rate;
+  uint16_t Block;
+  uint8_t Channels, Bits, Codec, Signed;
+} HostSound;
+
+// quendrel_decode of the descriptor with those fields.
+size_t HostDecode(const HostSound *sound, size_t first, size_t count, int16_t *out);
+// What decode_clip.c prints for it: the FNV-1a sum of the samples decoded
+// 37 frames a call, and the frames decoded.
+uint32_t HostClipSum(const HostSound *sound, uint32_t *frames);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
