@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "process_guards.h"
+
 namespace {
 
 // As LoadFileImage: a larger input cannot be held by a 32-bit process, and
@@ -46,8 +48,10 @@ int ReadStream(HANDLE stream, InputImage *image) {
   return 1;
 }
 
-// Maps the regular file whole; 0 when it cannot be mapped.
-int MapFile(HANDLE file, DWORD size, InputImage *image) {
+// Maps the regular file whole; 0 when it cannot be mapped. Another program
+// may still cut the file short while it is read: the guard turns the fault
+// of a vanished page into a message.
+int MapFile(HANDLE file, DWORD size, const char *path, InputImage *image) {
   HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (!mapping) return 0;
   LPVOID view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
@@ -56,6 +60,7 @@ int MapFile(HANDLE file, DWORD size, InputImage *image) {
   image->View = view;
   image->Bytes = (BYTE *)view;
   image->Length = size;
+  GuardMappedInput(view, size, path);
   return 1;
 }
 
@@ -90,7 +95,7 @@ int OpenInputImage(const char *path, InputImage *image) {
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);
     if (size != INVALID_FILE_SIZE && sizeHigh == 0 && size <= kLargestInput)
-      ok = (size > 0 && MapFile(file, size, image)) || ReadFileWhole(file, size, image);
+      ok = (size > 0 && MapFile(file, size, path, image)) || ReadFileWhole(file, size, image);
   }
   CloseHandle(file);
   if (!ok) memset(image, 0, sizeof *image);
@@ -98,7 +103,10 @@ int OpenInputImage(const char *path, InputImage *image) {
 }
 
 void CloseInputImage(InputImage *image) {
-  if (image->View) UnmapViewOfFile(image->View);
+  if (image->View) {
+    UnguardMappedInput();
+    UnmapViewOfFile(image->View);
+  }
   if (image->Block) GlobalFree(image->Block);
   memset(image, 0, sizeof *image);
 }

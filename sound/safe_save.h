@@ -6,6 +6,10 @@
 //   moved over the target in one step. The new file keeps the old one's
 //   permissions (and its owner, where the process may set it). On any
 //   failure the temporary file is removed and the target is as it was.
+//   The temporary file is named after the target, "<name>.quendrel-XXXXXX.tmp"
+//   beside it, so that one left by a program killed outright is known.
+// - Saving over a file with several hard links gives the named path the new
+//   file; the other names keep the old contents.
 // - A symbolic link is followed: the file it points to is replaced, and the
 //   link stays a link.
 // - A target that exists and is not a regular file (a device, a FIFO, a
@@ -28,6 +32,12 @@ typedef int (*SaveWriter)(HANDLE file, LPCSTR path, void *context);
 // text for what failed ("No space left on device"), or "" when the system
 // gave none (the writer refused its record).
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
+
+// Removes the temporary files of the saves under way, for a program being
+// interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl+C or a closed console on
+// Windows). It only deletes paths prepared beforehand: safe in a signal
+// handler and in a console control handler's thread.
+void RemovePendingSaveFiles(void);
 
 // Nonzero when both paths name one existing file, however each names it
 // (another spelling, a link): the same device and inode, or on Windows the

@@ -6,12 +6,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "save_temp_files.h"
+
 namespace {
 
 // The paths of the ANSI file calls.
 constexpr DWORD kPathCapacity = MAX_PATH;
-// The temporary file's name: "qnd", four hex digits, ".tmp".
-constexpr char kTempPrefix[] = "qnd";
+// The target's name is cut to this many characters in the temporary name.
+constexpr size_t kTempNameStem = 200;
+constexpr int kTempNameAttempts = 100;
 
 // ReplaceFileA's failure with the old file gone and the new one still under
 // its temporary name (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
@@ -72,13 +75,37 @@ void FollowLinks(LPCSTR path, char *resolved) {
   if (strlen(plain) < kPathCapacity) lstrcpynA(resolved, plain, kPathCapacity);
 }
 
-// The folder of a full path, with its trailing separator, into folder.
-void FolderOf(const char *full, char *folder) {
-  lstrcpynA(folder, full, kPathCapacity);
-  char *name = folder;
-  for (char *p = folder; *p; ++p)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  *name = '\0';
+// Creates the temporary file beside the target, named after it, and puts it
+// on the list of pending files. Delete sharing lets an interruption's
+// handler, on a thread of its own, delete it while it is still open: it
+// goes when the handle closes. The handle, or INVALID_HANDLE_VALUE with the
+// system's code.
+HANDLE CreateTempFile(const char *full, char *tempPath, int *slot, DWORD *code) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const unsigned long long seed = ((unsigned long long)GetCurrentProcessId() << 40) ^
+                                  (unsigned long long)now.QuadPart ^ ((unsigned long long)GetTickCount() << 20);
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    // A long path leaves less of the name.
+    size_t stem = kTempNameStem;
+    int fits = 0;
+    while (!(fits = MakeSaveTempName(tempPath, kPathCapacity, full, stem, seed)) && stem > 8) stem /= 2;
+    if (!fits) {
+      *code = ERROR_FILENAME_EXCED_RANGE;
+      return INVALID_HANDLE_VALUE;
+    }
+    HANDLE file = CreateFileA(tempPath, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      // Held only once it is ours: an interruption must never remove
+      // another's file.
+      *slot = HoldSaveTempFile(tempPath);
+      return file;
+    }
+    *code = GetLastError();
+    if (*code != ERROR_FILE_EXISTS && *code != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 // Writes straight into what is already there and is not a file on a disk (a
@@ -179,17 +206,11 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   // A file that cannot be replaced is refused before anything is written.
   DWORD refusal = 0;
   if (exists && !CanReplace(full, &refusal) && refusal != ERROR_FILE_NOT_FOUND) return Fail(reason, refusal);
-  char folder[kPathCapacity];
-  FolderOf(full, folder);
   char tempPath[kPathCapacity];
-  if (!GetTempFileNameA(folder, kTempPrefix, 0, tempPath)) return Fail(reason, GetLastError());
-
-  HANDLE file = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD code = GetLastError();
-    DeleteFileA(tempPath);
-    return Fail(reason, code);
-  }
+  int slot = -1;
+  DWORD createCode = 0;
+  HANDLE file = CreateTempFile(full, tempPath, &slot, &createCode);
+  if (file == INVALID_HANDLE_VALUE) return Fail(reason, createCode);
   SetLastError(0);
   int complete = writer(file, path, context) && FlushFileBuffers(file);
   DWORD code = complete ? 0 : GetLastError();
@@ -197,10 +218,14 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
     code = GetLastError();
     complete = 0;
   }
-  if (complete && PutInPlace(tempPath, full, exists, &code)) return 1;
+  if (complete && PutInPlace(tempPath, full, exists, &code)) {
+    ReleaseSaveTempFile(slot);
+    return 1;
+  }
   // Only when the old file is gone and the complete new one could not take
   // its place is the temporary file the one copy left: then it stays.
   if (!complete || !exists || GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES) DeleteFileA(tempPath);
+  ReleaseSaveTempFile(slot);
   return Fail(reason, code);
 }
 

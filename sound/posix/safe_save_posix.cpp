@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "save_temp_files.h"
+
 namespace {
 
 // Links followed before giving up, as the kernel does (ELOOP).
@@ -60,18 +62,30 @@ int FollowLinks(const char *path, std::string *resolved) {
   return 0;
 }
 
-// Creates a new, empty file with a name of its own in folder. The mode 0666
-// lets the umask and the folder's default permissions decide, as for any
-// new file. Its descriptor, or -1 with errno set.
-int CreateTempFile(const std::string &folder, const std::string &name, std::string *tempPath) {
-  static unsigned counter = 0;
-  const std::string stem = folder + "/." + name.substr(0, kTempNameStem) + ".";
+// Creates a new, empty file beside the target, named after it, and puts it
+// on the list of pending files. The mode 0666 lets the umask and the
+// folder's default permissions decide, as for any new file. Its descriptor,
+// or -1 with errno set; *slot is its place on the list.
+int CreateTempFile(const std::string &target, std::string *tempPath, int *slot) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const unsigned long long seed = ((unsigned long long)getpid() << 40) ^ (unsigned long long)now.tv_nsec ^
+                                  ((unsigned long long)now.tv_sec << 20);
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    char unique[32];
-    snprintf(unique, sizeof unique, "%ld%u.tmp", (long)getpid(), (unsigned)time(nullptr) * 31u + ++counter);
-    *tempPath = stem + unique;
-    int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    char path[SAVE_TEMP_PATH_CAPACITY];
+    if (!MakeSaveTempName(path, sizeof path, target.c_str(), kTempNameStem, seed)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      // Held only once it is ours: an interruption must never remove
+      // another's file.
+      *tempPath = path;
+      *slot = HoldSaveTempFile(path);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
@@ -155,13 +169,15 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   if (name.empty() || name == "." || name == "..") return Fail(reason, EISDIR);
   const std::string folder = FolderOf(target);
   std::string tempPath;
-  int fd = CreateTempFile(folder, name, &tempPath);
+  int slot = -1;
+  int fd = CreateTempFile(target, &tempPath, &slot);
   if (fd < 0) return Fail(reason, errno);
   if (exists) KeepOwnerAndMode(fd, old);
   HANDLE file = PosixAdoptDescriptor(fd);
   if (file == INVALID_HANDLE_VALUE) {
     close(fd);
     unlink(tempPath.c_str());
+    ReleaseSaveTempFile(slot);
     return Fail(reason, ENOMEM);
   }
   SetLastError(0);
@@ -175,10 +191,9 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
     error = errno;
     written = 0;
   }
-  if (!written) {
-    unlink(tempPath.c_str());
-    return Fail(reason, error);
-  }
+  if (!written) unlink(tempPath.c_str());
+  ReleaseSaveTempFile(slot);
+  if (!written) return Fail(reason, error);
   FlushFolder(folder);
   return 1;
 }
