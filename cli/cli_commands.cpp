@@ -134,19 +134,25 @@ int WriteError(FILE *err, const char *path, const char *reason) {
 }
 
 // An output that is the input file, or the C file and its header that are
-// one file, however they are named, is refused before anything is read or
-// written. 1 when the files are distinct.
+// (or would be) one file, however they are named, is refused before anything
+// is read or written. 1 when the files are distinct.
 int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
   const char *input = strcmp(options->InputPath, "-") == 0 ? nullptr : options->InputPath;
   const char *output = strcmp(options->OutputPath, "-") == 0 ? nullptr : options->OutputPath;
   const char *header = options->HeaderPath;
   const char *decoder = options->DecoderPath;
   char text[CLI_ERROR_CAPACITY];
+  // Standard input redirected from a file ("< in.wav") reads that file.
+  const char *fromInput = "the input file, read from standard input";
   if (input && output && IsSameFile(input, output)) {
     snprintf(text, sizeof text, "the output %s is the input file %s", output, input);
   } else if (input && header && IsSameFile(input, header)) {
     snprintf(text, sizeof text, "the header %s is the input file %s", header, input);
-  } else if (output && header && IsSameFile(output, header)) {
+  } else if (!input && output && IsStandardInputFile(output)) {
+    snprintf(text, sizeof text, "the output %s is %s", output, fromInput);
+  } else if (!input && header && IsStandardInputFile(header)) {
+    snprintf(text, sizeof text, "the header %s is %s", header, fromInput);
+  } else if (output && header && IsSameSaveTarget(output, header)) {
     snprintf(text, sizeof text, "the header %s is the C file %s", header, output);
   } else if (input && decoder && IsSameFile(input, decoder)) {
     snprintf(text, sizeof text, "the decoder header %s is the input file %s", decoder, input);

@@ -417,6 +417,14 @@ TEST_F(CliCommandsTest, AnOutputThatIsTheInputIsRefused) {
       {{"c", input, "-o", cFile, "--header", input}, "the header " + input + " is the input file " + input},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
+  // The C file and its header to be made, under two spellings of one name.
+  const std::string newC = JoinPath(Folder, "y.c"), newHeader = JoinPath(JoinPath(Folder, "."), "y.c");
+  all.push_back({{"c", input, "-o", newC, "--header", newHeader},
+                 "the header " + newHeader + " is the C file " + newC});
+#ifdef _WIN32
+  all.push_back({{"c", input, "-o", newC, "--header", JoinPath(Folder, "Y.C")},
+                 "the header " + JoinPath(Folder, "Y.C") + " is the C file " + newC});
+#endif
 #ifndef _WIN32
   // Another name of the same file: a symbolic link, a hard link.
   std::string symbolic = JoinPath(Folder, "link.wav");
@@ -435,6 +443,55 @@ TEST_F(CliCommandsTest, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ("old C", ReadBytes(cFile)) << c.Text;
     EXPECT_EQ(names, ListFolder(Folder)) << c.Text;
   }
+}
+
+// Runs quendrel-cli with standard input read from the file at path, as a
+// shell's "< path" gives it.
+CliRun RunWithInputFrom(const std::string &path, const std::vector<std::string> &args) {
+#ifdef _WIN32
+  HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  SetStdHandle(STD_INPUT_HANDLE, file);
+  CliRun run = RunQuendrelCli(args);
+  SetStdHandle(STD_INPUT_HANDLE, saved);
+  CloseHandle(file);
+#else
+  int saved = dup(0);
+  FILE *file = fopen(path.c_str(), "rb");
+  if (saved < 0 || !file || dup2(fileno(file), 0) < 0) abort();
+  fclose(file);
+  CliRun run = RunQuendrelCli(args);
+  dup2(saved, 0);
+  close(saved);
+#endif
+  return run;
+}
+
+// "quendrel-cli wav - -o in.wav < in.wav" would replace the file it reads.
+TEST_F(CliCommandsTest, AnOutputThatIsTheFileOfStandardInputIsRefused) {
+  const std::string wave = PcmWave(1, 8000, 8, Samples8({1, 2, 3}));
+  const std::string input = Put("in.wav", wave);
+  const std::string header = JoinPath(JoinPath(Folder, "."), "in.wav");
+  const struct {
+    std::vector<std::string> Args;
+    std::string Text;
+  } cases[] = {
+      {{"wav", "-", "-o", input}, "the output " + input + " is the input file, read from standard input"},
+      {{"c", "-", "-o", JoinPath(Folder, "in.c"), "--header", header},
+       "the header " + header + " is the input file, read from standard input"},
+  };
+  for (const auto &c : cases) {
+    CliRun run = RunWithInputFrom(input, c.Args);
+    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << c.Text;
+    EXPECT_EQ("quendrel-cli: " + c.Text + "\nTry 'quendrel-cli --help' for more information.\n", run.Err);
+    EXPECT_EQ(wave, ReadBytes(input));
+    EXPECT_EQ(std::vector<std::string>{"in.wav"}, ListFolder(Folder));
+  }
+  // Another file is written as before.
+  CliRun run = RunWithInputFrom(input, {"wav", "-", "-o", JoinPath(Folder, "out.wav")});
+  EXPECT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(wave, ReadBytes(JoinPath(Folder, "out.wav")));
 }
 
 // What used to go wrong when the output was renamed into place: a link

@@ -50,6 +50,14 @@ wait
 [ -p out.fifo ] || fail "the output FIFO was replaced"
 cmp file.wav through.wav || fail "wav through a FIFO differs"
 
+# Standard input redirected from the output file is refused, and the file
+# stays whole.
+cp in.wav same.wav
+if "$cli" wav - -o same.wav <same.wav 2>err.txt; then fail "the output that standard input reads was accepted"; fi
+grep -qx 'quendrel-cli: the output same.wav is the input file, read from standard input' err.txt ||
+  fail "output read by standard input: $(cat err.txt)"
+cmp in.wav same.wav || fail "the file standard input read was changed"
+
 # Empty standard input is refused like an empty file.
 if "$cli" info - </dev/null 2>err.txt; then fail "empty input accepted"; fi
 grep -qx 'quendrel-cli: -: Error: The file is empty' err.txt || fail "empty input: $(cat err.txt)"

@@ -44,4 +44,14 @@ void RemovePendingSaveFiles(void);
 // same volume and file index.
 int IsSameFile(LPCSTR first, LPCSTR second);
 
+// Nonzero when saving to both paths would write one file: IsSameFile where
+// both exist, and where one is still to be made, the same name in the same
+// folder however each is spelt (./y.c, a folder through a link, a link to a
+// file to be made; on Windows letter case and / for \).
+int IsSameSaveTarget(LPCSTR first, LPCSTR second);
+
+// Nonzero when path names the regular file that standard input reads
+// (a shell's "< path").
+int IsStandardInputFile(LPCSTR path);
+
 #endif

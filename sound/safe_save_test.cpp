@@ -314,6 +314,45 @@ TEST_F(SafeSaveTest, TellsOneFileUnderAnyNameFromAnother) {
 #endif
 }
 
+// Two outputs to be made are one file when they would be saved to one path,
+// however it is spelt.
+TEST_F(SafeSaveTest, TellsTwoNamesOfAFileToBeMadeFromTwoFiles) {
+  const std::string y = JoinPath(Folder, "y.c");
+  struct Case {
+    std::string First, Second;
+    int Same;
+  };
+  std::vector<Case> cases = {
+      {y, JoinPath(JoinPath(Folder, "."), "y.c"), 1},
+      {y, JoinPath(JoinPath(JoinPath(Folder, "sub"), ".."), "y.c"), 1},
+      {y, JoinPath(Folder, "y.h"), 0},
+      {y, JoinPath(JoinPath(Folder, "missing-folder"), "y.c"), 0},
+#ifdef _WIN32
+      {y, JoinPath(Folder, "Y.C"), 1},
+      {y, Folder + "/y.c", 1},
+#else
+      {y, JoinPath(Folder, "Y.C"), 0},
+      {y, JoinPath(JoinPath(Folder, "folder-link"), "y.c"), 1},
+      {y, JoinPath(Folder, "to-y.c"), 1},  // a link to the file to be made
+#endif
+  };
+  ASSERT_EQ(1, MakeFolder(JoinPath(Folder, "sub")));
+#ifndef _WIN32
+  ASSERT_EQ(0, symlink(".", JoinPath(Folder, "folder-link").c_str()));
+  ASSERT_EQ(0, symlink("y.c", JoinPath(Folder, "to-y.c").c_str()));
+#endif
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.Same, IsSameSaveTarget(c.First.c_str(), c.Second.c_str())) << c.First << " " << c.Second;
+    EXPECT_EQ(c.Same, IsSameSaveTarget(c.Second.c_str(), c.First.c_str())) << c.Second << " " << c.First;
+  }
+  EXPECT_EQ(0, FileExists(y));
+  // Once there, the file itself decides.
+  Put(y, "made");
+  EXPECT_EQ(1, IsSameSaveTarget(y.c_str(), JoinPath(JoinPath(Folder, "."), "y.c").c_str()));
+  EXPECT_EQ(0, IsSameSaveTarget(y.c_str(), JoinPath(Folder, "y.h").c_str()));
+  RemoveFolder(JoinPath(Folder, "sub"));
+}
+
 // The faults with_save_faults.sh makes: a full file system, an immutable
 // file, a link made from the shell.
 class SaveFaultTest : public ::testing::Test {

@@ -229,18 +229,58 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   return Fail(reason, code);
 }
 
+namespace {
+
+// The volume and index of the file at path; 0 when it cannot be asked.
+int FileIdentity(LPCSTR path, BY_HANDLE_FILE_INFORMATION *info) {
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BOOL known = GetFileInformationByHandle(file, info);
+  CloseHandle(file);
+  return known != 0;
+}
+
+int SameIdentity(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Where a save of path puts its file, as a full path with the folder in its
+// long form, into where (kPathCapacity characters). 0 when it cannot be said.
+int SaveTargetOf(LPCSTR path, char *where) {
+  char target[kPathCapacity];
+  FollowLinks(path, target);
+  char full[kPathCapacity];
+  char *name = nullptr;
+  DWORD length = GetFullPathNameA(target, kPathCapacity, full, &name);
+  if (length == 0 || length >= kPathCapacity || !name) return 0;
+  char folder[kPathCapacity];
+  lstrcpynA(folder, full, (int)(name - full) + 1);
+  char longFolder[kPathCapacity];
+  length = GetLongPathNameA(folder, longFolder, kPathCapacity);
+  if (length == 0 || length >= kPathCapacity) lstrcpynA(longFolder, folder, kPathCapacity);
+  return snprintf(where, kPathCapacity, "%s%s", longFolder, name) < (int)kPathCapacity;
+}
+
+}  // namespace
+
 int IsSameFile(LPCSTR first, LPCSTR second) {
   if (!first || !second) return 0;
-  BY_HANDLE_FILE_INFORMATION info[2];
-  LPCSTR paths[2] = {first, second};
-  for (int i = 0; i < 2; ++i) {
-    HANDLE file = CreateFileA(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    BOOL known = GetFileInformationByHandle(file, &info[i]);
-    CloseHandle(file);
-    if (!known) return 0;
-  }
-  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return FileIdentity(first, &a) && FileIdentity(second, &b) && SameIdentity(a, b);
+}
+
+int IsSameSaveTarget(LPCSTR first, LPCSTR second) {
+  if (!first || !second) return 0;
+  if (IsSameFile(first, second)) return 1;
+  char a[kPathCapacity], b[kPathCapacity];
+  return SaveTargetOf(first, a) && SaveTargetOf(second, b) && lstrcmpiA(a, b) == 0;
+}
+
+int IsStandardInputFile(LPCSTR path) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!path || input == INVALID_HANDLE_VALUE || !input || GetFileType(input) != FILE_TYPE_DISK) return 0;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return GetFileInformationByHandle(input, &a) && FileIdentity(path, &b) && SameIdentity(a, b);
 }

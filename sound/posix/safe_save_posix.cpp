@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -202,4 +203,32 @@ int IsSameFile(LPCSTR first, LPCSTR second) {
   struct stat a, b;
   if (!first || !second || stat(first, &a) != 0 || stat(second, &b) != 0) return 0;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+namespace {
+
+// Where a save of path puts its file: the links followed and the folder
+// made absolute. 0 when the folder cannot be found.
+int SaveTargetOf(LPCSTR path, std::string *where) {
+  std::string target;
+  if (!FollowLinks(path, &target)) return 0;
+  char folder[PATH_MAX];
+  if (!realpath(FolderOf(target).c_str(), folder)) return 0;
+  *where = std::string(folder) + "/" + NameOf(target);
+  return 1;
+}
+
+}  // namespace
+
+int IsSameSaveTarget(LPCSTR first, LPCSTR second) {
+  if (!first || !second) return 0;
+  if (IsSameFile(first, second)) return 1;
+  std::string a, b;
+  return SaveTargetOf(first, &a) && SaveTargetOf(second, &b) && a == b;
+}
+
+int IsStandardInputFile(LPCSTR path) {
+  struct stat input, file;
+  if (!path || fstat(STDIN_FILENO, &input) != 0 || !S_ISREG(input.st_mode) || stat(path, &file) != 0) return 0;
+  return input.st_dev == file.st_dev && input.st_ino == file.st_ino;
 }
