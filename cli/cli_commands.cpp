@@ -156,9 +156,11 @@ int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
     snprintf(text, sizeof text, "the header %s is the C file %s", header, output);
   } else if (input && decoder && IsSameFile(input, decoder)) {
     snprintf(text, sizeof text, "the decoder header %s is the input file %s", decoder, input);
-  } else if (output && decoder && IsSameFile(output, decoder)) {
+  } else if (!input && decoder && IsStandardInputFile(decoder)) {
+    snprintf(text, sizeof text, "the decoder header %s is %s", decoder, fromInput);
+  } else if (output && decoder && IsSameSaveTarget(output, decoder)) {
     snprintf(text, sizeof text, "the decoder header %s is the C file %s", decoder, output);
-  } else if (header && decoder && IsSameFile(header, decoder)) {
+  } else if (header && decoder && IsSameSaveTarget(header, decoder)) {
     snprintf(text, sizeof text, "the decoder header %s is the header %s", decoder, header);
   } else {
     return 1;

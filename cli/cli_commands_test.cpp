@@ -421,6 +421,12 @@ TEST_F(CliCommandsTest, AnOutputThatIsTheInputIsRefused) {
   const std::string newC = JoinPath(Folder, "y.c"), newHeader = JoinPath(JoinPath(Folder, "."), "y.c");
   all.push_back({{"c", input, "-o", newC, "--header", newHeader},
                  "the header " + newHeader + " is the C file " + newC});
+  all.push_back({{"c", input, "-o", newC, "--decoder", newHeader},
+                 "the decoder header " + newHeader + " is the C file " + newC});
+  all.push_back({{"c", input, "-o", newC, "--header", JoinPath(Folder, "y.h"), "--decoder",
+                  JoinPath(JoinPath(Folder, "."), "y.h")},
+                 "the decoder header " + JoinPath(JoinPath(Folder, "."), "y.h") + " is the header " +
+                     JoinPath(Folder, "y.h")});
 #ifdef _WIN32
   all.push_back({{"c", input, "-o", newC, "--header", JoinPath(Folder, "Y.C")},
                  "the header " + JoinPath(Folder, "Y.C") + " is the C file " + newC});
