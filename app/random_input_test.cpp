@@ -378,9 +378,11 @@ TEST_F(RandomInputTest, ThousandsOfUserInputsKeepTheWindowSoundAndLeakNothing) {
   SaveTarget = ScratchPath("random_save.out");
   FreeSoundData(&OriginalSound);
   FreeSoundData(&MixSound);
+  // The timer answers boxes from the first Open on: the file drawn first may
+  // be refused, and its "Status" box waits for an answer.
+  UINT_PTR answerer = SetTimer(nullptr, 0, 10, AnswerDialogs);
   OpenCorpusFile();
 
-  UINT_PTR answerer = SetTimer(nullptr, 0, 10, AnswerDialogs);
   // Objects are counted at rest, between steps; the first counts come after
   // a warm-up that has met every dialog and command once, so that what the
   // system makes on first use is not taken for a leak.
