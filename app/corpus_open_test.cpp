@@ -255,24 +255,23 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     // channels, samples narrower than a byte) is refused by the window too.
     const bool nothingToMix = file.Code == WAVREAD_OK && file.Why.rfind("0 ch", 0) == 0;
     const bool refused = file.Code != WAVREAD_OK || nothingToMix;
+    const std::string titleBefore = WindowTitle(window_);
+    const SoundData originalBefore = OriginalSound, mixBefore = MixSound;
     ScriptRun run = Open(file.Path, refused);
     EXPECT_FALSE(run.TimedOut) << name;
-    char title[512] = "";
-    GetWindowTextA(window_, title, sizeof title);
-    EXPECT_EQ("Quendrel: " + name.substr(name.rfind('/') + 1), title);
-    EXPECT_FALSE(IsSoundValid(&MixSound)) << name;
     if (refused) {
       ASSERT_EQ(1, run.StepsDone) << name;
       const std::string expected = nothingToMix ? "Error: The file has no channels"
                                                 : StatusTextOf(file.Code, file.Why, file.Size);
       EXPECT_EQ(expected, run.Texts[0]) << name;
-      EXPECT_FALSE(IsSoundValid(&OriginalSound)) << name;
-      // The menu commands say what is missing, and nothing else happens.
-      ScriptRun mix = RunCommandWithDialogs(window_, IDM_MIX_MONO, {{"Error", PressOk}});
-      ASSERT_EQ(1, mix.StepsDone) << name;
-      EXPECT_EQ(TEXT_NOT_READ, mix.Texts[0]) << name;
+      // Whatever was open, and its mix, stays as it was.
+      EXPECT_EQ(titleBefore, WindowTitle(window_)) << name;
+      EXPECT_EQ(0, memcmp(&originalBefore, &OriginalSound, sizeof(SoundData))) << name;
+      EXPECT_EQ(0, memcmp(&mixBefore, &MixSound, sizeof(SoundData))) << name;
       continue;
     }
+    EXPECT_EQ("Quendrel: " + name.substr(name.rfind('/') + 1), WindowTitle(window_));
+    EXPECT_FALSE(IsSoundValid(&MixSound)) << name;
     ASSERT_EQ(0, run.StepsDone) << name << ": " << (run.Texts.empty() ? "" : run.Texts[0]);
     ASSERT_TRUE(IsSoundValid(&OriginalSound)) << name;
     EXPECT_EQ(file.Frames, OriginalSound.NumSamples) << name;

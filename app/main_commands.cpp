@@ -86,31 +86,40 @@ void SetUpMixerPanel(HWND window, int channels, int bitsPerSample) {
 
 int OpenSoundFile(HWND window, const char *path) {
   HCURSOR cursor = ShowWaitCursor();
-  FreeSoundData(&OriginalSound);
-  FreeSoundData(&MixSound);
+  // The file is read into a record of its own: the sound on show, its mix,
+  // the title and the panel stay as they are until the file is accepted.
   DWORD length = 0;
-  BYTE *image = LoadFileImage(window, path, &length);
+  BYTE *image = LoadFileImage(nullptr, path, &length);
   if (image == nullptr) {
     RestoreCursor(cursor);
     ShowError(window, TEXT_CANNOT_OPEN);
     return -1;
   }
-  memset(&OriginalSound, 0, sizeof(OriginalSound));
-  OriginalSound.FileImage = image;
-  int result = ParseWave(&OriginalSound, length);
-  RestoreCursor(cursor);
+  SoundData opened;
+  memset(&opened, 0, sizeof(opened));
+  opened.FileImage = image;
+  int result = ParseWave(&opened, length);
   // The reader takes any sample width and channel count up to 8, but a sound
   // with no channels or samples narrower than a byte has no frames to mix,
   // draw or play: say so now, not at the first Mix.
   char status[STATUS_TEXT_CAPACITY];
   int failed = length == 0 && !IsEmptyFile(path)
-                   ? ReadStatusText(status, result, OriginalSound.wFormatTag)
-                   : OpenStatusText(status, result, &OriginalSound, length);
-  if (failed) MessageBoxA(window, status, "Status", MB_OK);
-  if (result == WAVREAD_OK && !IsSoundValid(&OriginalSound)) result = WAVREAD_UNSUPPORTED;
-  if (result == WAVREAD_OK)
-    SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);
+                   ? ReadStatusText(status, result, opened.wFormatTag)
+                   : OpenStatusText(status, result, &opened, length);
+  if (result == WAVREAD_OK && !IsSoundValid(&opened)) result = WAVREAD_UNSUPPORTED;
+  if (result != WAVREAD_OK) {
+    FreeSoundData(&opened);
+    RestoreCursor(cursor);
+    if (failed) MessageBoxA(window, status, "Status", MB_OK);
+    return result;
+  }
+  FreeSoundData(&OriginalSound);
+  FreeSoundData(&MixSound);
+  OriginalSound = opened;
+  ShowFileTitle(window, path);
+  SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);
   Repaint(window);
+  RestoreCursor(cursor);
   return result;
 }
 

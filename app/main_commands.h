@@ -14,9 +14,11 @@ constexpr char TEXT_CANNOT_WRITE[] = "Could not write the file";
 // commands, 0 when the default window procedure should have it.
 int RunMainCommand(HWND window, int id);
 
-// Open without the dialog: releases both sounds, reads path into the
-// original, reports a refusal and sets up the mixer panel. The reader's
-// result code, or -1 when the file could not be read at all.
+// Open without the dialog: reads path into a record of its own. A refused
+// file is reported and changes nothing else (sounds, mix, title, panel); an
+// accepted one replaces both sounds, titles the window and sets up the
+// mixer panel. The reader's result code (WAVREAD_UNSUPPORTED for a file read
+// with nothing to mix), or -1 when the file could not be read at all.
 int OpenSoundFile(HWND window, const char *path);
 // Open of a file named outside the open dialog (the command line, a drop):
 // keeps path as OpenPath and opens it with OpenSoundFile.

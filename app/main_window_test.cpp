@@ -13,6 +13,7 @@
 #include "program_state.h"
 #include "resource.h"
 #include "start_up.h"
+#include "wav_reader.h"
 #include "wav_test_files.h"
 
 namespace {
@@ -322,16 +323,57 @@ TEST_F(MainWindowTest, AFileThatOpensButCannotBeReadIsNotCalledEmpty) {
   DWORD size = GetFileSize(file, nullptr);
   CloseHandle(file);
   if (readable || size == 0) GTEST_SKIP() << "no file here whose reads fail";
+  Open(WriteTestWav("quendrel_before_unreadable.wav", 1, 16, 30));
+  const BYTE *before = OriginalSound.SampleData;
   ScriptRun run = Open(path, "Status");
   ASSERT_EQ(1, run.StepsDone);
   EXPECT_EQ("Unspecified error reading the file header", run.Texts[0]);
-  EXPECT_FALSE(IsSoundValid(&OriginalSound));
+  EXPECT_EQ(before, OriginalSound.SampleData) << "the open sound was not kept";
 }
 
-TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {
+// What a refused Open must leave as it was: the sounds and their memory,
+// the title, the panel's settings and the Tools menu.
+struct WindowSnapshot {
+  SoundData Original, Mix;
+  std::string Title;
+  std::vector<LRESULT> Panel;
+  UINT Stereo;
+};
+
+WindowSnapshot Snapshot(HWND window) {
+  WindowSnapshot shot;
+  shot.Original = OriginalSound;
+  shot.Mix = MixSound;
+  shot.Title = WindowTitle(window);
+  for (int j = 0; j < MIX_STRIP_COUNT; j++) {
+    shot.Panel.push_back(SendMessageA(MixerFaders[j], CSLM_GETPOS, 0, 0));
+    shot.Panel.push_back(IsWindowEnabled(MixerFaders[j]));
+    shot.Panel.push_back(SendMessageA(MixerInSpinners[j], CSPM_GETVALUE, 0, 0));
+    shot.Panel.push_back(SendMessageA(MixerInSpinners[j], CSPM_GETMAX, 0, 0));
+    shot.Panel.push_back(SendMessageA(MixerOutSpinners[j], CSPM_GETVALUE, 0, 0));
+    shot.Panel.push_back(IsWindowEnabled(MixerOutSpinners[j]));
+  }
+  shot.Panel.push_back(SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0));
+  shot.Panel.push_back(SendMessageA(MixerChannelSpinner, CSPM_GETMAX, 0, 0));
+  shot.Panel.push_back(SendMessageA(Mixer8BitButton, BM_GETCHECK, 0, 0));
+  shot.Panel.push_back(SendMessageA(Mixer16BitButton, BM_GETCHECK, 0, 0));
+  shot.Panel.push_back(IsWindowEnabled(Mixer16BitButton));
+  shot.Stereo = GetMenuState(GetSubMenu(GetMenu(window), 1), IDM_MIX_STEREO, MF_BYCOMMAND);
+  return shot;
+}
+
+TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
   Open(WriteTestWav("quendrel_good.wav", 2, 16, 50));
-  SendMessageA(window_, WM_COMMAND, IDM_MIX_MONO, 0);
+  // The user's work: a panel set up by hand, and a stereo 16-bit mix of it.
+  ClickSpinnerUp(MixerChannelSpinner);
+  ClickSpinnerUp(MixerOutSpinners[1]);
+  ClickButton(Mixer16BitButton);
+  DragFaderDown(MixerFaders[0], 12);
+  SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);
   ASSERT_TRUE(IsSoundValid(&MixSound));
+  ASSERT_EQ(16, MixSound.wBitsPerSample);
+  const std::vector<BYTE> mixed(MixSound.SampleData, MixSound.SampleData + MixSound.DataSize);
+  const WindowSnapshot before = Snapshot(window_);
   struct Case {
     std::string Path;
     const char *Title;
@@ -340,6 +382,8 @@ TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {
       {TestPath("quendrel_no_such_file.wav"), "Error", TEXT_CANNOT_OPEN},
       {WriteTestFile("quendrel_not_wave.wav", std::string("RIFF\x04\0\0\0MP3 ", 12)), "Status",
        nullptr},
+      {WriteTestFile("quendrel_cut_header.wav", std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22)),
+       "Status", nullptr},
       // Read without complaint by the reader, but with nothing to mix.
       {WriteTestWav("quendrel_no_channels.wav", 0, 16, 10), "Status",
        "Error: The file has no channels"},
@@ -355,9 +399,31 @@ TEST_F(MainWindowTest, AFileThatIsNotReadEmptiesBothSounds) {
       EXPECT_EQ(c.Text, run.Texts[0]);
     }
     EXPECT_FALSE(run.Texts[0].empty());
-    EXPECT_FALSE(IsSoundValid(&OriginalSound)) << c.Path;
-    EXPECT_FALSE(IsSoundValid(&MixSound)) << c.Path;
+    const WindowSnapshot after = Snapshot(window_);
+    EXPECT_EQ(0, memcmp(&before.Original, &after.Original, sizeof(SoundData))) << c.Path;
+    EXPECT_EQ(0, memcmp(&before.Mix, &after.Mix, sizeof(SoundData))) << c.Path;
+    EXPECT_EQ(before.Title, after.Title) << c.Path;
+    EXPECT_EQ(before.Panel, after.Panel) << c.Path;
+    EXPECT_EQ(before.Stereo, after.Stereo) << c.Path;
+    ASSERT_TRUE(IsSoundValid(&MixSound)) << c.Path;
+    EXPECT_EQ(0, memcmp(mixed.data(), MixSound.SampleData, mixed.size())) << c.Path;
   }
+  // The work goes on: the kept mix saves, and a good file replaces both.
+  SaveWavChooser = ChooseFixedChoice;
+  FixedChoice = TestPath("quendrel_kept_mix.wav");
+  ScriptRun save = RunCommandWithDialogs(window_, IDM_SAVE_WAV, {});
+  SaveWavChooser = ChooseSaveWavFile;
+  EXPECT_EQ(0, save.StepsDone);
+  SoundData back;
+  ASSERT_EQ(WAVREAD_OK, ParseBytes(ReadFileBytes(FixedChoice), &back));
+  ASSERT_EQ(mixed.size(), back.DataSize);
+  EXPECT_EQ(0, memcmp(mixed.data(), back.SampleData, mixed.size()));
+  FreeSoundData(&back);
+  Open(WriteTestWav("quendrel_good_next.wav", 1, 8, 20));
+  EXPECT_EQ(1, OriginalSound.nChannels);
+  EXPECT_FALSE(IsSoundValid(&MixSound));
+  EXPECT_EQ("Quendrel: quendrel_good_next.wav", WindowTitle(window_));
+  DragFaderDown(MixerFaders[0], -200);
 }
 
 TEST_F(MainWindowTest, CancellingTheOpenDialogLeavesBothSounds) {

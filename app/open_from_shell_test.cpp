@@ -104,8 +104,10 @@ TEST(CommandLine, AFileThatCannotBeOpenedGetsTheMessagesOfFileOpen) {
       EXPECT_EQ(c.Text, run.Texts[0]);
     }
     EXPECT_FALSE(run.Texts[0].empty());
-    EXPECT_FALSE(IsSoundValid(&OriginalSound)) << c.CommandLine;
-    EXPECT_FALSE(IsSoundValid(&MixSound)) << c.CommandLine;
+    // The refused file changes nothing: the sound and its mix stay.
+    EXPECT_TRUE(IsSoundValid(&OriginalSound)) << c.CommandLine;
+    EXPECT_TRUE(IsSoundValid(&MixSound)) << c.CommandLine;
+    EXPECT_EQ("Quendrel: quendrel_shell_before.wav", WindowTitle(window));
   }
 }
 
@@ -193,8 +195,8 @@ TEST(DropFiles, AFileThatCannotBeOpenedIsReportedAndADropOnABusyWindowIgnored) {
   ScriptRun run = RunWithDialogs(PumpThroughProgramLoop, nullptr, {{"Error", PressOk}});
   ASSERT_EQ(1, run.StepsDone);
   EXPECT_EQ(TEXT_CANNOT_OPEN, run.Texts[0]);
-  EXPECT_FALSE(IsSoundValid(&OriginalSound));
-  EXPECT_FALSE(IsSoundValid(&MixSound));
+  EXPECT_TRUE(IsSoundValid(&OriginalSound));
+  EXPECT_TRUE(IsSoundValid(&MixSound));
 
   // Disabled, as under a modal dialog of its own: the sounds stay.
   OpenMixedStereoFile(window);

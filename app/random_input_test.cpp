@@ -287,7 +287,9 @@ class RandomInputTest : public ::testing::Test {
     const CorpusFile &file = corpus_[Uniform(0, (int)corpus_.size() - 1)];
     lastOpened_ = file.Name;
     int code = OpenSoundFile(window_, file.Path.c_str());
-    accepted_ = code == WAVREAD_OK;
+    // A refused file leaves what was open, and its mix, as they were.
+    openedNow_ = code == WAVREAD_OK;
+    if (openedNow_) accepted_ = true;
   }
 
   // The main window resized as a user drags its border, now and then very small.
@@ -305,7 +307,7 @@ class RandomInputTest : public ::testing::Test {
     // The mix is made only by a mix (the Mix button, by mouse or key, or
     // the Tools menu), of an original, and lost only by an Open.
     const bool mixed = IsSoundValid(&MixSound) != 0;
-    if (lastAction_ == "open") {
+    if (lastAction_ == "open" && openedNow_) {
       EXPECT_FALSE(mixed) << where;
     } else if (wasMixed_) {
       EXPECT_TRUE(mixed) << where;
@@ -358,7 +360,8 @@ class RandomInputTest : public ::testing::Test {
 
   HWND window_ = nullptr;
   std::vector<CorpusFile> corpus_;
-  bool accepted_ = false;
+  bool accepted_ = false;   // a file is open
+  bool openedNow_ = false;  // the last Open was accepted
   bool wasMixed_ = false;
   std::string lastOpened_ = "(none)";
   std::string lastAction_ = "(start)";

@@ -146,6 +146,13 @@ int WalkImage(SoundData *sound, const Image &image) {
 
 }  // namespace
 
+void ShowFileTitle(HWND window, LPCSTR path) {
+  char title[kTitleCapacity];
+  snprintf(title, sizeof title, "%s: %s", AppTitle, PathFindFileNameA(path));
+  title[kTitleCapacity - 1] = '\0';
+  SetWindowTextA(window, title);
+}
+
 BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length) {
   if (length) *length = 0;
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -168,12 +175,7 @@ BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length) {
   if (ReadFile(file, image, size, &read, nullptr)) {
     image[read] = 0;
     if (length) *length = read;
-    if (window) {
-      char title[kTitleCapacity];
-      snprintf(title, sizeof title, "%s: %s", AppTitle, PathFindFileNameA(path));
-      title[kTitleCapacity - 1] = '\0';
-      SetWindowTextA(window, title);
-    }
+    if (window) ShowFileTitle(window, path);
   }
   CloseHandle(file);
   return image;

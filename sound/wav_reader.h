@@ -33,6 +33,10 @@ extern char AppTitle[100];
 // when not null, receives the number of bytes read (0 when the read failed:
 // the block is then all zeros).
 BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length = nullptr);
+// Titles the window "<AppTitle>: <file name>" for path, as LoadFileImage
+// does; the window's Open reads with no window and titles it only once the
+// file is accepted.
+void ShowFileTitle(HWND window, LPCSTR path);
 // Walks the image in sound->FileImage (the rest of the record zeroed) and
 // fills the record. Returns a WAVREAD_ code. The image holds length bytes of
 // the file (a block of LoadFileImage or a mapped view of the file): the walk
