@@ -139,9 +139,11 @@ void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *line
 void PaintInfoWindow(HDC dc, const RECT *client) {
   InfoLines lines;
   const SoundData *shown;
-  // Only the original is tested: with Mix chosen before any mix, the mix's
-  // fields are printed as they stand.
   if (!IsSoundValid(&OriginalSound)) return;
+  // With Mix chosen and no mix (none made yet, or the last one released by
+  // an Open), there are no mix fields to print: the fields of a released mix
+  // would describe a sound that no longer exists.
+  if (InfoSelection == INFO_SHOW_MIX && !IsSoundValid(&MixSound)) return;
   shown = InfoSelection == INFO_SHOW_MIX ? &MixSound : &OriginalSound;
   FormatInfoLines(shown, &MixSound, &lines);
   DrawInfoLines(dc, client, UiFont, &lines);

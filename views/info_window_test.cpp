@@ -169,6 +169,24 @@ TEST_F(InfoWindowTest, PrintsNothingUntilTheOriginalIsValid) {
   EXPECT_GT(CountNotGrey(Render()), 0);
 }
 
+TEST_F(InfoWindowTest, TheMixViewPrintsNoMixFieldsWithoutAMix) {
+  OriginalSound = original_;
+  SendMessageA(GetDlgItem(window_, 20001), BM_CLICK, 0, 0);
+  ASSERT_EQ(INFO_SHOW_MIX, InfoSelection);
+  // Before the first mix, and after an Open released the last one (its
+  // fields stay in the record, its samples are gone).
+  SoundData released = PcmStereo();
+  released.SampleData = nullptr;
+  const SoundData noMixes[] = {SoundData(), released};
+  for (const SoundData &noMix : noMixes) {
+    MixSound = noMix;
+    EXPECT_EQ(0, CountNotGrey(Render())) << "fields printed for a mix of " << noMix.nChannels << " channels";
+  }
+  MixSound = PcmStereo();
+  EXPECT_GT(CountNotGrey(Render()), 0);
+  SendMessageA(GetDlgItem(window_, 20000), BM_CLICK, 0, 0);
+}
+
 TEST_F(InfoWindowTest, ButtonsChooseTheRecordAndRepaintAtOnce) {
   OriginalSound = original_;
   std::vector<DWORD> showingOriginal = Render();
@@ -189,7 +207,7 @@ TEST_F(InfoWindowTest, ButtonsChooseTheRecordAndRepaintAtOnce) {
     if (s.Selection == INFO_SHOW_ORIGINAL)
       EXPECT_TRUE(pixels == showingOriginal);
     else
-      EXPECT_FALSE(pixels == showingOriginal);  // the mix's zeros
+      EXPECT_FALSE(pixels == showingOriginal);  // no mix: no fields
   }
 }
 
