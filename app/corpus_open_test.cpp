@@ -48,6 +48,21 @@ std::string StatusTextOf(int code, const std::string &why, long size) {
   return "<no text for code " + std::to_string(code) + ">";
 }
 
+// The warning the window shows after opening a file whose data chunk states
+// more than the file holds, from the table's note ("1 ch 8 bits; data
+// 2240/100000 bytes"); "" for a file that is whole.
+std::string TruncationWarningOf(const CorpusFile &file) {
+  unsigned channels = 0, bits = 0, present = 0, stated = 0;
+  const size_t data = file.Why.find("data ");
+  if (sscanf(file.Why.c_str(), "%u ch %u bits", &channels, &bits) != 2 || data == std::string::npos ||
+      sscanf(file.Why.c_str() + data, "data %u/%u bytes", &present, &stated) != 2)
+    return "";
+  const unsigned frameBytes = channels * (bits / 8);
+  if (frameBytes == 0 || stated / frameBytes <= (unsigned)file.Frames) return "";
+  return "Warning: The file is cut short: " + std::to_string(file.Frames) + " of the " +
+         std::to_string(stated / frameBytes) + " frames its header states are there";
+}
+
 int FixedClock(struct tm *when) {
   memset(when, 0, sizeof *when);
   when->tm_wday = 4;
@@ -247,7 +262,7 @@ void CorpusOpenTest::MixPaintExportAndSave(const std::string &name, int channels
 TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoesThrough) {
   std::vector<CorpusFile> corpus = LoadCorpus();
   ASSERT_EQ(119u, corpus.size());
-  int accepted = 0;
+  int accepted = 0, truncated = 0;
   for (const CorpusFile &file : corpus) {
     const std::string &name = file.Name;
     ASSERT_NE(-1, file.Code) << name << " has no expected result";
@@ -257,7 +272,8 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     const bool refused = file.Code != WAVREAD_OK || nothingToMix;
     const std::string titleBefore = WindowTitle(window_);
     const SoundData originalBefore = OriginalSound, mixBefore = MixSound;
-    ScriptRun run = Open(file.Path, refused);
+    const std::string warning = refused ? "" : TruncationWarningOf(file);
+    ScriptRun run = Open(file.Path, refused || !warning.empty());
     EXPECT_FALSE(run.TimedOut) << name;
     if (refused) {
       ASSERT_EQ(1, run.StepsDone) << name;
@@ -272,7 +288,13 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     }
     EXPECT_EQ("Quendrel: " + name.substr(name.rfind('/') + 1), WindowTitle(window_));
     EXPECT_FALSE(IsSoundValid(&MixSound)) << name;
-    ASSERT_EQ(0, run.StepsDone) << name << ": " << (run.Texts.empty() ? "" : run.Texts[0]);
+    if (!warning.empty()) {
+      ASSERT_EQ(1, run.StepsDone) << name;
+      EXPECT_EQ(warning, run.Texts[0]) << name;
+      ++truncated;
+    } else {
+      ASSERT_EQ(0, run.StepsDone) << name << ": " << (run.Texts.empty() ? "" : run.Texts[0]);
+    }
     ASSERT_TRUE(IsSoundValid(&OriginalSound)) << name;
     EXPECT_EQ(file.Frames, OriginalSound.NumSamples) << name;
     ++accepted;
@@ -286,6 +308,7 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     }
   }
   EXPECT_EQ(59, accepted);
+  EXPECT_EQ(1, truncated);
 }
 
 }  // namespace

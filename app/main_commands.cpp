@@ -120,6 +120,9 @@ int OpenSoundFile(HWND window, const char *path) {
   SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);
   Repaint(window);
   RestoreCursor(cursor);
+  // A file cut short opens with the frames that are there; the user is told
+  // once the sound is on show.
+  if (TruncationText(status, &OriginalSound)) MessageBoxA(window, status, "Status", MB_OK);
   return result;
 }
 

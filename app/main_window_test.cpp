@@ -426,6 +426,34 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
   DragFaderDown(MixerFaders[0], -200);
 }
 
+// What the window shows while the box is up.
+std::string TitleUnderTheBox;
+int FramesUnderTheBox = -1;
+void NoteWindowAndPressOk(HWND dialog) {
+  TitleUnderTheBox = WindowTitle(MainWindow);
+  FramesUnderTheBox = IsSoundValid(&OriginalSound) ? OriginalSound.NumSamples : -1;
+  PressOk(dialog);
+}
+
+TEST_F(MainWindowTest, AFileCutShortOpensWithWhatIsThereAndSaysSo) {
+  // The head of a stereo 16-bit file whose data chunk states 262144 frames.
+  Bytes samples;
+  for (int i = 0; i < 56; i++) samples.push_back((BYTE)(i * 5));
+  const std::string path = TestPath("quendrel_cut_short.wav");
+  ASSERT_TRUE(WriteFileBytes(path, RiffFile(Concat({Chunk("fmt ", FormatBody(1, 2, 8000, 16)),
+                                                    ChunkWithSize("data", 1048576, samples, false)}))));
+  ScriptRun run = OpenFileWithDialogs(window_, path, {{"Status", NoteWindowAndPressOk}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("Warning: The file is cut short: 14 of the 262144 frames its header states are there", run.Texts[0]);
+  // The box comes once the file is on show.
+  EXPECT_EQ("Quendrel: quendrel_cut_short.wav", TitleUnderTheBox);
+  EXPECT_EQ(14, FramesUnderTheBox);
+  ASSERT_TRUE(IsSoundValid(&OriginalSound));
+  EXPECT_EQ(0, memcmp(samples.data(), OriginalSound.SampleData, samples.size()));
+  SendMessageA(window_, WM_COMMAND, IDM_MIX_MONO, 0);
+  EXPECT_EQ(14, MixSound.NumSamples);
+}
+
 TEST_F(MainWindowTest, CancellingTheOpenDialogLeavesBothSounds) {
   Open(WriteTestWav("quendrel_kept.wav", 2, 16, 50));
   SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);

@@ -83,7 +83,7 @@ bool IsProgramText(const std::string &text) {
   for (const char *known : KnownTexts)
     if (text == known) return true;
   // The reader's status texts.
-  return text.rfind("Error: ", 0) == 0 || text == "Unspecified error reading the file header" ||
+  return text.rfind("Error: ", 0) == 0 || text.rfind("Warning: ", 0) == 0 || text == "Unspecified error reading the file header" ||
          text == "Unexpected error reading the file header";
 }
 

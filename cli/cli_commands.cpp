@@ -63,6 +63,9 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
     ReleaseOriginal(original, input);
     return 0;
   }
+  // A file cut short is read with the frames that are there, as the window
+  // opens it: a warning, not a failure.
+  if (TruncationText(status, original)) fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, status);
   return 1;
 }
 

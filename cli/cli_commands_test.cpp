@@ -687,4 +687,27 @@ TEST_F(CliCommandsTest, SaveFaultsGiveTheSystemsReason) {
     GTEST_SKIP() << "no full disk nor immutable file: run under with_save_faults.sh, as root (cli_save_faults)";
 }
 
+// A file whose data chunk states more than the file holds is converted with
+// the frames that are there, and says so on standard error.
+TEST_F(CliCommandsTest, AFileCutShortIsConvertedWithAWarning) {
+  // A stereo 16-bit file stating 1000 frames, of which the first 3 are there.
+  std::string whole = PcmWave(2, 8000, 16, Samples16({100, -100, 200, -200, 300, -300}));
+  std::string cut = whole;
+  const DWORD stated = 4000;
+  for (int i = 0; i < 4; i++) cut[40 + i] = (char)(stated >> (8 * i));
+  const std::string input = Put("cut.wav", cut);
+  const std::string warning =
+      "quendrel-cli: " + input + ": Warning: The file is cut short: 3 of the 1000 frames its header states are there\n";
+  const std::string fromCut = JoinPath(Folder, "cut-mix.wav"), fromWhole = JoinPath(Folder, "whole-mix.wav");
+  CliRun run = RunQuendrelCli({"wav", input, "-o", fromCut, "--stereo", "--bits", "16"});
+  EXPECT_EQ(CLI_EXIT_OK, run.Code);
+  EXPECT_EQ(warning, run.Err);
+  ASSERT_EQ(CLI_EXIT_OK, RunQuendrelCli({"wav", Put("whole.wav", whole), "-o", fromWhole, "--stereo", "--bits", "16"}).Code);
+  EXPECT_EQ(ReadBytes(fromWhole), ReadBytes(fromCut));
+  CliRun info = RunQuendrelCli({"info", input});
+  EXPECT_EQ(CLI_EXIT_OK, info.Code);
+  EXPECT_EQ(warning, info.Err);
+  EXPECT_NE(std::string::npos, info.Out.find("No. Samples 3")) << info.Out;
+}
+
 }  // namespace

@@ -30,3 +30,19 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
   text[READ_STATUS_TEXT_CAPACITY - 1] = '\0';
   return 1;
 }
+
+int TruncationText(char *text, const SoundData *sound) {
+  text[0] = '\0';
+  const long long frameBytes = (long long)BytesPerSample(sound) * sound->nChannels;
+  // Writers that cannot seek back (a stream, a recorder cut off) leave 0 or
+  // 0xFFFFFFFF as the size: "to the end of the file", not a claim.
+  const DWORD stated = sound->StatedDataSize;
+  if (frameBytes == 0 || stated == 0 || stated == 0xFFFFFFFFu) return 0;
+  const long long statedFrames = stated / frameBytes;
+  if (statedFrames <= sound->NumSamples) return 0;
+  snprintf(text, READ_STATUS_TEXT_CAPACITY,
+           "Warning: The file is cut short: %ld of the %lld frames its header states are there",
+           (long)sound->NumSamples, statedFrames);
+  text[READ_STATUS_TEXT_CAPACITY - 1] = '\0';
+  return 1;
+}

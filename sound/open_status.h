@@ -13,4 +13,10 @@
 // 1 and the message, into a buffer of READ_STATUS_TEXT_CAPACITY characters.
 int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length);
 
+// For a sound that was read: 1 and the warning, into a buffer of
+// READ_STATUS_TEXT_CAPACITY characters, when its file ends before the frames
+// its data chunk's header states ("Warning: The file is cut short: 1 of the
+// 262144 frames its header states are there"); else 0 and an empty text.
+int TruncationText(char *text, const SoundData *sound);
+
 #endif

@@ -60,4 +60,41 @@ TEST(OpenStatusText, SaysWhatIsWrongWhereTheReadersTextsDoNot) {
   }
 }
 
+// A data chunk whose header states more bytes than the file holds opens with
+// what is there; the warning names both counts of frames.
+TEST(TruncationText, NamesTheFramesReadAndTheFramesTheHeaderStates) {
+  auto cut = [](unsigned channels, unsigned bits, DWORD stated, size_t present) {
+    return RiffFile(Concat({Chunk("fmt ", FormatBody(1, channels, 8000, bits)),
+                            ChunkWithSize("data", stated, Bytes(present, 7), false)}));
+  };
+  struct Case {
+    const char *What;
+    Bytes File;
+    const char *Text;  // "" when nothing is missing
+  } cases[] = {
+      {"100-byte head of 1 MiB", cut(2, 16, 1048576, 56),
+       "Warning: The file is cut short: 14 of the 262144 frames its header states are there"},
+      {"8 x 24 bits", cut(8, 24, 24 * 1000, 24 * 3 + 5),
+       "Warning: The file is cut short: 3 of the 1000 frames its header states are there"},
+      {"no frame left", cut(1, 8, 500, 0),
+       "Warning: The file is cut short: 0 of the 500 frames its header states are there"},
+      {"whole", cut(2, 16, 400, 400), ""},
+      {"more bytes than stated", cut(1, 16, 40, 400), ""},
+      // Only part of the last frame is missing: every frame is there.
+      {"half a frame short", cut(2, 16, 10, 9), ""},
+      // Writers streaming to a pipe cannot come back to fill in the size.
+      {"size 0", cut(1, 16, 0, 64), ""},
+      {"size 0xFFFFFFFF", cut(1, 16, 0xFFFFFFFFu, 64), ""},
+  };
+  for (const Case &c : cases) {
+    SoundData sound;
+    ASSERT_EQ(WAVREAD_OK, ParseBytes(c.File, &sound)) << c.What;
+    char text[READ_STATUS_TEXT_CAPACITY];
+    memset(text, 'x', sizeof text);
+    EXPECT_EQ(c.Text[0] != '\0', TruncationText(text, &sound)) << c.What;
+    EXPECT_STREQ(c.Text, text) << c.What;
+    FreeSoundData(&sound);
+  }
+}
+
 }  // namespace

@@ -35,6 +35,8 @@ typedef struct SoundData {
   LONG NumSamples;        // frames
   LONG MarkerStart;       // first frame of the marked section
   LONG MarkerEnd;         // last frame of the marked section, inclusive
+  DWORD StatedDataSize;   // the data chunk's size as its header states it; DataSize
+                          // is less when the file ends before its samples do
 } SoundData;
 
 // wBitsPerSample / 8, rounded down.

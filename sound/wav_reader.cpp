@@ -83,6 +83,7 @@ void TakeData(SoundData *sound, const Image &image, LONG bodyStart, DWORD stated
   // the sizes) states more data than the file holds. Like the trusted readers
   // we open it with the samples that are really there.
   DWORD present = (DWORD)(image.Size - bodyStart);
+  sound->StatedDataSize = statedSize;
   sound->DataSize = statedSize < present ? statedSize : present;
   DWORD frameBytes = (DWORD)BytesPerSample(sound) * sound->nChannels;
   // With no channels, samples narrower than a byte or no fmt chunk yet there
