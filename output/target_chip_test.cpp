@@ -51,16 +51,15 @@ struct Clip {
   TestEncodedSound Sound;  // what is written
 };
 
+// Made by the program's encoder from a random walk with clicks.
 std::vector<Clip> Clips(size_t frames) {
   std::vector<Clip> clips;
-  clips.push_back({"pcm 8", PcmSound(8, 0, 1, 8000, RandomSamples(1, frames, 1))});
-  clips.push_back({"pcm 16", PcmSound(16, 1, 2, 22050, RandomSamples(2, frames / 2, 2))});
-  clips.push_back({"ulaw", EncodedOver(SOUND_CODEC_ULAW, 1, 8, 0, 0, frames, RandomBytes(3, frames))});
+  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(1, frames, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0)});
+  clips.push_back({"pcm 16", EncodedSamples(RandomSamples(2, frames / 2, 2), 2, 22050, SOUND_CODEC_PCM, 16, 1, 0)});
+  clips.push_back({"ulaw", EncodedSamples(RandomSamples(3, frames, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)});
   // Stereo blocks of 256 bytes hold 249 frames; the last block is cut short.
-  const size_t blocks = frames / 2 / 249;
-  const size_t imaFrames = blocks * 249 + 100;
-  const size_t imaBytes = EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, 2, 4, imaFrames, 256);
-  clips.push_back({"ima-adpcm", EncodedOver(SOUND_CODEC_IMA_ADPCM, 2, 4, 0, 256, imaFrames, RandomBytes(4, imaBytes))});
+  clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(4, frames / 2 / 249 * 249 + 100, 2), 2, 16000,
+                                               SOUND_CODEC_IMA_ADPCM, 4, 0, 256)});
   return clips;
 }
 
@@ -70,6 +69,7 @@ std::string ExpectedLine(const EncodedSound &sound) {
   HostSound host = HostSoundOf(sound);
   uint32_t frames = 0;
   uint32_t sum = HostClipSum(&host, &frames);
+  EXPECT_GT(frames, 0u) << "the clip is empty";
   char line[64];
   snprintf(line, sizeof line, "sum %08lx frames %lu", (unsigned long)sum, (unsigned long)frames);
   return line;
@@ -180,13 +180,12 @@ TEST_F(TargetChip, AvrReadsSplitDataPastTheFirst64KiBOnAnEmulatedAtmega2560) {
   if (!HaveTool("avr-gcc") || !HaveTool("simavr") || !HaveTool("avr-nm") || !HaveTool("avr-size"))
     GTEST_SKIP() << "gcc-avr, avr-libc or simavr is not installed";
   // Seven parts, the last ones beyond 64 KiB of flash.
-  Clip ulaw = {"ulaw", EncodedOver(SOUND_CODEC_ULAW, 1, 8, 0, 0, 100000, RandomBytes(5, 100000))};
+  Clip ulaw = {"ulaw", EncodedSamples(RandomSamples(5, 100000, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)};
   RunOnAvr(ulaw, "atmega2560");
   EXPECT_GT(HighestPart, 0xFFFF);
   for (const Clip &clip : Clips(3000)) RunOnAvr(clip, "atmega2560");
   // IMA ADPCM over the object limit: its blocks cross the parts.
-  const size_t imaBytes = EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, 1, 4, 70000, 256);
-  Clip ima = {"ima-adpcm split", EncodedOver(SOUND_CODEC_IMA_ADPCM, 1, 4, 0, 256, 70000, RandomBytes(6, imaBytes))};
+  Clip ima = {"ima-adpcm split", EncodedSamples(RandomSamples(6, 70000, 1), 1, 8000, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)};
   RunOnAvr(ima, "atmega2560");
 }
 

@@ -50,7 +50,7 @@ struct quendrel_sound {
   uint32_t loop_start;  /* first frame of the loop */
   uint32_t loop_end;    /* the frame after the loop; equal to loop_start: no loop */
   uint16_t block;       /* IMA ADPCM: bytes a block; 0 for the other codecs */
-  uint8_t channels;     /* 1 or 2 */
+  uint8_t channels;     /* 1 or 2 (any other count decodes nothing) */
   uint8_t bits;         /* bits a sample as stored: 8 or 16 (PCM), 8 (mu-law), 4 (IMA ADPCM) */
   uint8_t codec;        /* QUENDREL_PCM, QUENDREL_ULAW or QUENDREL_IMA_ADPCM */
   uint8_t is_signed;    /* PCM: 1 for signed values, 0 for unsigned */
@@ -130,7 +130,8 @@ static inline uint32_t quendrel_block_frames(const struct quendrel_sound *sound)
 /* Frames the data holds whole, at most sound->frames. */
 static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) {
   uint32_t held = 0;
-  if (sound->channels == 0) return 0;
+  if (sound->channels < 1 || sound->channels > 2) return 0;
+  if (!sound->data && !sound->part_address) return 0;
   switch (sound->codec) {
     case QUENDREL_PCM:
       if (sound->bits == 8) held = sound->bytes / sound->channels;

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "sound_encoder.h"
+
 TestEncodedSound EncodedOver(SoundCodec codec, int channels, int bits, int isSigned, int block, size_t frames,
                              const std::vector<uint8_t> &bytes) {
   TestEncodedSound t;
@@ -68,4 +70,23 @@ std::vector<uint8_t> RandomBytes(unsigned seed, size_t bytes) {
   std::vector<uint8_t> data(bytes);
   for (uint8_t &b : data) b = (uint8_t)random();
   return data;
+}
+
+TestEncodedSound EncodedSamples(const std::vector<int16_t> &samples, int channels, unsigned rate, SoundCodec codec,
+                                int bits, int isSigned, int block) {
+  std::vector<int16_t> copy = samples;
+  ConvertedSound converted;
+  converted.Samples = copy.data();
+  converted.Frames = copy.size() / channels;
+  converted.Channels = channels;
+  converted.Rate = rate;
+  EncodeOptions options = {codec, bits, isSigned, 0, block};
+  EncodedSound encoded;
+  TestEncodedSound t;
+  if (!EncodeSound(&converted, &options, &encoded, nullptr)) return t;
+  t = EncodedOver(codec, channels, encoded.Bits, encoded.Signed, encoded.Block, encoded.Frames,
+                  std::vector<uint8_t>(encoded.Data, encoded.Data + encoded.Bytes));
+  t.Sound.Rate = encoded.Rate;
+  FreeEncodedSound(&encoded);
+  return t;
 }

@@ -32,6 +32,11 @@ TestEncodedSound EncodedOver(SoundCodec codec, int channels, int bits, int isSig
 // them: 8 bits keep the high byte (plus 128 when unsigned), 16 bits are
 // little-endian (offset by 32768 when unsigned).
 TestEncodedSound PcmSound(int bits, int isSigned, int channels, unsigned rate, const std::vector<int16_t> &samples);
+// The samples (interleaved) through EncodeSound; an empty record when it
+// refuses them.
+TestEncodedSound EncodedSamples(const std::vector<int16_t> &samples, int channels, unsigned rate, SoundCodec codec,
+                                int bits, int isSigned, int block);
+
 // The descriptor's fields of a sound, for the host's decoder.
 HostSound HostSoundOf(const EncodedSound &sound);
 // Random bytes: any of them are mu-law or IMA ADPCM data.

@@ -1,0 +1,147 @@
+// The decoder header, compiled as C for the host, against the program's own
+// decoder (DecodeEncodedSound): every sound EncodeSound makes of the corpus'
+// files and of random sounds, in every codec and layout, decodes through
+// both to the same samples, whole and from any frame; and records whose data
+// is cut short or whose layout cannot be decoded give both the same answer.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "corpus_table.h"
+#include "mixer.h"
+#include "sound_encoder.h"
+#include "target_test_sound.h"
+#include "wav_reader.h"
+
+namespace {
+
+// One way of storing a sound.
+struct Encoding {
+  const char *What;
+  SoundCodec Codec;
+  int Bits, Signed, Dither, Block;
+};
+
+const Encoding kEncodings[] = {
+    {"pcm 8 unsigned", SOUND_CODEC_PCM, 8, 0, 0, 0},
+    {"pcm 8 signed, dithered", SOUND_CODEC_PCM, 8, 1, 1, 0},
+    {"pcm 16 signed", SOUND_CODEC_PCM, 16, 1, 0, 0},
+    {"pcm 16 unsigned", SOUND_CODEC_PCM, 16, 0, 0, 0},
+    {"ulaw", SOUND_CODEC_ULAW, 8, 0, 0, 0},
+    {"ima-adpcm 256", SOUND_CODEC_IMA_ADPCM, 4, 0, 0, 256},
+    {"ima-adpcm 40", SOUND_CODEC_IMA_ADPCM, 4, 0, 0, 40},
+    {"ima-adpcm 2048", SOUND_CODEC_IMA_ADPCM, 4, 0, 0, 2048},
+};
+
+// Holds the two decoders together on a window of frames; what names the
+// case in the messages.
+void ExpectSameWindow(const EncodedSound &sound, size_t first, size_t count, const std::string &what) {
+  const size_t samples = count * (sound.Channels > 0 ? sound.Channels : 1);
+  std::vector<int16_t> core(samples + 1, 0x5A5A), header(samples + 1, 0x5A5A);
+  HostSound host = HostSoundOf(sound);
+  const size_t coreFrames = DecodeEncodedSound(&sound, first, count, core.data());
+  const size_t headerFrames = HostDecode(&host, first, count, header.data());
+  ASSERT_EQ(coreFrames, headerFrames) << what << ", frames " << first << " + " << count;
+  for (size_t i = 0; i < coreFrames * sound.Channels; ++i)
+    ASSERT_EQ(core[i], header[i]) << what << ", frames " << first << " + " << count << ", sample " << i;
+}
+
+// The whole sound, then windows from random frames (past the end too).
+void ExpectSameSamples(const EncodedSound &sound, const std::string &what, unsigned seed) {
+  ExpectSameWindow(sound, 0, sound.Frames + 3, what);
+  std::mt19937 random(seed);
+  for (int i = 0; i < 12; ++i) {
+    const size_t first = random() % (sound.Frames + 10);
+    ExpectSameWindow(sound, first, 1 + random() % 700, what);
+  }
+}
+
+// Encodes samples (interleaved) every way and holds the decoders together.
+void ExpectEveryEncodingDecodesAlike(std::vector<int16_t> samples, int channels, const std::string &what,
+                                     unsigned seed) {
+  ConvertedSound converted;
+  converted.Samples = samples.data();
+  converted.Frames = samples.size() / channels;
+  converted.Channels = channels;
+  converted.Rate = 11025;
+  for (const Encoding &e : kEncodings) {
+    EncodeOptions options = {e.Codec, e.Bits, e.Signed, e.Dither, e.Block};
+    EncodedSound encoded;
+    char error[ENCODE_ERROR_CAPACITY];
+    ASSERT_EQ(1, EncodeSound(&converted, &options, &encoded, error)) << what << ", " << e.What << ": " << error;
+    ExpectSameSamples(encoded, what + ", " + e.What, seed);
+    FreeEncodedSound(&encoded);
+  }
+}
+
+TEST(DecoderHeaderOnTheHost, DecodesTheCorpusAsTheCoreDoes) {
+  std::vector<CorpusFile> corpus = LoadCorpus();
+  ASSERT_FALSE(corpus.empty());
+  int decoded = 0;
+  for (const CorpusFile &file : corpus) {
+    SoundData original;
+    memset(&original, 0, sizeof original);
+    DWORD length = 0;
+    original.FileImage = LoadFileImage(nullptr, file.Path.c_str(), &length);
+    ASSERT_NE(nullptr, original.FileImage) << file.Name;
+    if (ParseWave(&original, length) != WAVREAD_OK || !IsSoundValid(&original)) {
+      FreeSoundData(&original);
+      continue;
+    }
+    // The file's first channels, mixed at 16 bits as the chain takes them;
+    // a few thousand frames are enough to cross many blocks.
+    const int channels = original.nChannels > 1 ? 2 : 1;
+    MixStrip strips[MIX_STRIP_COUNT];
+    for (int j = 0; j < MIX_STRIP_COUNT; ++j) strips[j] = MixStrip{j < channels ? 100 : 0, j < channels ? j : 0, j % channels};
+    SoundData mix;
+    memset(&mix, 0, sizeof mix);
+    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, channels, 16, strips)) << file.Name;
+    const LONG frames = mix.NumSamples < 6000 ? mix.NumSamples : 6000;
+    std::vector<int16_t> samples((size_t)frames * channels);
+    for (LONG f = 0; f < frames; ++f)
+      for (int c = 0; c < channels; ++c) samples[(size_t)f * channels + c] = (int16_t)GetSample(&mix, c, f);
+    FreeSoundData(&mix);
+    FreeSoundData(&original);
+    ExpectEveryEncodingDecodesAlike(samples, channels, file.Name, (unsigned)file.Size);
+    ++decoded;
+  }
+  EXPECT_GT(decoded, 50);
+}
+
+TEST(DecoderHeaderOnTheHost, DecodesRandomSoundsAsTheCoreDoes) {
+  // Empty, one frame, a block and a frame, and random lengths.
+  const size_t lengths[] = {0, 1, 2, 9, 249, 250, 505, 506, 1777, 4000};
+  unsigned seed = 1;
+  for (size_t frames : lengths) {
+    for (int channels = 1; channels <= 2; ++channels) {
+      ExpectEveryEncodingDecodesAlike(RandomSamples(seed, frames, channels), channels,
+                                      std::to_string(frames) + " frames x " + std::to_string(channels), seed);
+      ++seed;
+    }
+  }
+}
+
+TEST(DecoderHeaderOnTheHost, StopsWhereTheDataStopsAsTheCoreDoes) {
+  // Any bytes are data of every codec; descriptors that promise more frames
+  // than the bytes hold, or that cannot be decoded, are answered alike.
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    const SoundCodec codec = (SoundCodec)(random() % 3);
+    const int channels = (int)(random() % 4);  // 0 and 3 cannot be decoded
+    const int bits = codec == SOUND_CODEC_PCM ? (random() % 5 == 0 ? 12 : (random() % 2 ? 8 : 16))
+                     : codec == SOUND_CODEC_ULAW ? 8 : 4;
+    const int block = codec == SOUND_CODEC_IMA_ADPCM ? (int)(random() % 300) : 0;
+    const size_t bytes = random() % 1200;
+    const size_t frames = random() % 2500;
+    TestEncodedSound sound = EncodedOver(codec, channels, bits, (int)(random() % 2), block, frames,
+                                         RandomBytes(round, bytes));
+    const std::string what = "round " + std::to_string(round);
+    ExpectSameWindow(sound.Sound, 0, frames + 1, what);
+    ExpectSameWindow(sound.Sound, random() % (frames + 1), random() % 600, what);
+  }
+}
+
+}  // namespace
