@@ -19,6 +19,7 @@
 #include "target_c_writer.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
+#include "wide_input.h"
 
 #ifndef QUENDREL_VERSION
 #define QUENDREL_VERSION "1.0.0"
@@ -37,8 +38,10 @@ int FileError(FILE *err, const char *path, const char *text) {
 }
 
 // The original's samples lie in the input's image, which the original does
-// not own: it is released here, never by FreeSoundData.
+// not own: it is released here, never by FreeSoundData. A widened original
+// (no image) owns its block.
 void ReleaseOriginal(SoundData *original, InputImage *input) {
+  if (!original->FileImage) FreeSoundData(original);
   original->FileImage = nullptr;
   original->SampleData = nullptr;
   CloseInputImage(input);
@@ -55,6 +58,16 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
   }
   original->FileImage = input->Bytes;
   int code = ParseWave(original, input->Length);
+  if (code == WAVREAD_UNSUPPORTED) {
+    // The window refuses float files; quendrel-cli reads them for the chain.
+    SoundData floating;
+    memset(&floating, 0, sizeof floating);
+    floating.FileImage = input->Bytes;
+    if (ParseFloatWave(&floating, input->Length)) {
+      *original = floating;
+      code = WAVREAD_OK;
+    }
+  }
   // As the window's Open: a sound with no channels or samples narrower than
   // a byte is read, but there is nothing in it to mix or describe.
   char status[256];
@@ -346,11 +359,25 @@ int RunExport(const CliOptions *options, FILE *err) {
   InputImage input;
   if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
   char error[CLI_ERROR_CAPACITY];
+  // 32-bit and float samples, and narrower ones in wider containers, are
+  // widened to 24 bits for the mixer and go through the chain.
+  const int wide = IsWideInput(&original);
+  if (wide) {
+    SoundData widened;
+    memset(&widened, 0, sizeof widened);
+    int ok = WidenOriginal(&original, &widened);
+    ReleaseOriginal(&original, &input);
+    if (!ok) return FileError(err, options->InputPath, "not enough memory to convert the samples");
+    original = widened;
+  }
   // The window reads other widths as silence; a build must not get a
   // constant array and success for them.
   const int bits = original.wBitsPerSample;
   if (bits != 8 && bits != 16 && bits != 24) {
-    snprintf(error, sizeof error, "%d-bit samples cannot be converted (8-, 16- and 24-bit PCM can)", bits);
+    snprintf(error, sizeof error,
+             "%d-bit samples cannot be converted (PCM of 8, 16, 24 or 32 bits, or fewer in a 16- or 24-bit "
+             "container, and 32- or 64-bit float can)",
+             bits);
     ReleaseOriginal(&original, &input);
     return FileError(err, options->InputPath, error);
   }
@@ -359,7 +386,8 @@ int RunExport(const CliOptions *options, FILE *err) {
   // With the chain the mix is made at 16 bits whatever --bits says: it is
   // the width written at the end, which any file can have.
   CliOptions mixOptions = *options;
-  if (UsesConversionChain(options)) mixOptions.Bits = 0;
+  const int chain = wide || UsesConversionChain(options);
+  if (chain) mixOptions.Bits = 0;
   if (!ChooseMixSettings(&original, &mixOptions, &settings, error) ||
       (options->Command == CLI_COMMAND_C && !ChooseSection(&original, options, &first, &last, error))) {
     ReleaseOriginal(&original, &input);
@@ -368,7 +396,7 @@ int RunExport(const CliOptions *options, FILE *err) {
     return FileError(err, options->InputPath, error);
   }
 
-  if (UsesConversionChain(options)) return ExportConverted(options, &original, &input, settings, first, last, err);
+  if (chain) return ExportConverted(options, &original, &input, settings, first, last, err);
   SoundData section = SectionOf(&original, first, last);
   SoundData mix;
   memset(&mix, 0, sizeof mix);

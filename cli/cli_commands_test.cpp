@@ -124,13 +124,14 @@ TEST_F(CliCommandsTest, NamesWithColonsAndBackslashesAreNamesOnLinux) {
 #endif
 }
 
-// Widths the mixer reads as silence are refused rather than converted into a
-// constant; info still describes them.
+// Widths the mixer reads as silence, and that are not in a container of 16
+// or 24 bits (12 bits in 1.5 bytes, 20 in 2), are refused rather than
+// converted into a constant; info still describes them.
 TEST_F(CliCommandsTest, WidthsWithoutDecodingAreRefusedNamingTheWidth) {
   const struct {
     int Bits;
     std::string Data;
-  } cases[] = {{12, std::string(8, '\x33')}, {32, std::string(16, '\x33')}, {20, std::string(12, '\x33')}};
+  } cases[] = {{12, std::string(8, '\x33')}, {20, std::string(12, '\x33')}};
   for (const auto &c : cases) {
     const std::string input = Put("odd.wav", PcmWave(2, 8000, c.Bits, c.Data));
     for (const char *command : {"c", "wav"}) {
@@ -138,7 +139,8 @@ TEST_F(CliCommandsTest, WidthsWithoutDecodingAreRefusedNamingTheWidth) {
       CliRun run = RunQuendrelCli({command, input, "-o", output});
       EXPECT_EQ(CLI_EXIT_FILE, run.Code) << c.Bits << " " << command;
       EXPECT_EQ("quendrel-cli: " + input + ": " + std::to_string(c.Bits) +
-                    "-bit samples cannot be converted (8-, 16- and 24-bit PCM can)\n",
+                    "-bit samples cannot be converted (PCM of 8, 16, 24 or 32 bits, or fewer in a 16- or 24-bit "
+                    "container, and 32- or 64-bit float can)\n",
                 run.Err);
       EXPECT_EQ("<missing>", ReadBytes(output));
     }

@@ -2,6 +2,9 @@
 // normalised, narrowed to --bits at the end and written by today's writers;
 // a section trimmed to nothing refused.
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -144,6 +147,94 @@ TEST_F(CliConversionTest, TargetsCodecsAndDescriptorsGoThroughTheTargetsWriter) 
                 "\nTry 'quendrel-cli --help' for more information.\n",
             run.Err);
   EXPECT_EQ("<missing>", ReadBytes(JoinPath(Folder, "other.c")));
+}
+
+std::string Samples32(const std::vector<uint32_t> &words) {
+  std::string bytes;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) bytes += (char)(w >> (8 * i) & 0xFF);
+  return bytes;
+}
+
+std::string Floats(const std::vector<float> &values) {
+  std::vector<uint32_t> words;
+  for (float v : values) {
+    uint32_t w;
+    memcpy(&w, &v, 4);
+    words.push_back(w);
+  }
+  return Samples32(words);
+}
+
+std::string Doubles(const std::vector<double> &values) {
+  std::vector<uint32_t> words;
+  for (double v : values) {
+    uint64_t w;
+    memcpy(&w, &v, 8);
+    words.push_back((uint32_t)w);
+    words.push_back((uint32_t)(w >> 32));
+  }
+  return Samples32(words);
+}
+
+// A PCM file of containerBits whose fmt says bits, or format 3.
+std::string WaveOf(int channels, int containerBits, int bits, int tag, const std::string &data) {
+  std::string wave = PcmWave(channels, 8000, containerBits, data);
+  wave[20] = (char)tag;
+  wave[34] = (char)bits;
+  return wave;
+}
+
+std::string CorpusFile(const char *name) {
+  return ReadBytes(HostPath((std::string(QUENDREL_CORPUS_DIR) + "/valid/" + name).c_str()));
+}
+
+// 32-bit integers, floats and samples narrower than their container are
+// mixed at 16 bits and written at --bits, with no other option; floats are
+// held at full scale.
+TEST_F(CliConversionTest, WideInputsAreMixedAt16Bits) {
+  const float nan = (float)NAN;
+  const ConversionCase cases[] = {
+      {"32-bit integers", WaveOf(1, 32, 32, 1, Samples32({0x7FFFFFFFu, 0x80000000u, 0x00010000u, 0xFFFFFFFFu})),
+       {}, Array(4, "32767, -32768,   1,  -1};// 0-3\r\n")},
+      {"32-bit float, held at full scale", WaveOf(1, 32, 32, 3, Floats({0.25f, 1.5f, -2.0f, nan, -0.5f})), {},
+       Array(5, "8192, 32767, -32768,   0, -16384};// 0-4\r\n")},
+      {"64-bit float", WaveOf(1, 64, 64, 3, Doubles({0.25, -1.0, 1.0})), {},
+       Array(3, "8192, -32768, 32767};// 0-2\r\n")},
+      {"12 bits in 16", WaveOf(1, 16, 12, 1, Samples16({0x7FF0, -32768, 0x10})), {},
+       Array(3, "32752, -32768,  16};// 0-2\r\n")},
+      {"20 bits in 24", WaveOf(1, 24, 20, 1, std::string("\xF0\xFF\x7F\x00\x01\x00\x00\x00\x80", 9)), {},
+       Array(3, "32767,   1, -32768};// 0-2\r\n")},
+      {"corpus: float", CorpusFile("mono_float_32_44100.wav"), {"--last", "4"},
+       Array(5, "-16384, -16384, -16384, -16384, 16384};// 0-4\r\n")},
+      {"corpus: 64-bit float", CorpusFile("mono_float_64_44100.wav"), {"--last", "4"},
+       Array(5, "-16384, -16384, -16384, -16384, 16384};// 0-4\r\n")},
+      {"corpus: 32-bit integers", CorpusFile("mono_pcm_32_44100.wav"), {"--last", "4"},
+       Array(5, "-15259, -15259, -15259, -15259, 15258};// 0-4\r\n")},
+      {"corpus: extensible 32-bit integers", CorpusFile("extensible_mono_pcm_32_44100.wav"), {"--last", "4"},
+       Array(5, "-15259, -15259, -15259, -15259, 15258};// 0-4\r\n")},
+      {"corpus: extensible float, stereo", CorpusFile("extensible_stereo_float_32_44100.wav"),
+       {"--stereo", "--route", "1=1:1", "--first", "3", "--last", "4"},
+       Array(4, "-16384, -16384, 16384, 16384};// 0-3\r\n")},
+  };
+  for (const ConversionCase &c : cases) {
+    ASSERT_NE("<missing>", c.Wave) << c.Name;
+    std::vector<std::string> options = c.Options;
+    options.insert(options.end(), {"--bits", "16", "--signed"});
+    EXPECT_EQ(c.Body, CBody(Put("wide.wav", c.Wave), options)) << c.Name;
+  }
+
+  // The default 8 bits, a WAV file, and info on a float file.
+  const std::string input = Put("float.wav", WaveOf(1, 32, 32, 3, Floats({0.5f, -1.0f})));
+  EXPECT_EQ(Array(2, "192,   0};// 0-1\r\n"), CBody(input, {}));
+  const std::string output = JoinPath(Folder, "out.wav");
+  CliRun run = RunQuendrelCli({"wav", input, "-o", output, "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(PcmWave(1, 8000, 16, Samples16({16384, -32768})), ReadBytes(output));
+  run = RunQuendrelCli({"info", input});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(0u, run.Out.find("Data size 8\nFormat 3 (Unknown (3))\nNum channels 1\n")) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("No. Samples 2\n"));
 }
 
 }  // namespace
