@@ -179,11 +179,13 @@ void PasteText(CustEditData *data, const char *text) {
   for (const char *c = text; *c != '\0'; c++) InsertChar(data, *c);
 }
 
-void CopySelection(CustEditData *data) {
+// 1 when the selection is on the clipboard, 0 when it is empty or the
+// clipboard did not take it.
+int CopySelection(CustEditData *data) {
   int length = TextLength(data);
   int lo = Clamp(std::min(data->SelAnchor, data->SelEnd), 0, length);
   int hi = Clamp(std::max(data->SelAnchor, data->SelEnd), 0, length);
-  if (lo < hi) CopyTextToClipboard(data->Window, data->Text + lo, hi - lo);
+  return lo < hi && CopyTextToClipboard(data->Window, data->Text + lo, hi - lo);
 }
 
 void PasteFromClipboard(CustEditData *data) {
@@ -287,8 +289,8 @@ bool HandleKey(CustEditData *data, WPARAM key) {
       break;
     case 'X':
       if (!ctrl) return false;
-      CopySelection(data);
-      DeleteSelection(data);
+      // A cut the clipboard did not take deletes nothing: the text would be lost.
+      if (CopySelection(data)) DeleteSelection(data);
       break;
     case 'V':
       if (!ctrl) return false;

@@ -1,4 +1,5 @@
 #include "cust_edit.h"
+#include "held_clipboard.h"
 
 #include <string>
 #include <vector>
@@ -410,6 +411,26 @@ TEST_F(CustEditTest, ClipboardKeys) {
     EXPECT_EQ(c.Text, std::string(Data(edit)->Text));
     EXPECT_EQ(c.ClipAfter, ClipboardText());
   }
+}
+
+// Another program holding the clipboard makes the copy fail: the cut then
+// keeps the text, which would otherwise be lost.
+TEST_F(CustEditTest, ACutTheClipboardRefusesKeepsTheText) {
+  Start("hello world");
+  Key(edit_, VK_END);
+  for (int i = 0; i < 5; i++) Key(edit_, VK_LEFT, kShift);
+  PutOnClipboard("old");
+  {
+    HeldClipboard held;
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(0, Key(edit_, 'X', kCtrl));
+  }
+  EXPECT_EQ("hello world", Text());
+  EXPECT_EQ(std::make_pair(11, 6), Selection()) << "the selection stays";
+  EXPECT_EQ("old", ClipboardText());
+  Key(edit_, 'X', kCtrl);
+  EXPECT_EQ("hello ", Text());
+  EXPECT_EQ("world", ClipboardText());
 }
 
 TEST_F(CustEditTest, ScrollingKeepsTheCaretInView) {

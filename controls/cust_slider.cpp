@@ -198,6 +198,12 @@ LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPA
       ReleaseCapture();
       data->Dragging = 0;
       break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse mid-drag (Alt+Tab, a message box): the
+      // release will not come here, so the drag ends now, or mere moves over
+      // the fader would go on changing the level.
+      if ((HWND)lParam != window) data->Dragging = 0;
+      return 0;
     case CSLM_GETPOS:
       return data->Pos;
   }

@@ -201,6 +201,25 @@ TEST_F(CustSliderTest, OnlyAPressOnTheThumbStartsADrag) {
   EXPECT_EQ(100, Pos(slider));
 }
 
+// Alt+Tab or a message box mid-drag takes the mouse away: the drag ends
+// there, and moves over the fader afterwards leave the level alone.
+TEST_F(CustSliderTest, ALostCaptureEndsTheDrag) {
+  HWND slider = AddSlider();
+  DragTo(slider, Track(slider).bottom - 100);
+  ASSERT_EQ(50, Pos(slider));
+  SetCapture(host_.Parent());
+  EXPECT_EQ(0, Data(slider)->Dragging);
+  ReleaseCapture();
+  SendMessageA(slider, WM_MOUSEMOVE, 0, Point(25, Track(slider).bottom));
+  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(25, Track(slider).top));
+  EXPECT_EQ(50, Pos(slider));
+  // The slider's own capture, set again, is no loss.
+  DragTo(slider, Track(slider).bottom - 100);
+  SetCapture(slider);
+  EXPECT_EQ(1, Data(slider)->Dragging);
+  SendMessageA(slider, WM_LBUTTONUP, 0, 0);
+}
+
 TEST_F(CustSliderTest, TheThumbAndNumberFollowTheDragOnTheScreen) {
   HWND slider = AddSlider();
   RECT oldThumb = Thumb(slider);

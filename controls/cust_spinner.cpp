@@ -153,11 +153,7 @@ void OnLButtonDown(CustSpinnerData *data, int x, int y) {
 void OnLButtonUp(CustSpinnerData *data, int x, int y) {
   switch (AreaAt(data->Window, x, y)) {
     case SpinArea::Up:
-      data->UpPressed = 0;
-      StopRepeat(data);
-      break;
     case SpinArea::Down:
-      data->DownPressed = 0;
       StopRepeat(data);
       break;
     case SpinArea::Text:
@@ -166,14 +162,13 @@ void OnLButtonUp(CustSpinnerData *data, int x, int y) {
       StopRepeat(data);
       break;
     case SpinArea::None:
-      // Only a held arrow or a selection has the mouse out here. The button
-      // is up, so the arrow is let go.
-      if (data->RepeatTimer != 0) {
-        StopRepeat(data);
-        data->UpPressed = data->DownPressed = 0;
-      }
+      // Only a held arrow or a selection has the mouse out here.
+      StopRepeat(data);
       break;
   }
+  // The button is up: neither arrow is held any more, whichever one the
+  // pointer went to while it was down.
+  data->UpPressed = data->DownPressed = 0;
   data->Selecting = 0;
   ReleaseCapture();
   RepaintControl(data->Window);
@@ -219,12 +214,14 @@ void OnHoverTick(CustSpinnerData *data) {
   RepaintControl(data->Window);
 }
 
-// Another window took the mouse while an arrow was held: its release will
-// not come here, so the repeat stops now rather than step on unheld.
+// Another window took the mouse while an arrow was held or a selection was
+// dragged: its release will not come here, so the repeat stops now rather
+// than step on unheld, and the selection ends where it stands.
 void OnCaptureLost(CustSpinnerData *data) {
-  if (data->Selecting || data->RepeatTimer == 0) return;
+  if (!data->Selecting && data->RepeatTimer == 0) return;
   StopRepeat(data);
   data->UpPressed = data->DownPressed = 0;
+  data->Selecting = 0;
   RepaintControl(data->Window);
 }
 
@@ -266,7 +263,7 @@ void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, i
 
   // The number in three runs, the selected one in swapped colours.
   char text[kTextCapacity];
-  int length = snprintf(text, sizeof text, "%d", data->Value);
+  int length = SpinShownText(data, text, sizeof text);
   int lo = data->SelAnchor < data->SelEnd ? data->SelAnchor : data->SelEnd;
   int hi = data->SelAnchor < data->SelEnd ? data->SelEnd : data->SelAnchor;
   if (lo < 0) lo = 0;
@@ -343,6 +340,7 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
       return data->Max;
     case CSPM_SETVALUE:
       data->Value = (int)wParam;
+      data->Emptied = 0;
       break;
     case CSPM_SETMIN:
       data->Min = (int)wParam;

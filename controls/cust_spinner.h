@@ -60,6 +60,8 @@ typedef struct CustSpinnerData {
   int CaretOn;            // nonzero: editing; the caret exists and keys are taken
   int InsertMode;         // 1: typed digits are inserted; 0: they overwrite
   int Selecting;          // nonzero: a drag in the field is selecting, mouse captured
+  int Emptied;            // nonzero: an edit left no number; the field shows nothing
+                          // and Value is Min until the next digit or the end of editing
 } CustSpinnerData;
 
 // Registers kCustSpinnerClassName: style 0, arrow cursor, no background

@@ -255,7 +255,7 @@ TEST_F(CustSpinnerTest, AHeldArrowShowsPressedAndCapturesTheMouseEvenAtTheEnd) {
 }
 
 // Each repeat tick steps for the arrow now under the pointer, whichever was
-// pressed; a release clears only the arrow under it.
+// pressed; the release lets both arrows go, wherever it happens.
 TEST_F(CustSpinnerTest, RepeatTicksStepForTheArrowUnderThePointer) {
   HWND spinner = AddSpinner(0, 10, 5);
   CustSpinnerData *data = Data(spinner);
@@ -277,10 +277,26 @@ TEST_F(CustSpinnerTest, RepeatTicksStepForTheArrowUnderThePointer) {
   EXPECT_EQ(1, data->UpPressed);
   EXPECT_EQ(1, data->DownPressed);
   Release(spinner, kOnDown);
-  EXPECT_EQ(1, data->UpPressed);
+  EXPECT_EQ(0, data->UpPressed);
   EXPECT_EQ(0, data->DownPressed);
   EXPECT_EQ(0u, data->RepeatTimer);
   EXPECT_FALSE(KillTimer(spinner, IDT_SPIN_REPEAT)) << "the window timer is gone too";
+  EXPECT_EQ(RGB(240, 240, 210), ClientPixel(spinner, 28, 3)) << "the up arrow is drawn let go";
+  EXPECT_EQ(RGB(240, 240, 210), ClientPixel(spinner, 28, 13));
+
+  // A release over either arrow or over the field, after the pointer went
+  // from one arrow to the other, leaves neither drawn pressed.
+  const POINT releases[] = {kOnUp, kOnDown, kOnText, kOutside};
+  for (const POINT &where : releases) {
+    Press(spinner, kOnUp);
+    PointerAt(spinner, kOnDown);
+    Tick(spinner, IDT_SPIN_REPEAT);
+    ASSERT_EQ(2, data->UpPressed + data->DownPressed);
+    Release(spinner, where);
+    EXPECT_EQ(0, data->UpPressed) << where.x << "," << where.y;
+    EXPECT_EQ(0, data->DownPressed) << where.x << "," << where.y;
+    if (data->CaretOn) SetFocus(host_.Parent());
+  }
 }
 
 // The held arrow keeps the mouse, so a release anywhere ends the repeat.
@@ -303,6 +319,20 @@ TEST_F(CustSpinnerTest, AReleaseOutsideOrALostCaptureStopsTheRepeat) {
   EXPECT_EQ(0, data->UpPressed);
   ReleaseCapture();
   EXPECT_EQ(5, Value(spinner));
+
+  // A selection dragged in the field ends where it stands when the capture
+  // goes: later moves over the field, button up, select nothing more.
+  SetFocus(spinner);
+  Press(spinner, kOnText);
+  ASSERT_EQ(1, data->Selecting);
+  SetCapture(host_.Parent());
+  EXPECT_EQ(0, data->Selecting);
+  ReleaseCapture();
+  int end = data->SelEnd;
+  Move(spinner, {0, 10});
+  Move(spinner, {24, 10});
+  EXPECT_EQ(end, data->SelEnd);
+  EXPECT_EQ(1, data->HotText) << "moves are hover again";
 }
 
 TEST_F(CustSpinnerTest, ThePointerLightsTheAreaUnderItUntilAHoverTickFindsItGone) {

@@ -23,7 +23,7 @@ struct SpinText {
 
 SpinText FormatValue(const CustSpinnerData *data) {
   SpinText text;
-  text.Length = snprintf(text.Chars, sizeof text.Chars, "%d", data->Value);
+  text.Length = SpinShownText(data, text.Chars, sizeof text.Chars);
   return text;
 }
 
@@ -63,6 +63,15 @@ int ParseAndClamp(const CustSpinnerData *data, const SpinText &text) {
   return (int)number;
 }
 
+// Takes the value of the text an edit left. A text with no number left in it
+// stays empty on the screen while the value is the minimum, so that the next
+// digit typed is the number rather than a digit put before a "0" no one typed.
+void TakeText(CustSpinnerData *data, const SpinText &text) {
+  long long number;
+  data->Emptied = !ParseNumber(text, &number);
+  data->Value = ParseAndClamp(data, text);
+}
+
 void RemoveChars(SpinText *text, int from, int count) {
   memmove(text->Chars + from, text->Chars + from + count, text->Length - from - count + 1);
   text->Length -= count;
@@ -86,7 +95,7 @@ void DeleteSelection(CustSpinnerData *data, SpinText *text) {
   SelectionBounds(data, *text, &lo, &hi);
   if (lo == hi) return;
   RemoveChars(text, lo, hi - lo);
-  data->Value = ParseAndClamp(data, *text);
+  TakeText(data, *text);
   data->SelAnchor = data->SelEnd = data->CaretIndex = lo;
 }
 
@@ -106,6 +115,7 @@ void PutDigit(CustSpinnerData *data, SpinText *text, char digit) {
   if (!ParseNumber(changed, &number) || number < data->Min || number > data->Max) return;
   *text = changed;
   data->Value = (int)number;
+  data->Emptied = 0;
   data->CaretIndex = newCaret;
 }
 
@@ -115,7 +125,7 @@ void Paste(CustSpinnerData *data, SpinText *text, const char *pasted) {
   }
   for (const char *p = pasted; *p != '\0'; p++) {
     PutDigit(data, text, *p);
-    data->Value = ParseAndClamp(data, *text);
+    TakeText(data, *text);
     *text = FormatValue(data);
   }
 }
@@ -163,10 +173,12 @@ void MoveCaret(CustSpinnerData *data, int index) {
   if (!IsHeld(VK_SHIFT)) data->SelAnchor = index;
 }
 
-void CopySelection(CustSpinnerData *data, HWND window, const SpinText &text) {
+// 1 when the selection is on the clipboard, 0 when it is empty or the
+// clipboard did not take it.
+int CopySelection(CustSpinnerData *data, HWND window, const SpinText &text) {
   int lo, hi;
   SelectionBounds(data, text, &lo, &hi);
-  if (lo < hi) CopyTextToClipboard(window, text.Chars + lo, hi - lo);
+  return lo < hi && CopyTextToClipboard(window, text.Chars + lo, hi - lo);
 }
 
 }  // namespace
@@ -196,6 +208,15 @@ void SpinEndEdit(CustSpinnerData *data) {
   HideCaret(data->Window);
   DestroyCaret();
   data->CaretOn = 0;
+  data->Emptied = 0;
+}
+
+int SpinShownText(const CustSpinnerData *data, char *text, int capacity) {
+  if (data->Emptied) {
+    text[0] = '\0';
+    return 0;
+  }
+  return snprintf(text, capacity, "%d", data->Value);
 }
 
 int SpinEditKey(CustSpinnerData *data, HWND window, int key) {
@@ -212,7 +233,7 @@ int SpinEditKey(CustSpinnerData *data, HWND window, int key) {
       } else if (caret > 0) {
         data->CaretIndex = caret - 1;
         RemoveChars(&text, caret - 1, 1);
-        data->Value = ParseAndClamp(data, text);
+        TakeText(data, text);
       }
       break;
     case VK_DELETE:
@@ -221,7 +242,7 @@ int SpinEditKey(CustSpinnerData *data, HWND window, int key) {
       } else if (caret < n) {
         data->CaretIndex = caret;
         RemoveChars(&text, caret, 1);
-        data->Value = ParseAndClamp(data, text);
+        TakeText(data, text);
       }
       break;
     case VK_HOME:
@@ -249,8 +270,8 @@ int SpinEditKey(CustSpinnerData *data, HWND window, int key) {
       if (key == kCopyKey) {
         CopySelection(data, window, text);
       } else if (key == kCutKey) {
-        CopySelection(data, window, text);
-        DeleteSelection(data, &text);
+        // A cut the clipboard did not take deletes nothing.
+        if (CopySelection(data, window, text)) DeleteSelection(data, &text);
       } else if (key == kPasteKey) {
         DeleteSelection(data, &text);
         char pasted[kTextCapacity];

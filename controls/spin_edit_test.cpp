@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "clipboard_text.h"
 #include "cust_spinner.h"
+#include "held_clipboard.h"
 #include "spin_edit.h"
 #include "test_host.h"
 
@@ -251,6 +254,84 @@ TEST_F(SpinEditTest, CopyAndCutPutTheSelectionOnTheClipboard) {
   Do(spinner, Key(VK_END));
   Do(spinner, CtrlKey('V'));
   EXPECT_EQ(231, Value(spinner));
+}
+
+TEST_F(SpinEditTest, ACutTheClipboardRefusesKeepsTheNumber) {
+  HWND spinner = AddSpinner(0, 999, 123);
+  SetClipboard("kept");
+  Do(spinner, ClickAt(1));
+  Do(spinner, ShiftKey(VK_END));
+  {
+    HeldClipboard held;
+    ASSERT_TRUE(held.Held());
+    Do(spinner, CtrlKey('X'));
+  }
+  EXPECT_EQ(123, Value(spinner));
+  EXPECT_EQ(1, Data(spinner)->SelAnchor);
+  EXPECT_EQ(3, Data(spinner)->SelEnd);
+  EXPECT_EQ("kept", Clipboard());
+  Do(spinner, CtrlKey('X'));
+  EXPECT_EQ(1, Value(spinner));
+  EXPECT_EQ("23", Clipboard());
+}
+
+// An edit that leaves no number shows an empty field holding the minimum;
+// the next digit typed is then the number, not a digit before a "0".
+TEST_F(SpinEditTest, AfterTheNumberIsEmptiedTheNextDigitIsTheNumber) {
+  struct Case {
+    const char *Name;
+    int Min, Max, Value;
+    std::vector<Input> Inputs;
+    int Expected;
+    const char *Shown;
+  };
+  const Case cases[] = {
+      {"Backspace, then a digit", 0, 7, 5, {ClickAt(1), Key(VK_BACK), Ch('2')}, 2, "2"},
+      {"Delete, then a digit", 0, 7, 5, {ClickAt(0), Key(VK_DELETE), Ch('3')}, 3, "3"},
+      {"emptied: the minimum, shown as nothing", 0, 7, 5, {ClickAt(1), Key(VK_BACK)}, 0, ""},
+      {"a minimum above 0", 1, 2, 2, {ClickAt(1), Key(VK_BACK)}, 1, ""},
+      {"then a digit of the range", 1, 2, 1, {ClickAt(1), Key(VK_BACK), Ch('2')}, 2, "2"},
+      {"a refused digit leaves it empty", 1, 2, 1, {ClickAt(1), Key(VK_BACK), Ch('5')}, 1, ""},
+      {"two digits", 0, 99, 7, {ClickAt(1), Key(VK_BACK), Ch('4'), Ch('2')}, 42, "42"},
+      {"a whole selection deleted", 0, 99, 57,
+       {ClickAt(0), ShiftKey(VK_END), Key(VK_DELETE), Ch('6')}, 6, "6"},
+      {"a paste into the empty field", 0, 99, 5, {ClickAt(1), Key(VK_BACK), CtrlKey('V')}, 34,
+       "34"},
+      {"Backspace in the empty field", 0, 99, 5,
+       {ClickAt(1), Key(VK_BACK), Key(VK_BACK), Ch('8')}, 8, "8"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetClipboard("34");
+    HWND spinner = AddSpinner(c.Min, c.Max, c.Value);
+    for (const Input &input : c.Inputs) Do(spinner, input);
+    EXPECT_EQ(c.Expected, Value(spinner));
+    char shown[16];
+    SpinShownText(Data(spinner), shown, sizeof shown);
+    EXPECT_STREQ(c.Shown, shown);
+    EXPECT_EQ((int)strlen(c.Shown), Data(spinner)->CaretIndex);
+    DestroyWindow(spinner);
+  }
+}
+
+// The emptied field shows its value again once editing ends or the owner
+// sets a value.
+TEST_F(SpinEditTest, AnEmptiedFieldShowsItsValueAgainAfterTheEdit) {
+  HWND spinner = AddSpinner(0, 7, 5);
+  Do(spinner, ClickAt(1));
+  Do(spinner, Key(VK_BACK));
+  ASSERT_EQ(1, Data(spinner)->Emptied);
+  SetFocus(host_.Parent());
+  EXPECT_EQ(0, Data(spinner)->Emptied);
+  EXPECT_EQ(0, Value(spinner));
+  SetFocus(spinner);
+  Do(spinner, ClickAt(1));
+  Do(spinner, Key(VK_BACK));
+  SendMessageA(spinner, CSPM_SETVALUE, 4, 0);
+  EXPECT_EQ(0, Data(spinner)->Emptied);
+  Do(spinner, Key(VK_END));
+  Do(spinner, Ch('1'));
+  EXPECT_EQ(4, Value(spinner)) << "41 leaves the range";
 }
 
 TEST_F(SpinEditTest, AClickPutsTheCaretAtTheNearestBoundary) {
