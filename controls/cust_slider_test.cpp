@@ -54,6 +54,33 @@ class CustSliderTest : public ::testing::Test {
     return CustSliderThumbRect(Data(slider), &client);
   }
   static int Pos(HWND slider) { return (int)SendMessageA(slider, CSLM_GETPOS, 0, 0); }
+  // The number the slider shows on the screen, read by matching its top
+  // strip against each number from 0 to 100 written centred in its font and
+  // colours; "?" when none matches.
+  static std::string ShownNumber(HWND slider) {
+    const CustSliderData *data = Data(slider);
+    RECT client = Client(slider);
+    TestCanvas screen(client.right, data->TextHeight, 0);
+    HDC dc = GetDC(slider);
+    BitBlt(screen.Dc, 0, 0, client.right, data->TextHeight, dc, 0, 0, SRCCOPY);
+    ReleaseDC(slider, dc);
+    for (int n = 0; n <= 100; n++) {
+      std::string text = std::to_string(n);
+      TestCanvas expected(client.right, data->TextHeight, kBack);
+      HGDIOBJ old = SelectObject(expected.Dc, data->Font);
+      SetTextColor(expected.Dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(expected.Dc, kBack);
+      SIZE size = {0, 0};
+      GetTextExtentPoint32A(expected.Dc, text.c_str(), (int)text.size(), &size);
+      TextOutA(expected.Dc, (client.right - size.cx) / 2, 0, text.c_str(), (int)text.size());
+      SelectObject(expected.Dc, old);
+      bool same = true;
+      for (int y = 0; y < data->TextHeight && same; y++)
+        for (int x = 0; x < client.right && same; x++) same = screen.At(x, y) == expected.At(x, y);
+      if (same) return text;
+    }
+    return "?";
+  }
   // Presses the middle of the thumb and moves the pointer, captured, to y.
   static void DragTo(HWND slider, int y) {
     RECT thumb = Thumb(slider);
@@ -231,7 +258,9 @@ TEST_F(CustSliderTest, TheThumbAndNumberFollowTheDragOnTheScreen) {
   EXPECT_EQ(kFace, GetPixel(dc, thumb.left + 4, (thumb.top + thumb.bottom) / 2));
   EXPECT_EQ(kBack, GetPixel(dc, oldThumb.left + 4, (oldThumb.top + oldThumb.bottom) / 2 + 1));
   ReleaseDC(slider, dc);
+  EXPECT_EQ("25", ShownNumber(slider));
   SendMessageA(slider, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ("25", ShownNumber(slider)) << "the number stays after the release";
 }
 
 // The mouse itself, through the system: a drag past the top of the window
@@ -254,6 +283,7 @@ TEST_F(CustSliderTest, TheRealMouseDragsAnEnabledSliderOnly) {
   RealMouseMove(slider, cx, Track(slider).bottom);
   RealMouseUp();
   EXPECT_EQ(0, Pos(slider));
+  EXPECT_EQ("0", ShownNumber(slider));
   EXPECT_EQ(0, Data(slider)->Dragging);
 
   EnableWindow(slider, FALSE);
