@@ -52,8 +52,12 @@ void ReleaseOriginal(SoundData *original, InputImage *input) {
 // already printed.
 int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE *err) {
   memset(original, 0, sizeof *original);
-  if (!OpenInputImage(path, input)) {
-    FileError(err, path, "Could not open the file");
+  char reason[INPUT_REASON_CAPACITY];
+  if (!OpenInputImage(path, input, reason)) {
+    // The window's text, and the system's reason where it gave one.
+    char text[CLI_ERROR_CAPACITY + INPUT_REASON_CAPACITY];
+    snprintf(text, sizeof text, reason[0] ? "Could not open the file: %s" : "Could not open the file", reason);
+    FileError(err, path, text);
     return 0;
   }
   original->FileImage = input->Bytes;

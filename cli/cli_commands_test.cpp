@@ -25,19 +25,25 @@
 
 namespace {
 
-// What the system says when a folder is named as the file to write.
-std::string FolderReason() {
+// What the system says for a failure: Linux's words, or the text of the
+// Windows code, as the program cuts it.
+std::string SystemReason(const char *onLinux, unsigned long windowsCode) {
 #ifdef _WIN32
+  (void)onLinux;
   char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_ACCESS_DENIED, 0, text,
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, windowsCode, 0, text,
                  sizeof text, NULL);
   std::string reason = text;
   while (!reason.empty() && strchr("\r\n. ", reason.back())) reason.pop_back();
   return reason;
 #else
-  return "Is a directory";
+  (void)windowsCode;
+  return onLinux;
 #endif
 }
+
+// What the system says when a folder is named as the file to write or read.
+std::string FolderReason() { return SystemReason("Is a directory", 5); }  // ERROR_ACCESS_DENIED
 
 // The dates below are 2011-03-07 14:05:02 UTC, a Monday, and the epoch itself.
 const char kWorkedExampleEpoch[] = "1299506702";
@@ -103,10 +109,27 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
     EXPECT_EQ(CLI_EXIT_FILE, info.Code) << c.Name;
     EXPECT_EQ("", info.Out) << c.Name;
   }
-  std::string missing = JoinPath(Folder, "missing.wav");
-  CliRun run = RunQuendrelCli({"info", missing});
-  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
-  EXPECT_EQ("quendrel-cli: " + missing + ": Could not open the file\n", run.Err);
+}
+
+// A file that cannot be opened: the window's text, then the system's reason.
+TEST_F(CliCommandsTest, AnInputThatCannotBeOpenedGivesTheSystemsReason) {
+  const std::string missing = JoinPath(Folder, "missing.wav");
+  const struct {
+    std::string Path, Reason;
+  } cases[] = {
+      {missing, SystemReason("No such file or directory", 2)},  // ERROR_FILE_NOT_FOUND
+      {Folder, FolderReason()},
+  };
+  for (const auto &c : cases) {
+    for (const char *command : {"info", "c"}) {
+      std::vector<std::string> args = {command, c.Path};
+      if (command[0] == 'c') args.insert(args.end(), {"-o", JoinPath(Folder, "out.c")});
+      CliRun run = RunQuendrelCli(args);
+      EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+      EXPECT_EQ("quendrel-cli: " + c.Path + ": Could not open the file: " + c.Reason + "\n", run.Err);
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>{}, ListFolder(Folder));
 }
 
 // On Linux a colon or a backslash is part of a file's name, as the shell

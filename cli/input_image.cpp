@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "process_guards.h"
+#include "riff_id.h"
+#include "safe_save.h"
 
 namespace {
 
@@ -11,21 +13,45 @@ namespace {
 constexpr DWORD kLargestInput = 0x7FFFFFFEu;
 // A stream is read in steps of this many bytes at first; the block doubles.
 constexpr DWORD kFirstStreamBlock = 1u << 20;
+// The head of a RIFF/WAVE file: "RIFF", its size, "WAVE".
+constexpr DWORD kStreamHead = 12;
 
-// Reads the stream to its end into one global block.
-int ReadStream(HANDLE stream, InputImage *image) {
+// The stream's reason when it is larger than an image can be.
+const char kStreamTooLarge[] = "the stream is larger than a WAV file can be";
+
+// 1 when the first bytes of a stream (all of them when fewer than the head)
+// may still be a RIFF/WAVE file.
+int MayBeWave(const BYTE *bytes, DWORD count) {
+  if (count >= 4 && !SameRiffId((const char *)bytes, "RIFF")) return 0;
+  if (count >= kStreamHead && !SameRiffId((const char *)bytes + 8, "WAVE")) return 0;
+  return 1;
+}
+
+void SetText(char *reason, const char *text) {
+  strncpy(reason, text, INPUT_REASON_CAPACITY - 1);
+  reason[INPUT_REASON_CAPACITY - 1] = '\0';
+}
+
+// Reads the stream to its end into one global block; the head first, so that
+// a stream of something else is refused without waiting for its end.
+int ReadStream(HANDLE stream, InputImage *image, char *reason) {
   DWORD capacity = kFirstStreamBlock, used = 0;
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, capacity);
-  if (!block) return 0;
+  if (!block) {
+    LastErrorReason(reason);
+    return 0;
+  }
   for (;;) {
     if (used == capacity) {
       if (capacity > kLargestInput) {
         GlobalFree(block);
+        SetText(reason, kStreamTooLarge);
         return 0;
       }
       DWORD larger = capacity > kLargestInput / 2 ? kLargestInput + 1 : capacity * 2;
       HGLOBAL grown = GlobalReAlloc(block, larger, GMEM_MOVEABLE);
       if (!grown) {
+        LastErrorReason(reason);
         GlobalFree(block);
         return 0;
       }
@@ -33,13 +59,16 @@ int ReadStream(HANDLE stream, InputImage *image) {
       capacity = larger;
     }
     DWORD read = 0;
-    BOOL ok = ReadFile(stream, (BYTE *)block + used, capacity - used, &read, nullptr);
+    DWORD wanted = used < kStreamHead ? kStreamHead - used : capacity - used;
+    BOOL ok = ReadFile(stream, (BYTE *)block + used, wanted, &read, nullptr);
     // A pipe whose writer has gone reports its end as a failed read.
     if (!ok || read == 0) break;
     used += read;
+    if (used <= kStreamHead && !MayBeWave((const BYTE *)block, used)) break;
   }
   if (used > kLargestInput) {
     GlobalFree(block);
+    SetText(reason, kStreamTooLarge);
     return 0;
   }
   image->Block = block;
@@ -66,11 +95,15 @@ int MapFile(HANDLE file, DWORD size, const char *path, InputImage *image) {
 
 // Reads the regular file whole, for when it cannot be mapped (an empty file,
 // or no room in the address space for the view).
-int ReadFileWhole(HANDLE file, DWORD size, InputImage *image) {
+int ReadFileWhole(HANDLE file, DWORD size, InputImage *image, char *reason) {
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, (SIZE_T)size + 1);
-  if (!block) return 0;
+  if (!block) {
+    LastErrorReason(reason);
+    return 0;
+  }
   DWORD read = 0;
   if (!ReadFile(file, block, size, &read, nullptr)) {
+    LastErrorReason(reason);
     GlobalFree(block);
     return 0;
   }
@@ -82,20 +115,25 @@ int ReadFileWhole(HANDLE file, DWORD size, InputImage *image) {
 
 }  // namespace
 
-int OpenInputImage(const char *path, InputImage *image) {
+int OpenInputImage(const char *path, InputImage *image, char *reason) {
   memset(image, 0, sizeof *image);
-  if (strcmp(path, "-") == 0) return ReadStream(GetStdHandle(STD_INPUT_HANDLE), image);
+  reason[0] = '\0';
+  if (strcmp(path, "-") == 0) return ReadStream(GetStdHandle(STD_INPUT_HANDLE), image, reason);
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  if (file == INVALID_HANDLE_VALUE) {
+    LastErrorReason(reason);
+    return 0;
+  }
   int ok = 0;
   if (GetFileType(file) != FILE_TYPE_DISK) {
-    ok = ReadStream(file, image);
+    ok = ReadStream(file, image, reason);
   } else {
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);
-    if (size != INVALID_FILE_SIZE && sizeHigh == 0 && size <= kLargestInput)
-      ok = (size > 0 && MapFile(file, size, path, image)) || ReadFileWhole(file, size, image);
+    if (size == INVALID_FILE_SIZE && sizeHigh == 0) LastErrorReason(reason);
+    else if (sizeHigh != 0 || size > kLargestInput) SetText(reason, "the file is larger than 2 GiB");
+    else ok = (size > 0 && MapFile(file, size, path, image)) || ReadFileWhole(file, size, image, reason);
   }
   CloseHandle(file);
   if (!ok) memset(image, 0, sizeof *image);

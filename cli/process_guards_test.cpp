@@ -111,7 +111,8 @@ TEST_F(ProcessGuardsTest, AnIgnoredHangupStaysIgnored) {
 // Maps the input, cuts it short and reads it all: never returns.
 void ReadInputCutShort(const std::string &path) {
   InputImage image;
-  if (!OpenInputImage(path.c_str(), &image) || !image.View) _exit(5);
+  char reason[INPUT_REASON_CAPACITY];
+  if (!OpenInputImage(path.c_str(), &image, reason) || !image.View) _exit(5);
 #ifdef _WIN32
   // Windows does not let a mapped file be cut short: the in-page error that
   // a vanished network file or medium gives is raised here.
@@ -136,7 +137,8 @@ LONG WINAPI ExitNine(EXCEPTION_POINTERS *) {
 // A fault of memory that is not the input's, with the input guarded.
 void FaultElsewhere(const std::string &path) {
   InputImage image;
-  if (!OpenInputImage(path.c_str(), &image)) _exit(5);
+  char reason[INPUT_REASON_CAPACITY];
+  if (!OpenInputImage(path.c_str(), &image, reason)) _exit(5);
 #ifdef _WIN32
   SetUnhandledExceptionFilter(ExitNine);
   static char elsewhere[16];

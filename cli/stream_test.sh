@@ -58,6 +58,18 @@ grep -qx 'quendrel-cli: the output same.wav is the input file, read from standar
   fail "output read by standard input: $(cat err.txt)"
 cmp in.wav same.wav || fail "the file standard input read was changed"
 
+# A stream that does not start as a RIFF/WAVE file is refused from its head,
+# without waiting for its end.
+mkfifo text.fifo
+(printf 'not a sound at all'; exec sleep 60) >text.fifo &
+writer=$!
+status=0
+timeout 20 "$cli" info - <text.fifo 2>err.txt || status=$?
+kill "$writer" 2>/dev/null || true
+wait "$writer" 2>/dev/null || true
+[ "$status" -eq 1 ] || fail "a text stream: exit $status (124: it waited for the end)"
+grep -qx 'quendrel-cli: -: Error: Not a RIFF file' err.txt || fail "text stream: $(cat err.txt)"
+
 # Empty standard input is refused like an empty file.
 if "$cli" info - </dev/null 2>err.txt; then fail "empty input accepted"; fi
 grep -qx 'quendrel-cli: -: Error: The file is empty' err.txt || fail "empty input: $(cat err.txt)"

@@ -33,6 +33,11 @@ typedef int (*SaveWriter)(HANDLE file, LPCSTR path, void *context);
 // gave none (the writer refused its record).
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
 
+// The system's text for the last failure of a kernel call (GetLastError), as
+// SaveFileSafely gives its reasons: SAVE_REASON_CAPACITY characters, "" when
+// the system gave none.
+void LastErrorReason(char *reason);
+
 // Removes the temporary files of the saves under way, for a program being
 // interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl+C or a closed console on
 // Windows). It only deletes paths prepared beforehand: safe in a signal

@@ -265,6 +265,8 @@ int SaveTargetOf(LPCSTR path, char *where) {
 
 }  // namespace
 
+void LastErrorReason(char *reason) { SetReason(reason, GetLastError()); }
+
 int IsSameFile(LPCSTR first, LPCSTR second) {
   if (!first || !second) return 0;
   BY_HANDLE_FILE_INFORMATION a, b;

@@ -199,6 +199,8 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   return 1;
 }
 
+void LastErrorReason(char *reason) { SetReason(reason, PosixLastErrno()); }
+
 int IsSameFile(LPCSTR first, LPCSTR second) {
   struct stat a, b;
   if (!first || !second || stat(first, &a) != 0 || stat(second, &b) != 0) return 0;
