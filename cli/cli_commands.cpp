@@ -189,14 +189,6 @@ int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
   return 0;
 }
 
-int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
-  SoundData original;
-  InputImage input;
-  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
-  PrintSoundInfo(out, &original);
-  ReleaseOriginal(&original, &input);
-  return CLI_EXIT_OK;
-}
 
 // The original cut to frames first to last: a record whose samples and
 // frame count are the section's alone, so that mixing it costs what the
@@ -274,13 +266,34 @@ ChainOptions ChainOptionsOf(const CliOptions *options) {
 // The width written at the end of the chain: --bits, or the panel's 8.
 int WrittenBits(const CliOptions *options) { return options->Bits ? options->Bits : 8; }
 
-// The section mixed at 16 bits, through the chain and the codec. For PCM
-// the samples are stored as a mix stores them (8 bits unsigned, 16 bits
-// signed), for today's writers to apply --signed. 0 with the message printed
-// when a step fails; the original is released either way.
-int ConvertSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
-                   int first, int last, EncodedSound *encoded, SoundData *mixHeader, FILE *err) {
-  memset(encoded, 0, sizeof *encoded);
+// How the converted section is stored. For PCM in today's writers the
+// samples are stored as a mix stores them (8 bits unsigned, 16 bits
+// signed), for the writers to apply --signed.
+EncodeOptions EncodeOptionsOf(const CliOptions *options) {
+  EncodeOptions encoding;
+  encoding.Codec = options->Codec;
+  encoding.Bits = WrittenBits(options);
+  encoding.Signed = options->Command == CLI_COMMAND_C && UsesTargetWriter(options) ? options->Signed
+                                                                                  : encoding.Bits == 16;
+  encoding.Dither = options->Dither;
+  encoding.Block = ImaBlockBytes(options);
+  return encoding;
+}
+
+// The bits a sample the output stores: --bits for PCM, the codec's own
+// otherwise.
+int StoredBits(const CliOptions *options) {
+  if (options->Codec == SOUND_CODEC_ULAW) return 8;
+  if (options->Codec == SOUND_CODEC_IMA_ADPCM) return 4;
+  return WrittenBits(options);
+}
+
+// The section mixed at 16 bits and taken through trimming and normalising,
+// at the mix's rate, into converted (its samples the caller's to free); the
+// mix's header in mixHeader. 0 with the message printed when a step fails;
+// the original is released either way.
+int ChainSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
+                 int first, int last, ConvertedSound *converted, SoundData *mixHeader, FILE *err) {
   SoundData section = SectionOf(original, first, last);
   SoundData mix;
   memset(&mix, 0, sizeof mix);
@@ -291,27 +304,43 @@ int ConvertSection(const CliOptions *options, SoundData *original, InputImage *i
     FileError(err, options->InputPath, "could not mix the file");
     return 0;
   }
-  const ChainOptions chain = ChainOptionsOf(options);
-  ConvertedSound converted;
+  ChainOptions chain = ChainOptionsOf(options);
+  chain.Rate = 0;  // the rate comes last, once it is chosen
   char error[CONVERSION_ERROR_CAPACITY];
   const size_t lastFrame = mix.NumSamples > 0 ? (size_t)mix.NumSamples - 1 : (size_t)-1;
-  int ok = RunConversionChain(&mix, 0, lastFrame, &chain, &converted, error);
+  int ok = RunConversionChain(&mix, 0, lastFrame, &chain, converted, error);
   *mixHeader = mix;
   mixHeader->SampleData = nullptr;
   FreeSoundData(&mix);
-  if (!ok) {
-    FileError(err, options->InputPath, error);
+  if (!ok) FileError(err, options->InputPath, error);
+  return ok;
+}
+
+// The rate of the output: --rate, or the mix's.
+int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsigned *rate, FILE *) {
+  *rate = options->Rate ? options->Rate : converted->Rate;
+  return 1;
+}
+
+// The converted section at the chosen rate, encoded. 0 with the message
+// printed when a step fails; converted is released either way.
+int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err) {
+  memset(encoded, 0, sizeof *encoded);
+  unsigned rate = 0;
+  if (!ChooseRate(options, converted, &rate, err)) {
+    free(converted->Samples);
     return 0;
   }
-  EncodeOptions encoding;
-  encoding.Codec = options->Codec;
-  encoding.Bits = WrittenBits(options);
-  encoding.Signed = options->Command == CLI_COMMAND_C && UsesTargetWriter(options) ? options->Signed
-                                                                                  : encoding.Bits == 16;
-  encoding.Dither = options->Dither;
-  encoding.Block = ImaBlockBytes(options);
-  ok = EncodeSound(&converted, &encoding, encoded, error);
-  free(converted.Samples);
+  char error[ENCODE_ERROR_CAPACITY];
+  if (rate != converted->Rate) {
+    free(converted->Samples);
+    FileError(err, options->InputPath, "this build cannot convert the sample rate");
+    return 0;
+  }
+  const EncodeOptions encoding = EncodeOptionsOf(options);
+  int ok = EncodeSound(converted, &encoding, encoded, error);
+  free(converted->Samples);
+  converted->Samples = nullptr;
   if (!ok) FileError(err, options->InputPath, error);
   return ok;
 }
@@ -346,9 +375,11 @@ SoundData RecordOverPcm(const SoundData *mixHeader, const EncodedSound *encoded)
 // codec, then the writer.
 int ExportConverted(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
                     int first, int last, FILE *err) {
+  ConvertedSound converted;
   EncodedSound encoded;
   SoundData mixHeader;
-  if (!ConvertSection(options, original, input, settings, first, last, &encoded, &mixHeader, err))
+  if (!ChainSection(options, original, input, settings, first, last, &converted, &mixHeader, err) ||
+      !EncodeSection(options, &converted, &encoded, err))
     return CLI_EXIT_FILE;
   SoundData sound = RecordOverPcm(&mixHeader, &encoded);
   const int forTarget = options->Command == CLI_COMMAND_C && UsesTargetWriter(options);
@@ -357,49 +388,128 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   return result;
 }
 
-int RunExport(const CliOptions *options, FILE *err) {
-  if (!OutputsAreOtherFiles(options, err)) return CLI_EXIT_USAGE;
-  SoundData original;
-  InputImage input;
-  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
+// The read original made ready for the mix: widened when it is a wide
+// input, its width checked, the mix settings and the section chosen; chain
+// is 1 when the conversion chain is to be used. 0 with the message printed,
+// and the original released, when the file does not allow it.
+int PrepareOriginal(const CliOptions *options, SoundData *original, InputImage *input, MixSettings *settings,
+                    int *first, int *last, int *chain, FILE *err) {
   char error[CLI_ERROR_CAPACITY];
   // 32-bit and float samples, and narrower ones in wider containers, are
   // widened to 24 bits for the mixer and go through the chain.
-  const int wide = IsWideInput(&original);
+  const int wide = IsWideInput(original);
   if (wide) {
     SoundData widened;
     memset(&widened, 0, sizeof widened);
-    int ok = WidenOriginal(&original, &widened);
-    ReleaseOriginal(&original, &input);
-    if (!ok) return FileError(err, options->InputPath, "not enough memory to convert the samples");
-    original = widened;
+    int ok = WidenOriginal(original, &widened);
+    ReleaseOriginal(original, input);
+    if (!ok) {
+      FileError(err, options->InputPath, "not enough memory to convert the samples");
+      return 0;
+    }
+    *original = widened;
   }
   // The window reads other widths as silence; a build must not get a
   // constant array and success for them.
-  const int bits = original.wBitsPerSample;
+  const int bits = original->wBitsPerSample;
   if (bits != 8 && bits != 16 && bits != 24) {
     snprintf(error, sizeof error,
              "%d-bit samples cannot be converted (PCM of 8, 16, 24 or 32 bits, or fewer in a 16- or 24-bit "
              "container, and 32- or 64-bit float can)",
              bits);
-    ReleaseOriginal(&original, &input);
-    return FileError(err, options->InputPath, error);
+    ReleaseOriginal(original, input);
+    FileError(err, options->InputPath, error);
+    return 0;
   }
-  MixSettings settings;
-  int first = 0, last = original.NumSamples - 1;
+  *first = 0;
+  *last = original->NumSamples - 1;
   // With the chain the mix is made at 16 bits whatever --bits says: it is
   // the width written at the end, which any file can have.
   CliOptions mixOptions = *options;
-  const int chain = wide || UsesConversionChain(options);
-  if (chain) mixOptions.Bits = 0;
-  if (!ChooseMixSettings(&original, &mixOptions, &settings, error) ||
-      (options->Command == CLI_COMMAND_C && !ChooseSection(&original, options, &first, &last, error))) {
-    ReleaseOriginal(&original, &input);
+  *chain = wide || UsesConversionChain(options);
+  if (*chain) mixOptions.Bits = 0;
+  if (!ChooseMixSettings(original, &mixOptions, settings, error) ||
+      (options->Command != CLI_COMMAND_WAV && !ChooseSection(original, options, first, last, error))) {
+    ReleaseOriginal(original, input);
     // The file decides this, not the arguments alone: what scripts expect
     // of a refused file.
-    return FileError(err, options->InputPath, error);
+    FileError(err, options->InputPath, error);
+    return 0;
   }
+  return 1;
+}
 
+// 1 when info is given options that decide the output: it then says the
+// output's size too.
+int DescribesOutput(const CliOptions *options) {
+  if (options->Channels || options->Bits || options->FirstGiven || options->LastGiven ||
+      UsesConversionChain(options))
+    return 1;
+  for (int i = 0; i < MIX_STRIP_COUNT; ++i)
+    if (options->FaderGiven[i] || options->RouteGiven[i]) return 1;
+  return 0;
+}
+
+const char *CodecName(SoundCodec codec) {
+  switch (codec) {
+    case SOUND_CODEC_ULAW: return "ulaw";
+    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
+    default: return "pcm";
+  }
+}
+
+// The info lines of the file, and with output options the output's: its
+// frames, rate, channels, bits, codec and bytes of data after the section,
+// the trim and the rate, counted without encoding anything.
+int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
+  SoundData original;
+  InputImage input;
+  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
+  if (!DescribesOutput(options)) {
+    PrintSoundInfo(out, &original);
+    ReleaseOriginal(&original, &input);
+    return CLI_EXIT_OK;
+  }
+  // The file's lines come only once the output is known, so that a refused
+  // option leaves nothing half printed.
+  SoundData fields = original;
+  MixSettings settings;
+  int first = 0, last = 0, chain = 0;
+  if (!PrepareOriginal(options, &original, &input, &settings, &first, &last, &chain, err)) return CLI_EXIT_FILE;
+  ConvertedSound converted;
+  SoundData mixHeader;
+  if (!ChainSection(options, &original, &input, settings, first, last, &converted, &mixHeader, err))
+    return CLI_EXIT_FILE;
+  const size_t frames = converted.Frames;
+  free(converted.Samples);
+  unsigned rate = 0;
+  if (!ChooseRate(options, &converted, &rate, err)) return CLI_EXIT_FILE;
+  if (rate != converted.Rate) return FileError(err, options->InputPath, "this build cannot convert the sample rate");
+  const int bits = StoredBits(options);
+  const int block = options->Codec == SOUND_CODEC_IMA_ADPCM ? ImaBlockBytes(options) : 0;
+  const size_t bytes = EncodedDataBytes(options->Codec, converted.Channels, options->Codec == SOUND_CODEC_PCM ? bits : 8,
+                                        frames, block);
+  fields.FileImage = nullptr;
+  fields.SampleData = nullptr;
+  PrintSoundInfo(out, &fields);
+  fprintf(out, "Output frames %lu\n", (unsigned long)frames);
+  fprintf(out, "Output rate %u\n", rate);
+  fprintf(out, "Output channels %d\n", converted.Channels);
+  fprintf(out, "Output bits %d\n", bits);
+  fprintf(out, "Output codec %s\n", CodecName(options->Codec));
+  if (block) fprintf(out, "Output block %d\n", block);
+  fprintf(out, "Output bytes %lu\n", (unsigned long)bytes);
+  return CLI_EXIT_OK;
+}
+
+int RunExport(const CliOptions *options, FILE *err) {
+  if (!OutputsAreOtherFiles(options, err)) return CLI_EXIT_USAGE;
+  SoundData original;
+  InputImage input;
+  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
+  MixSettings settings;
+  int first = 0, last = 0, chain = 0;
+  if (!PrepareOriginal(options, &original, &input, &settings, &first, &last, &chain, err)) return CLI_EXIT_FILE;
   if (chain) return ExportConverted(options, &original, &input, settings, first, last, err);
   SoundData section = SectionOf(&original, first, last);
   SoundData mix;
@@ -422,20 +532,6 @@ const char *UnbuiltOption(const CliOptions *options) {
   if (options->Rate) return "--rate";
   if (options->FitGiven) return "--fit";
   if (options->Codec != SOUND_CODEC_PCM && options->Command == CLI_COMMAND_WAV) return "--codec";
-  if (options->Command == CLI_COMMAND_INFO) {
-    // info says the output's size only once that is built.
-    if (UsesConversionChain(options)) {
-      if (options->TrimGiven) return "--trim-silence";
-      if (options->Normalize) return "--normalize";
-      if (options->Dither) return "--dither";
-      return "--codec";
-    }
-    if (options->Channels) return options->Channels == 1 ? "--mono" : "--stereo";
-    if (options->Bits) return "--bits";
-    for (int i = 0; i < MIX_STRIP_COUNT; ++i)
-      if (options->FaderGiven[i] || options->RouteGiven[i]) return options->FaderGiven[i] ? "--fader" : "--route";
-    if (options->FirstGiven || options->LastGiven) return options->FirstGiven ? "--first" : "--last";
-  }
   return nullptr;
 }
 

@@ -149,6 +149,54 @@ TEST_F(CliConversionTest, TargetsCodecsAndDescriptorsGoThroughTheTargetsWriter) 
   EXPECT_EQ("<missing>", ReadBytes(JoinPath(Folder, "other.c")));
 }
 
+// info with output options: the file's lines, then the output's.
+TEST_F(CliConversionTest, InfoSaysTheOutputsSize) {
+  const std::string input =
+      Put("in.wav", PcmWave(2, 11025, 16, Samples16({0, 0, 900, 0, 100, -700, 0, 5000, 0, 0, 0, 0})));
+  const std::string fileLines = RunQuendrelCli({"info", input}).Out;
+  ASSERT_NE("", fileLines);
+  const struct {
+    std::vector<std::string> Options;
+    const char *Output;
+  } cases[] = {
+      {{"--stereo"}, "frames 6\nrate 11025\nchannels 2\nbits 8\ncodec pcm\nbytes 12\n"},
+      {{"--stereo", "--bits", "16", "--first", "1", "--last", "2"},
+       "frames 2\nrate 11025\nchannels 2\nbits 16\ncodec pcm\nbytes 8\n"},
+      {{"--trim-silence", "-40"}, "frames 3\nrate 11025\nchannels 1\nbits 8\ncodec pcm\nbytes 3\n"},
+      {{"--trim-silence", "-40", "--stereo", "--normalize", "--codec", "ulaw"},
+       "frames 3\nrate 11025\nchannels 2\nbits 8\ncodec ulaw\nbytes 6\n"},
+      // One block of a mono 256-byte block holds 505 frames; 6 frames cut the
+      // block after the header and one group.
+      {{"--codec", "ima-adpcm"}, "frames 6\nrate 11025\nchannels 1\nbits 4\ncodec ima-adpcm\nblock 256\nbytes 8\n"},
+      {{"--codec", "ima-adpcm", "--block", "16", "--stereo"},
+       "frames 6\nrate 11025\nchannels 2\nbits 4\ncodec ima-adpcm\nblock 16\nbytes 16\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args = {"info", input};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    CliRun run = RunQuendrelCli(args);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+    std::string expected = fileLines, output = c.Output;
+    for (size_t at = 0; at < output.size();) {
+      size_t end = output.find('\n', at) + 1;
+      expected += "Output " + output.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(expected, run.Out) << c.Output;
+    EXPECT_EQ("", run.Err);
+  }
+  // What the file does not allow is said, with nothing printed.
+  CliRun run = RunQuendrelCli({"info", input, "--trim-silence", "-10"});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("", run.Out);
+  EXPECT_EQ("quendrel-cli: " + input +
+                ": every frame of the section stays below -10 dBFS: trimming the silence leaves nothing\n",
+            run.Err);
+  run = RunQuendrelCli({"info", input, "--last", "6"});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("", run.Out);
+}
+
 std::string Samples32(const std::vector<uint32_t> &words) {
   std::string bytes;
   for (uint32_t w : words)

@@ -157,9 +157,8 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
 TEST(CliOptionsTest, OptionsNotBuiltYetAreRefusedByName) {
   const std::vector<std::string> runs[] = {
       {"c", "a.wav", "-o", "x.c", "--rate", "8000"},  {"wav", "a.wav", "-o", "x.wav", "--codec", "ulaw"},
-      {"info", "a.wav", "--trim-silence", "-60"},     {"info", "a.wav", "--stereo"},
-      {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}};
-  const char *const names[] = {"--rate", "--codec", "--trim-silence", "--stereo", "--fit"};
+      {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}, {"info", "a.wav", "--rate", "8000"}};
+  const char *const names[] = {"--rate", "--codec", "--fit", "--rate"};
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
     CliRun run = RunQuendrelCli(runs[i]);
     EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << names[i];
