@@ -1,0 +1,185 @@
+#include "resampler.h"
+
+#include <soxr.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr size_t ERROR_CAPACITY = 256;
+constexpr int MAX_CHANNELS = 8;
+// Output frames soxr hands over per call; the input is fed in steps of about
+// the same length of time.
+constexpr size_t OUTPUT_CHUNK_FRAMES = 8192;
+
+bool RateInRange(unsigned rate) {
+  return rate >= RESAMPLER_MIN_RATE && rate <= RESAMPLER_MAX_RATE;
+}
+
+// The checks both conversions make before any work: 1 when fromRate to
+// toRate over channels channels can be converted.
+int CheckConversion(int channels, unsigned fromRate, unsigned toRate, char *error) {
+  if (channels < 1 || channels > MAX_CHANNELS) {
+    snprintf(error, ERROR_CAPACITY, "The resampler takes 1 to %d channels, not %d.", MAX_CHANNELS,
+             channels);
+    return 0;
+  }
+  if (fromRate == toRate) return 1;
+  unsigned bad = RateInRange(fromRate) ? toRate : fromRate;
+  if (!RateInRange(bad)) {
+    snprintf(error, ERROR_CAPACITY, "The sample rate %u Hz is outside %u to %u Hz.", bad,
+             RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
+    return 0;
+  }
+  return 1;
+}
+
+int16_t RoundSample(float value) {
+  float scaled = value * 32768.0f;
+  if (scaled >= 32767.0f) return 32767;
+  if (scaled <= -32768.0f) return -32768;
+  return (int16_t)std::lrint(scaled);
+}
+
+// Where the converted frames go: floats as they are, or rounded to 16 bits.
+struct ResampleOutput {
+  float *Floats;     // or null
+  int16_t *Samples;  // or null
+};
+
+void PutFrames(const ResampleOutput *output, size_t first, const float *frames, size_t count,
+               int channels) {
+  size_t offset = first * (size_t)channels;
+  size_t values = count * (size_t)channels;
+  if (output->Floats != nullptr) {
+    if (frames != nullptr) {
+      memcpy(output->Floats + offset, frames, values * sizeof(float));
+    } else {
+      for (size_t i = 0; i < values; i++) output->Floats[offset + i] = 0.0f;
+    }
+  } else {
+    for (size_t i = 0; i < values; i++) {
+      output->Samples[offset + i] = frames != nullptr ? RoundSample(frames[i]) : 0;
+    }
+  }
+}
+
+// Runs soxr over the frames frames of in (interleaved, of inType) and puts
+// exactly outFrames converted frames into output. soxr aligns its output
+// with the input and, at the end, rings out its filter over silence, giving
+// as many frames as ResampledFrames says; should it ever give another
+// count, its output is cut or filled with silence to outFrames, so that
+// ResampledFrames holds on every build.
+int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
+            int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
+            const ResampleOutput *output, char *error) {
+  soxr_io_spec_t io = soxr_io_spec(inType, SOXR_FLOAT32_I);
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  // One thread: the same work, in the same order, on every run.
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_error_t failure = nullptr;
+  soxr_t soxr = soxr_create(fromRate, toRate, (unsigned)channels, &failure, &io, &quality, &runtime);
+  if (soxr == nullptr) {
+    snprintf(error, ERROR_CAPACITY, "The resampler could not start: %s.", failure);
+    return 0;
+  }
+  float *chunk = (float *)malloc(OUTPUT_CHUNK_FRAMES * (size_t)channels * sizeof(float));
+  if (chunk == nullptr) {
+    soxr_delete(soxr);
+    snprintf(error, ERROR_CAPACITY, "There is not enough memory to resample the sound.");
+    return 0;
+  }
+  size_t inputStep = (size_t)((uint64_t)OUTPUT_CHUNK_FRAMES * fromRate / toRate) + 1;
+  const char *input = (const char *)in;
+  size_t fed = 0;
+  size_t done = 0;
+  while (done < outFrames) {
+    // Past the input's end a null input asks soxr for the rest of its output.
+    const char *next = fed < frames ? input + fed * (size_t)channels * sampleBytes : nullptr;
+    size_t length = fed < frames ? frames - fed : 0;
+    if (length > inputStep) length = inputStep;
+    size_t used = 0;
+    size_t given = 0;
+    failure = soxr_process(soxr, next, length, &used, chunk, OUTPUT_CHUNK_FRAMES, &given);
+    if (failure != nullptr) {
+      snprintf(error, ERROR_CAPACITY, "The resampler failed: %s.", failure);
+      free(chunk);
+      soxr_delete(soxr);
+      return 0;
+    }
+    fed += used;
+    if (given > outFrames - done) given = outFrames - done;
+    PutFrames(output, done, chunk, given, channels);
+    done += given;
+    if (next == nullptr && given == 0) break;
+  }
+  if (done < outFrames) PutFrames(output, done, nullptr, outFrames - done, channels);
+  free(chunk);
+  soxr_delete(soxr);
+  return 1;
+}
+
+}  // namespace
+
+size_t ResampledFrames(size_t frames, unsigned fromRate, unsigned toRate) {
+  if (fromRate == toRate || frames == 0) return frames;
+  if (fromRate == 0) return 0;
+  // Whole seconds and the rest apart, so that nothing overflows.
+  uint64_t seconds = (uint64_t)frames / fromRate;
+  uint64_t rest = (uint64_t)frames % fromRate;
+  if (seconds > (UINT64_MAX - toRate) / (toRate == 0 ? 1 : toRate)) return SIZE_MAX;
+  uint64_t result = seconds * toRate + (rest * toRate + fromRate / 2) / fromRate;
+  if (result > SIZE_MAX) return SIZE_MAX;
+  return (size_t)result;
+}
+
+int ResampleFloatSamples(const float *in, size_t frames, int channels, unsigned fromRate,
+                         unsigned toRate, float *out, char *error) {
+  if (!CheckConversion(channels, fromRate, toRate, error)) return 0;
+  size_t outFrames = ResampledFrames(frames, fromRate, toRate);
+  if (fromRate == toRate) {
+    if (frames > 0) memcpy(out, in, frames * (size_t)channels * sizeof(float));
+    return 1;
+  }
+  if (outFrames == 0) return 1;
+  ResampleOutput output = {out, nullptr};
+  return RunSoxr(in, SOXR_FLOAT32_I, sizeof(float), frames, channels, fromRate, toRate, outFrames,
+                 &output, error);
+}
+
+int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, char *error) {
+  if (in == nullptr || (in->Samples == nullptr && in->Frames > 0)) {
+    snprintf(error, ERROR_CAPACITY, "There is no sound to resample.");
+    return 0;
+  }
+  if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;
+  size_t outFrames = ResampledFrames(in->Frames, in->Rate, rate);
+  size_t frameBytes = (size_t)in->Channels * sizeof(int16_t);
+  int16_t *samples = nullptr;
+  if (outFrames <= SIZE_MAX / frameBytes) {
+    samples = (int16_t *)malloc(outFrames > 0 ? outFrames * frameBytes : 1);
+  }
+  if (samples == nullptr) {
+    snprintf(error, ERROR_CAPACITY, "There is not enough memory to resample the sound.");
+    return 0;
+  }
+  if (in->Rate == rate) {
+    if (in->Frames > 0) memcpy(samples, in->Samples, in->Frames * frameBytes);
+  } else if (outFrames > 0) {
+    ResampleOutput output = {nullptr, samples};
+    if (!RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate,
+                 rate, outFrames, &output, error)) {
+      free(samples);
+      return 0;
+    }
+  }
+  out->Samples = samples;
+  out->Frames = outFrames;
+  out->Channels = in->Channels;
+  out->Rate = rate;
+  return 1;
+}

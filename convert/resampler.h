@@ -1,0 +1,38 @@
+// Sample-rate conversion of a converted section with soxr, at its
+// high-quality setting: linear phase, a passband flat to within 0.01 dB up to
+// 91% of the lower rate's Nyquist frequency, and its stopband from that
+// Nyquist frequency on. The same input gives the same samples on every run.
+#ifndef QUENDREL_CONVERT_RESAMPLER_H
+#define QUENDREL_CONVERT_RESAMPLER_H
+
+#include <stddef.h>
+
+#include "converted_sound.h"
+
+// The rates the resampler converts from and to, in frames per second.
+constexpr unsigned RESAMPLER_MIN_RATE = 1000;
+constexpr unsigned RESAMPLER_MAX_RATE = 192000;
+
+// Converts in to rate frames per second into out (overwritten, not freed;
+// out->Samples a new malloc block, also for no frames). The same rate as
+// in's gives a copy, whatever the rate; otherwise both rates are within
+// RESAMPLER_MIN_RATE to RESAMPLER_MAX_RATE. 1 on success; 0 with a message
+// in error (256 characters) when a rate is out of range, the record is not
+// a sound or the memory cannot be had, and then out is untouched.
+int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, char *error);
+
+// The frames ResampleSound gives for frames frames from fromRate to toRate:
+// frames x toRate / fromRate rounded to the nearest whole frame (halves up),
+// as soxr gives them; a single frame taken down by more than half gives
+// none. Saturates at SIZE_MAX.
+size_t ResampledFrames(size_t frames, unsigned fromRate, unsigned toRate);
+
+// The same conversion on interleaved float samples (full scale 1.0) before
+// they are rounded to 16 bits: ResampleSound gives exactly these, times
+// 32768, rounded to the nearest integer (ties to even) and held to the
+// 16-bit range. out holds ResampledFrames(frames, ...) x channels samples.
+// Same returns and messages as ResampleSound.
+int ResampleFloatSamples(const float *in, size_t frames, int channels, unsigned fromRate,
+                         unsigned toRate, float *out, char *error);
+
+#endif
