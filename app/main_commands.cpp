@@ -7,6 +7,7 @@
 #include "cust_spinner.h"
 #include "export_options_dialog.h"
 #include "file_dialogs.h"
+#include "graph_view.h"
 #include "mixer.h"
 #include "mixer_panel.h"
 #include "open_status.h"
@@ -118,6 +119,7 @@ int OpenSoundFile(HWND window, const char *path) {
   OriginalSound = opened;
   ShowFileTitle(window, path);
   SetUpMixerPanel(window, OriginalSound.nChannels, OriginalSound.wBitsPerSample);
+  ShowWholeSound();
   Repaint(window);
   RestoreCursor(cursor);
   // A file cut short opens with the frames that are there; the user is told
@@ -152,6 +154,7 @@ void OnMixCommand(HWND window, int channels) {
   GetMixStrips(strips);
   HCURSOR cursor = ShowWaitCursor();
   MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
+  UpdateGraphScrollBar(MixGraphWindow);
   InvalidateRect(MixGraphWindow, nullptr, TRUE);
   InvalidateRect(InfoWindow, nullptr, TRUE);
   UpdateWindow(InfoWindow);
@@ -172,6 +175,10 @@ void OnPlayMixCommand(HWND window) {
     return;
   }
   PlaySoundData(window, &MixSound);
+}
+
+void OnZoomMarkedCommand(HWND window) {
+  if (!ZoomToMarkedSection()) ShowError(window, TEXT_NOT_MIXED);
 }
 
 void OnSaveWavCommand(HWND window) {
@@ -214,6 +221,8 @@ int RunMainCommand(HWND window, int id) {
     case IDM_PLAY_MIX: OnPlayMixCommand(window); return 1;
     case IDM_SAVE_WAV: OnSaveWavCommand(window); return 1;
     case IDM_EXPORT_C: OnExportCommand(window); return 1;
+    case IDM_ZOOM_MARKED: OnZoomMarkedCommand(window); return 1;
+    case IDM_WHOLE_SOUND: ShowWholeSound(); return 1;
     case IDM_ABOUT:
       DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUTBOX), window, AboutDlgProc, 0);
       return 1;

@@ -38,5 +38,6 @@ void OnPlayOriginalCommand(HWND window);
 void OnPlayMixCommand(HWND window);
 void OnSaveWavCommand(HWND window);
 void OnExportCommand(HWND window);
+void OnZoomMarkedCommand(HWND window);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "graph_view.h"
 #include "graph_window.h"
 #include "main_commands.h"
 #include "program_state.h"
@@ -98,6 +99,8 @@ void CreateSharedResources() {
     ChannelPens[i] = CreatePen(PS_SOLID, 1, ChannelColors[i]);
   }
   GraphDragState = 0;
+  GraphViewFirst = 0;
+  GraphViewFrames = 0;
 }
 
 void ReleaseSharedResources() {
@@ -198,6 +201,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_COMMAND:
       if (RunMainCommand(window, LOWORD(wParam))) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+    case 0x020E:  // WM_MOUSEHWHEEL, the tilted wheel
+      if (SendWheelToGraph(message, wParam, lParam)) return 0;
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES:
       OnDropFiles(window, (HDROP)wParam);

@@ -20,6 +20,8 @@ HPEN ChannelPens[CHANNEL_PEN_COUNT];
 HFONT UiFont;
 HANDLE PlayDoneEvent;
 int GraphDragState;
+LONG GraphViewFirst;
+LONG GraphViewFrames;
 
 char OpenPath[PATH_CAPACITY];
 char SavePath[PATH_CAPACITY];

@@ -29,6 +29,8 @@ extern HPEN ChannelPens[CHANNEL_PEN_COUNT];   // one-pixel solid pen of ChannelC
 extern HFONT UiFont;                          // 10-point "MS Sans Serif" of the views
 extern HANDLE PlayDoneEvent;                  // manual-reset event the playback waits on
 extern int GraphDragState;                    // 0 none, 1 start marker, 2 end marker
+extern LONG GraphViewFirst;                   // first frame both graphs show
+extern LONG GraphViewFrames;                  // frames both graphs show; 0: the whole sound
 
 extern char OpenPath[PATH_CAPACITY];          // last file chosen for Open
 extern char SavePath[PATH_CAPACITY];          // last file chosen for either save command

@@ -2,6 +2,15 @@
 
 #include <climits>
 
+#include "program_state.h"
+
+namespace {
+
+// Columns far outside the window stay within the 27 bits GDI takes.
+constexpr long long kFarColumn = 1 << 26;
+
+}  // namespace
+
 GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound) {
   GraphGeometry geometry = {};
   geometry.Plot = *client;
@@ -14,6 +23,13 @@ GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound) {
   geometry.Left = geometry.Plot.left + GRAPH_LANE_BEVEL;
   geometry.Right = geometry.Plot.right - GRAPH_LANE_BEVEL;
   geometry.Frames = sound->NumSamples;
+  geometry.First = 0;
+  geometry.Shown = geometry.Frames;
+  if (GraphViewFrames > 0 && GraphViewFrames < geometry.Frames) {
+    geometry.Shown = GraphViewFrames;
+    LONG last = geometry.Frames - geometry.Shown;  // the last first frame of a full view
+    geometry.First = GraphViewFirst < 0 ? 0 : GraphViewFirst > last ? last : GraphViewFirst;
+  }
   return geometry;
 }
 
@@ -35,14 +51,24 @@ RECT GraphLaneInner(const GraphGeometry *geometry, int lane) {
   return inner;
 }
 
+bool GraphIsZoomed(const GraphGeometry *geometry) {
+  return geometry->Shown < geometry->Frames;
+}
+
 int GraphFrameX(const GraphGeometry *geometry, LONG frame) {
   long long width = geometry->Right - geometry->Left;
-  return geometry->Left + (int)(width * frame / geometry->Frames);
+  long long offset = (long long)frame - geometry->First;
+  long long shift = offset >= 0 ? width * offset / geometry->Shown
+                                : -((width * -offset + geometry->Shown - 1) / geometry->Shown);
+  if (shift > kFarColumn) shift = kFarColumn;
+  if (shift < -kFarColumn) shift = -kFarColumn;
+  return geometry->Left + (int)shift;
 }
 
 LONG GraphFrameAtX(const GraphGeometry *geometry, int x) {
   long long offset = (long long)x - geometry->Left;
-  long long frame = offset * geometry->Frames / (geometry->Right - geometry->Left);
+  long long frame =
+      geometry->First + offset * geometry->Shown / (geometry->Right - geometry->Left);
   // A captured drag far past an edge of a long sound in a narrow window
   // gives frames beyond a LONG: they stay at its ends, which are as far
   // outside the sound as the callers need, instead of wrapping round.
@@ -52,10 +78,11 @@ LONG GraphFrameAtX(const GraphGeometry *geometry, int x) {
 }
 
 LONG GraphFirstFrameFrom(const GraphGeometry *geometry, int x) {
-  if (x <= geometry->Left) return 0;
-  // Frame f lies at x or beyond exactly when width * f >= (x - Left) * N.
+  if (x <= geometry->Left) return geometry->First;
+  // Frame First + d lies at x or beyond exactly when width * d >= (x - Left) * Shown.
   long long width = geometry->Right - geometry->Left;
-  long long first = (((long long)x - geometry->Left) * geometry->Frames + width - 1) / width;
+  long long first =
+      geometry->First + (((long long)x - geometry->Left) * geometry->Shown + width - 1) / width;
   return first < geometry->Frames ? (LONG)first : geometry->Frames;
 }
 

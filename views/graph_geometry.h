@@ -1,7 +1,9 @@
 // Where the graph window puts things: the plot area, the channel lanes, the
 // x of a frame, the frame under an x, and the y of a sample. Shared by the
-// painters and the marker editing. Every product is formed in 64 bits before
-// it is divided, and every division truncates toward zero.
+// painters and the marker editing. The lanes' insides show the frames of the
+// view both graphs share (GraphViewFirst and GraphViewFrames), the whole
+// sound until the user zooms. Every product is formed in 64 bits before it
+// is divided, and every division of a frame count truncates toward zero.
 #ifndef QUENDREL_VIEWS_GRAPH_GEOMETRY_H
 #define QUENDREL_VIEWS_GRAPH_GEOMETRY_H
 
@@ -20,21 +22,30 @@ struct GraphGeometry {
   int Lanes;       // one per channel
   int LaneHeight;  // (Plot.bottom - Plot.top) / Lanes; rows left over stay empty
   int Left;        // inner left edge of every lane: the x of frame 0
-  int Right;       // inner right edge: where frame N would lie
+  int Right;       // inner right edge: where frame First + Shown would lie
   LONG Frames;     // N, the sound's frame count
+  LONG First;      // the first frame in view, at Left: 0 for the whole sound
+  LONG Shown;      // frames in view, from First on: N for the whole sound
 };
 
-// The geometry of a valid sound in a window with this client rectangle.
+// The geometry of a valid sound in a window with this client rectangle, for
+// the shared view cut to the sound: a view of no frames, of N or more, or of
+// a sound of no frames is the whole sound.
 GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound);
 // Lane k's outer rectangle (its bevel) and its inner one (its waveform).
 RECT GraphLaneOuter(const GraphGeometry *geometry, int lane);
 RECT GraphLaneInner(const GraphGeometry *geometry, int lane);
-// Left + (Right - Left) * frame / N; N must not be 0.
+// True when the view is less than the whole sound.
+bool GraphIsZoomed(const GraphGeometry *geometry);
+// Left + (Right - Left) * (frame - First) / Shown, rounded down, so that the
+// frames before the view lie left of Left; Shown must not be 0. Frames far
+// outside the view give far-off columns, kept within what GDI can take.
 int GraphFrameX(const GraphGeometry *geometry, LONG frame);
-// (x - Left) * N / (Right - Left): 0 or less left of Left, N or more from
-// Right on.
+// First + (x - Left) * Shown / (Right - Left): First or less left of Left,
+// First + Shown or more from Right on; kept within a LONG.
 LONG GraphFrameAtX(const GraphGeometry *geometry, int x);
-// The first frame whose x is x or more; N when there is none.
+// The first frame whose x is x or more, but never one before First; N when
+// there is none.
 LONG GraphFirstFrameFrom(const GraphGeometry *geometry, int x);
 // The y of a stored sample value of the given width in a lane whose inner
 // edges are top and bottom. Larger values lie lower; widths other than 8,

@@ -164,7 +164,9 @@ void ColumnRange(const SoundData *sound, LONG first, LONG last, int *low, int *h
 // The frames whose segments can reach the columns update->left to
 // update->right - 1: from the last one left of them (its segment runs in) to
 // the first one at or right of update->right (the segment into it runs out).
-// Empty when the sound has no frames or the rectangle no columns.
+// In a zoomed view that is at most from the frame before the view to the one
+// after it, whose segments run in from beyond the lanes' edges. Empty when
+// the sound has no frames or the rectangle no columns.
 void WalkFrames(const SoundData *sound, const GraphGeometry *geometry, const RECT *update,
                 GraphWalk *walk) {
   LONG frames = geometry->Frames;
@@ -172,6 +174,8 @@ void WalkFrames(const SoundData *sound, const GraphGeometry *geometry, const REC
   LONG first = GraphFirstFrameFrom(geometry, update->left);
   if (first > 0) first--;
   LONG last = GraphFirstFrameFrom(geometry, update->right);
+  LONG after = geometry->First + geometry->Shown;  // the frame at Right, if any
+  if (last > after) last = after;
   if (last >= frames) last = frames - 1;
   int channels = sound->nChannels;
   for (LONG f = first; f <= last;) {
@@ -243,12 +247,14 @@ void DrawWaveform(HDC dc, const SoundData *sound, const GraphWalk &walk, int cha
   }
 }
 
+// A marker outside the view is not drawn.
 void DrawMarkers(HDC dc, const GraphWindowData *data, const GraphGeometry *geometry,
                  const RECT *inner) {
   const SoundData *sound = data->Sound;
   HGDIOBJ old = SelectObject(dc, data->MarkerPen);
   const LONG markers[2] = {sound->MarkerStart, sound->MarkerEnd};
   for (LONG marker : markers) {
+    if (marker < geometry->First || marker - geometry->First >= geometry->Shown) continue;
     int x = GraphFrameX(geometry, marker);
     MoveToEx(dc, x, inner->top, nullptr);
     LineTo(dc, x, inner->bottom);
@@ -264,13 +270,19 @@ void PaintGraph(HDC dc, const RECT *client, const RECT *update, const GraphWindo
   GraphGeometry geometry = GetGraphGeometry(client, sound);
   GraphWalk walk;
   WalkFrames(sound, &geometry, update, &walk);
+  bool zoomed = GraphIsZoomed(&geometry);
   for (int k = 0; k < geometry.Lanes; k++) {
     RECT outer = GraphLaneOuter(&geometry, k);
     RECT inner = GraphLaneInner(&geometry, k);
     DrawBevel(dc, &outer, GRAPH_LANE_BEVEL, data->HighlightPen, data->BandPen, data->ShadowPen);
+    // A zoomed view's segments into and out of it end at the lanes' edges.
+    int saved = zoomed ? SaveDC(dc) : 0;
+    if (zoomed) IntersectClipRect(dc, geometry.Left, geometry.Plot.top, geometry.Right,
+                                  geometry.Plot.bottom);
     HGDIOBJ old = SelectObject(dc, ChannelPens[k]);
     DrawWaveform(dc, sound, walk, k, &inner);
     SelectObject(dc, old);
+    if (zoomed) RestoreDC(dc, saved);
     if (data->MarkersOn && geometry.Frames > 0) DrawMarkers(dc, data, &geometry, &inner);
   }
 }

@@ -14,6 +14,8 @@
 //     the same end points, so the pixels GDI gives it are the same;
 //   - only the last column walked has no join after it; it is walked frame
 //     by frame to find out whether its last point is lit.
+// A zoomed view walks only its own frames and the one on either side, whose
+// segments are cut at the lanes' edges.
 // The lowest and highest y of a column come from its lowest and highest
 // sample, as y never falls while the value rises (nor rises, in a lane too
 // short to have an inside). views/testing holds the plain polyline, and the

@@ -47,13 +47,14 @@ struct PaintCase {
   Shape Kind;
   int MarkersOn;
   LONG MarkerStart, MarkerEnd;  // -1: chosen at random
+  LONG ViewFirst = 0, ViewFrames = 0;  // the shared view; frames 0: the whole sound
 };
 
 std::string Describe(const PaintCase &c, unsigned seed) {
   std::ostringstream text;
   text << c.Width << "x" << c.Height << ", " << c.Channels << " ch, " << c.Bits << " bits, "
        << c.Frames << " frames, " << kShapeNames[c.Kind] << ", markers " << c.MarkersOn
-       << ", seed " << seed;
+       << ", view " << c.ViewFrames << " from " << c.ViewFirst << ", seed " << seed;
   return text.str();
 }
 
@@ -143,7 +144,11 @@ class GraphPainterTest : public ::testing::Test {
     data_ = (GraphWindowData *)GetWindowLongPtrA(window_, 0);
     ASSERT_NE(nullptr, data_);
   }
-  void TearDown() override { DestroyWindow(window_); }
+  void TearDown() override {
+    DestroyWindow(window_);
+    GraphViewFirst = 0;
+    GraphViewFrames = 0;
+  }
 
   // The update rectangles of one case: strips, single columns and spans at
   // both edges, past the last frame, over the markers, and at random.
@@ -185,6 +190,8 @@ class GraphPainterTest : public ::testing::Test {
     }
     data_->Sound = &sound.Sound;
     data_->MarkersOn = c.MarkersOn;
+    GraphViewFirst = c.ViewFirst;
+    GraphViewFrames = c.ViewFrames;
     RECT client = {0, 0, c.Width, c.Height};
     std::string what = Describe(c, seed);
 
@@ -206,6 +213,8 @@ class GraphPainterTest : public ::testing::Test {
           << rect.bottom;
     }
     data_->Sound = nullptr;
+    GraphViewFirst = 0;
+    GraphViewFrames = 0;
   }
 
   HWND window_ = nullptr;
@@ -265,6 +274,41 @@ TEST_F(GraphPainterTest, PathologicalSoundsMatchThePolyline) {
   }
 }
 
+// Zoomed views: the polyline through the frames in view, with the segments
+// from the frame before and into the frame after cut at the lanes' edges.
+TEST_F(GraphPainterTest, ZoomedViewsMatchThePolylineThroughTheFramesInView) {
+  const PaintCase cases[] = {
+      // Deepest zoom, 16 pixels a frame: at the start, in the middle, at the end.
+      {200, 100, 1, 16, 5000, SHAPE_NOISE, 1, -1, -1, 0, 12},
+      {200, 100, 2, 16, 5000, SHAPE_SQUARE, 1, 2000, 2005, 1995, 12},
+      {200, 100, 2, 8, 5000, SHAPE_NOISE, 1, -1, -1, 4988, 12},
+      // Two frames, and a view of all but one frame.
+      {120, 80, 1, 16, 100, SHAPE_FEW_LEVELS, 1, 10, 11, 10, 2},
+      {120, 80, 1, 16, 100, SHAPE_NOISE, 1, -1, -1, 1, 99},
+      // About one frame a column, and a few frames a column.
+      {208, 90, 3, 16, 40000, SHAPE_SINE, 1, 100, 30000, 20000, 200},
+      {208, 90, 3, 16, 40000, SHAPE_SINE, 1, 100, 30000, 20000, 201},
+      {208, 90, 2, 24, 40000, SHAPE_WALK, 1, 100, 30000, 20000, 199},
+      {150, 200, 8, 8, 60000, SHAPE_SPIKES, 1, 31000, 31500, 30017, 2500},
+      // Many frames a column; markers on both sides of the view and in it.
+      {300, 120, 2, 16, 200000, SHAPE_STEPS, 1, 1000, 150000, 50000, 40000},
+      {300, 120, 2, 16, 200000, SHAPE_RESTS_HIGH, 1, -1, -1, 100000, 100000},
+      // A view beyond the end is moved back inside; one beyond the sound's
+      // length is the whole sound.
+      {200, 100, 1, 16, 3000, SHAPE_NOISE, 1, -1, -1, 2990, 50},
+      {200, 100, 1, 16, 3000, SHAPE_NOISE, 1, -1, -1, 5, 3000},
+      // Under the 50-pixel minimum, and lanes with no inside.
+      {30, 20, 1, 16, 500, SHAPE_NOISE, 1, -1, -1, 200, 7},
+      {49, 49, 8, 16, 2000, SHAPE_NOISE, 1, -1, -1, 700, 30},
+      {150, 120, 2, 32, 3000, SHAPE_NOISE, 1, -1, -1, 100, 60},
+  };
+  unsigned seed = 500;
+  for (const PaintCase &c : cases) {
+    ExpectSamePicture(c, seed++);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(GraphPainterTest, RandomSoundsOverManySeedsMatchThePolyline) {
   const int bitsChoices[] = {8, 16, 24, 16, 8, 32};
   for (unsigned seed = 1000; seed < 1400; seed++) {
@@ -282,6 +326,13 @@ TEST_F(GraphPainterTest, RandomSoundsOverManySeedsMatchThePolyline) {
     c.MarkersOn = (int)(random() % 4 != 0);
     c.MarkerStart = -1;
     c.MarkerEnd = -1;
+    // Half the seeds show a view of the sound: from two frames to all.
+    c.ViewFirst = 0;
+    c.ViewFrames = 0;
+    if (c.Frames > 2 && random() % 2 == 0) {
+      c.ViewFrames = 2 + (LONG)(random() % (unsigned)(c.Frames - 1));
+      c.ViewFirst = (LONG)(random() % (unsigned)(c.Frames - c.ViewFrames + 1));
+    }
     ExpectSamePicture(c, seed);
     if (HasFatalFailure()) return;
   }

@@ -6,8 +6,13 @@
 
 #include "graph_geometry.h"
 #include "graph_painter.h"
+#include "graph_view.h"
 #include "program_state.h"
 #include "view_class.h"
+
+#ifndef WM_MOUSEHWHEEL
+#define WM_MOUSEHWHEEL 0x020E
+#endif
 
 namespace {
 
@@ -117,6 +122,12 @@ void OnMouse(GraphWindowData *data, UINT message, LPARAM lParam) {
   int x = (int)(short)LOWORD(lParam);
   // A sound without frames has no marker to move: the drag is still taken.
   LONG frame = GraphFrameAtX(&geometry, x);
+  // Past an edge of a zoomed view the marker stops at the view's first or
+  // last frame, where the user can see it.
+  if (GraphIsZoomed(&geometry)) {
+    LONG last = geometry.First + geometry.Shown - 1;
+    frame = frame < geometry.First ? geometry.First : frame > last ? last : frame;
+  }
   bool start = false, end = false;
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -149,6 +160,61 @@ void OnMouse(GraphWindowData *data, UINT message, LPARAM lParam) {
     if (end) MoveEndMarker(data, &geometry, frame);
   }
   if (InfoWindow != nullptr) InvalidateRect(InfoWindow, nullptr, TRUE);
+}
+
+// The wheel zooms around the pointer; with Shift held, or tilted, it
+// scrolls: toward the user or to the right, on through the sound.
+void OnWheel(GraphWindowData *data, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
+  RECT client;
+  GetClientRect(data->Window, &client);
+  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
+  if (geometry.Frames <= 0) return;
+  int delta = (short)HIWORD(wParam);
+  GraphRange range;
+  if (message == WM_MOUSEHWHEEL || (LOWORD(wParam) & MK_SHIFT) != 0) {
+    long long notch = geometry.Shown / GRAPH_SCROLL_PER_NOTCH;
+    if (notch < 1) notch = 1;
+    long long frames = (message == WM_MOUSEHWHEEL ? delta : -delta) * notch / WHEEL_DELTA;
+    if (frames == 0 && delta != 0) frames = (message == WM_MOUSEHWHEEL) == (delta > 0) ? 1 : -1;
+    range = GraphScrolledRange(&geometry, frames);
+  } else {
+    POINT point = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    ScreenToClient(data->Window, &point);
+    range = GraphZoomedRange(&geometry, point.x, delta);
+  }
+  SetGraphView(data->Window, &range);
+}
+
+void OnHScroll(GraphWindowData *data, int code) {
+  if (data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
+  RECT client;
+  GetClientRect(data->Window, &client);
+  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
+  if (!GraphIsZoomed(&geometry)) return;
+  long long line = geometry.Shown / GRAPH_SCROLL_PER_LINE;
+  if (line < 1) line = 1;
+  long long first = geometry.First;
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_TRACKPOS;
+  switch (code) {
+    case SB_LINELEFT: first -= line; break;
+    case SB_LINERIGHT: first += line; break;
+    case SB_PAGELEFT: first -= geometry.Shown; break;
+    case SB_PAGERIGHT: first += geometry.Shown; break;
+    case SB_LEFT: first = 0; break;
+    case SB_RIGHT: first = geometry.Frames; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      // The 32-bit position: the message's own is cut to 16 bits.
+      if (!GetScrollInfo(data->Window, SB_HORZ, &info)) return;
+      first = info.nTrackPos;
+      break;
+    default: return;
+  }
+  GraphRange range = GraphScrolledRange(&geometry, first - geometry.First);
+  SetGraphView(data->Window, &range);
 }
 
 // Losing the capture to another window (Alt+Tab, a window that pops up) ends
@@ -188,6 +254,15 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
       if (data != nullptr) OnMouse(data, message, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // Taken whatever the sound: passed on, it would come back from the
+      // main window.
+      if (data != nullptr) OnWheel(data, message, wParam, lParam);
+      return 0;
+    case WM_HSCROLL:
+      if (data != nullptr) OnHScroll(data, LOWORD(wParam));
       return 0;
     case WM_CAPTURECHANGED:
       if (data != nullptr) OnCaptureChanged(data, (HWND)lParam);

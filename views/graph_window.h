@@ -1,9 +1,12 @@
 // The waveform graph of one SoundData record: one bevelled lane per channel,
-// the whole sound fitted to the window's width. With its markers on (the
-// mix's graph) it draws MarkerStart and MarkerEnd as red lines, and the left
-// button moves the start marker, the right button the end marker, either by
-// a click or a drag. The file information window is invalidated after every
-// mouse message there, so that its marker line follows.
+// the whole sound fitted to the window's width until the user zooms; then
+// the view both graphs share (graph_view.h), with a scroll bar under each.
+// The wheel zooms around the pointer, Shift+wheel and the scroll bar scroll.
+// With its markers on (the mix's graph) it draws MarkerStart and MarkerEnd
+// as red lines, and the left button moves the start marker, the right button
+// the end marker, either by a click or a drag. The file information window
+// is invalidated after every mouse message there, so that its marker line
+// follows.
 #ifndef QUENDREL_VIEWS_GRAPH_WINDOW_H
 #define QUENDREL_VIEWS_GRAPH_WINDOW_H
 

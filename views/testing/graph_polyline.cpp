@@ -8,22 +8,31 @@ void PaintGraphPolyline(HDC dc, const RECT *client, const GraphWindowData *data)
   const SoundData *sound = data->Sound;
   if (sound == nullptr || !IsSoundValid(sound)) return;
   GraphGeometry geometry = GetGraphGeometry(client, sound);
+  // The frames in view, with the one before and the one after it: their
+  // segments run in from beyond the lanes' edges, which cut them.
+  LONG from = geometry.First > 0 ? geometry.First - 1 : 0;
+  LONG to = geometry.First + geometry.Shown;
+  if (to >= geometry.Frames) to = geometry.Frames - 1;
   for (int k = 0; k < geometry.Lanes; k++) {
     RECT outer = GraphLaneOuter(&geometry, k);
     RECT inner = GraphLaneInner(&geometry, k);
     DrawBevel(dc, &outer, GRAPH_LANE_BEVEL, data->HighlightPen, data->BandPen, data->ShadowPen);
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, geometry.Left, geometry.Plot.top, geometry.Right, geometry.Plot.bottom);
     HGDIOBJ old = SelectObject(dc, ChannelPens[k]);
-    for (LONG f = 0; f < geometry.Frames; f++) {
+    for (LONG f = from; f <= to; f++) {
       int x = GraphFrameX(&geometry, f);
       int y = GraphSampleY(sound->wBitsPerSample, GetSample(sound, k, f), inner.top, inner.bottom);
-      if (f == 0) MoveToEx(dc, x, y, nullptr);
+      if (f == from) MoveToEx(dc, x, y, nullptr);
       else LineTo(dc, x, y);
     }
     SelectObject(dc, old);
+    RestoreDC(dc, saved);
     if (data->MarkersOn && geometry.Frames > 0) {
       old = SelectObject(dc, data->MarkerPen);
       const LONG markers[2] = {sound->MarkerStart, sound->MarkerEnd};
       for (LONG marker : markers) {
+        if (marker < geometry.First || marker >= geometry.First + geometry.Shown) continue;
         int x = GraphFrameX(&geometry, marker);
         MoveToEx(dc, x, inner.top, nullptr);
         LineTo(dc, x, inner.bottom);
