@@ -232,13 +232,15 @@ int WriteHeaderTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const Tar
   WriteIncludes(&out, options->Target);
   AppendText(&out, "\r\n");
   WriteMacros(&out, sound, names);
+  AppendText(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
   const size_t parts = PartCount(sound, options->Target);
   const char *storage = options->Target == C_TARGET_AVR ? " PROGMEM" : "";
   for (size_t part = 0; part < parts; ++part)
     AppendString(&out, "extern const uint8_t " + PartName(names, parts, part) + "[" +
                            PartSize(sound, names, parts, part) + "]" + storage + ";\r\n");
   AppendText(&out, "\r\n/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n");
-  AppendString(&out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n\r\n#endif\r\n");
+  AppendString(&out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n\r\n");
+  AppendText(&out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n");
   return EndText(&out);
 }
 

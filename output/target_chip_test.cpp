@@ -159,7 +159,7 @@ class TargetChip : public ::testing::Test {
   long long HighestPart = -1;  // the highest address of a part RunOnAvr found
 };
 
-TEST_F(TargetChip, GenericBuildsWithGccAndDecodesOnTheHostAsTheHeaderDoes) {
+TEST_F(TargetChip, GenericBuildsWithGccAndGxxAndDecodesOnTheHostAsTheHeaderDoes) {
   if (!HaveTool("gcc")) GTEST_SKIP() << "gcc is not installed";
   for (const Clip &clip : Clips(3000)) {
     const std::string folder = WriteClip(clip.Sound.Sound, C_TARGET_GENERIC);
@@ -167,6 +167,13 @@ TEST_F(TargetChip, GenericBuildsWithGccAndDecodesOnTheHostAsTheHeaderDoes) {
     Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -I" + folder + " " + kFirmware + "/decode_clip.c " +
                           folder + "/clip.c -o " + program);
     EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(RunCommand(program).Output)) << clip.Codec;
+    // The header and the decoder also serve a C++ program (an Arduino
+    // sketch) that links the C file.
+    if (!HaveTool("g++")) continue;
+    Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -c " + folder + "/clip.c -o " + folder + "/clip.o");
+    Build(clip.Codec, "g++ -O2 -x c++ -std=c++11 -Wall -Wextra -pedantic -Werror -I" + folder + " " + kFirmware +
+                          "/decode_clip.c -x none " + folder + "/clip.o -o " + program + "_cpp");
+    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(RunCommand(program + "_cpp").Output)) << clip.Codec;
   }
 }
 
