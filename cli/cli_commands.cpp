@@ -9,10 +9,12 @@
 #include "conversion_chain.h"
 #include "decoder_header.h"
 #include "encoded_sound.h"
+#include "fit_rate.h"
 #include "info_text.h"
 #include "input_image.h"
 #include "mix_settings.h"
 #include "open_status.h"
+#include "resampler.h"
 #include "safe_save.h"
 #include "sound_encoder.h"
 #include "source_date.h"
@@ -316,9 +318,27 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   return ok;
 }
 
-// The rate of the output: --rate, or the mix's.
-int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsigned *rate, FILE *) {
+// The rate of the output: --rate, the rate --fit finds (said on standard
+// error), or the mix's. 0 with the message printed when --fit cannot fit.
+int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsigned *rate, FILE *err) {
   *rate = options->Rate ? options->Rate : converted->Rate;
+  if (!options->FitGiven) return 1;
+  FitLayout layout;
+  layout.Codec = options->Codec;
+  layout.Channels = converted->Channels;
+  layout.Bits = WrittenBits(options);
+  layout.Block = ImaBlockBytes(options);
+  size_t bytes = 0;
+  char text[CLI_ERROR_CAPACITY];
+  if (!FitRate(converted->Frames, converted->Rate, &layout, options->FitBytes, rate, &bytes)) {
+    snprintf(text, sizeof text,
+             "--fit: the data does not fit in %lu bytes at any rate; the smallest it takes is %lu bytes, at %u Hz",
+             options->FitBytes, (unsigned long)bytes, *rate);
+    FileError(err, options->InputPath, text);
+    return 0;
+  }
+  fprintf(err, "%s: --fit: %u Hz%s, %lu bytes of data in %lu\n", CLI_PROGRAM_NAME, *rate,
+          *rate == converted->Rate ? " (the sound's own rate)" : "", (unsigned long)bytes, options->FitBytes);
   return 1;
 }
 
@@ -333,9 +353,14 @@ int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedS
   }
   char error[ENCODE_ERROR_CAPACITY];
   if (rate != converted->Rate) {
+    ConvertedSound resampled;
+    int ok = ResampleSound(converted, rate, &resampled, error);
     free(converted->Samples);
-    FileError(err, options->InputPath, "this build cannot convert the sample rate");
-    return 0;
+    if (!ok) {
+      FileError(err, options->InputPath, error);
+      return 0;
+    }
+    *converted = resampled;
   }
   const EncodeOptions encoding = EncodeOptionsOf(options);
   int ok = EncodeSound(converted, &encoding, encoded, error);
@@ -480,11 +505,10 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   SoundData mixHeader;
   if (!ChainSection(options, &original, &input, settings, first, last, &converted, &mixHeader, err))
     return CLI_EXIT_FILE;
-  const size_t frames = converted.Frames;
   free(converted.Samples);
   unsigned rate = 0;
   if (!ChooseRate(options, &converted, &rate, err)) return CLI_EXIT_FILE;
-  if (rate != converted.Rate) return FileError(err, options->InputPath, "this build cannot convert the sample rate");
+  const size_t frames = rate == converted.Rate ? converted.Frames : ResampledFrames(converted.Frames, converted.Rate, rate);
   const int bits = StoredBits(options);
   const int block = options->Codec == SOUND_CODEC_IMA_ADPCM ? ImaBlockBytes(options) : 0;
   const size_t bytes = EncodedDataBytes(options->Codec, converted.Channels, options->Codec == SOUND_CODEC_PCM ? bits : 8,
@@ -529,8 +553,6 @@ int RunExport(const CliOptions *options, FILE *err) {
 
 // The first option given whose conversion this build cannot do yet, or null.
 const char *UnbuiltOption(const CliOptions *options) {
-  if (options->Rate) return "--rate";
-  if (options->FitGiven) return "--fit";
   if (options->Codec != SOUND_CODEC_PCM && options->Command == CLI_COMMAND_WAV) return "--codec";
   return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "cli_commands.h"
 #include "cli_test_files.h"
 #include "decoder_header.h"
+#include "resampler.h"
 #include "wav_test_files.h"
 
 namespace {
@@ -195,6 +196,47 @@ TEST_F(CliConversionTest, InfoSaysTheOutputsSize) {
   run = RunQuendrelCli({"info", input, "--last", "6"});
   EXPECT_EQ(CLI_EXIT_FILE, run.Code);
   EXPECT_EQ("", run.Out);
+}
+
+// --rate converts the trimmed section; --fit chooses the highest rate whose
+// data fits and says it, or says the smallest size there is.
+TEST_F(CliConversionTest, RateAndFit) {
+  std::vector<int> tone;
+  for (int i = 0; i < 800; ++i) tone.push_back(i % 16 < 8 ? 8000 : -8000);
+  const std::string input = Put("in.wav", PcmWave(1, 8000, 16, Samples16(tone)));
+  const std::string output = JoinPath(Folder, "out.wav");
+  CliRun run = RunQuendrelCli({"wav", input, "-o", output, "--rate", "4000", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  const std::string wave = ReadBytes(output);
+  ASSERT_EQ(44u + 2 * ResampledFrames(800, 8000, 4000), wave.size());
+  EXPECT_EQ(PcmWave(1, 4000, 16, "").substr(8, 32), wave.substr(8, 32));
+
+  // 8-bit C at the highest rate whose data fits 300 bytes: 800 frames at
+  // 3004 Hz are 300.4, so 300; at 3005 Hz, 300.5 rounds up to 301.
+  const std::string c = JoinPath(Folder, "out.c");
+  run = RunQuendrelCli({"c", input, "-o", c, "--fit", "300", "--name", "tone"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("quendrel-cli: --fit: 3004 Hz, 300 bytes of data in 300\n", run.Err);
+  EXPECT_NE(std::string::npos, ReadBytes(c).find("#define TONE_RATE 3004\r\n"));
+  EXPECT_NE(std::string::npos, ReadBytes(c).find("#define TONE_BYTES 300\r\n"));
+  run = RunQuendrelCli({"info", input, "--fit", "1K", "--codec", "ulaw"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("quendrel-cli: --fit: 8000 Hz (the sound's own rate), 800 bytes of data in 1024\n", run.Err);
+  EXPECT_NE(std::string::npos, run.Out.find("Output frames 800\nOutput rate 8000\n")) << run.Out;
+  run = RunQuendrelCli({"info", input, "--rate", "1000", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("Output frames 100\nOutput rate 1000\nOutput channels 1\nOutput bits 16\n"
+                                            "Output codec pcm\nOutput bytes 200\n"));
+
+  // Not even the lowest rate: exit 1, the smallest size said, nothing written.
+  const std::string missing = JoinPath(Folder, "none.c");
+  run = RunQuendrelCli({"c", input, "-o", missing, "--fit", "99"});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + input +
+                ": --fit: the data does not fit in 99 bytes at any rate; the smallest it takes is 100 bytes, at "
+                "1000 Hz\n",
+            run.Err);
+  EXPECT_EQ("<missing>", ReadBytes(missing));
 }
 
 std::string Samples32(const std::vector<uint32_t> &words) {

@@ -155,10 +155,8 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
 // Until their conversions are built, the new options are refused by name,
 // never ignored.
 TEST(CliOptionsTest, OptionsNotBuiltYetAreRefusedByName) {
-  const std::vector<std::string> runs[] = {
-      {"c", "a.wav", "-o", "x.c", "--rate", "8000"},  {"wav", "a.wav", "-o", "x.wav", "--codec", "ulaw"},
-      {"wav", "a.wav", "-o", "x.wav", "--fit", "1K"}, {"info", "a.wav", "--rate", "8000"}};
-  const char *const names[] = {"--rate", "--codec", "--fit", "--rate"};
+  const std::vector<std::string> runs[] = {{"wav", "a.wav", "-o", "x.wav", "--codec", "ulaw"}};
+  const char *const names[] = {"--codec"};
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
     CliRun run = RunQuendrelCli(runs[i]);
     EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << names[i];

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "resampler.h"
+
 namespace {
 
 int Fail(char *error, const char *text, ConvertedSound *out) {
@@ -118,6 +120,9 @@ int RunConversionChain(const SoundData *mix, size_t first, size_t last, const Ch
     *out = section;
     return 1;
   }
+  char reason[CONVERSION_ERROR_CAPACITY];
+  int converted = ResampleSound(&section, options->Rate, out, reason);
   free(samples);
-  return Fail(error, "this build cannot convert the sample rate", out);
+  if (!converted) return Fail(error, reason, out);
+  return 1;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "resampler.h"
 #include "test_sound.h"
 
 namespace {
@@ -104,6 +105,36 @@ TEST(ConversionChainTest, RefusedSectionsAndMixesSayWhy) {
   EXPECT_FALSE(ok);
   EXPECT_EQ("the conversion needs a 16-bit mix of one or two channels", error);
   FreeSoundData(&narrow);
+}
+
+// The rate comes last: the frames the resampler gives for the trimmed
+// section, at both ends of the range.
+TEST(ConversionChainTest, TheRateIsConvertedAfterTrimming) {
+  std::vector<int> values(1000, 0);
+  for (size_t i = 100; i < 900; ++i) values[i] = (int)(i % 50) * 300 - 7000;
+  SoundData mix = MakeTestSound(16, 1, 1000, Samples16(values), 8000);
+  const unsigned rates[] = {1000, 192000, 44100, 7999};
+  for (unsigned rate : rates) {
+    ChainOptions options = {1, -40.0, 0, rate};
+    ConvertedSound out;
+    char error[CONVERSION_ERROR_CAPACITY];
+    ASSERT_TRUE(RunConversionChain(&mix, 0, 999, &options, &out, error)) << rate << ": " << error;
+    EXPECT_EQ(rate, out.Rate);
+    EXPECT_EQ(1, out.Channels);
+    EXPECT_EQ(ResampledFrames(800, 8000, rate), out.Frames) << rate;
+    free(out.Samples);
+  }
+  // One frame and an empty section come through at any rate.
+  ChainOptions options = {0, 0.0, 0, 1000};
+  ConvertedSound out;
+  char error[CONVERSION_ERROR_CAPACITY];
+  ASSERT_TRUE(RunConversionChain(&mix, 5, 5, &options, &out, error)) << error;
+  EXPECT_EQ(ResampledFrames(1, 8000, 1000), out.Frames);
+  free(out.Samples);
+  ASSERT_TRUE(RunConversionChain(&mix, 1, 0, &options, &out, error)) << error;
+  EXPECT_EQ(0u, out.Frames);
+  free(out.Samples);
+  FreeSoundData(&mix);
 }
 
 TEST(ConversionChainTest, LevelsAndGains) {
