@@ -1,5 +1,6 @@
 #include "main_commands.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "about_dialog.h"
@@ -14,6 +15,7 @@
 #include "playback.h"
 #include "program_state.h"
 #include "resource.h"
+#include "safe_save.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
 
@@ -49,6 +51,15 @@ bool IsEmptyFile(const char *path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
   return data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+}
+
+// "Could not write the file", and beneath it the file and the system's reason
+// (left out where the system gave none).
+void ShowWriteError(HWND window, const char *path, const char *reason) {
+  char text[STATUS_TEXT_CAPACITY + PATH_CAPACITY + SAVE_REASON_CAPACITY];
+  snprintf(text, sizeof text, reason[0] ? "%s\n%s\n%s" : "%s\n%s", TEXT_CANNOT_WRITE, path, reason);
+  text[sizeof text - 1] = '\0';
+  ShowError(window, text);
 }
 
 }  // namespace
@@ -188,9 +199,10 @@ void OnSaveWavCommand(HWND window) {
   }
   if (!SaveWavChooser(window, SavePath, PATH_CAPACITY)) return;
   HCURSOR cursor = ShowWaitCursor();
-  int written = WriteWaveFile(SavePath, &MixSound);
+  char reason[SAVE_REASON_CAPACITY];
+  int written = WriteWaveFile(SavePath, &MixSound, reason);
   RestoreCursor(cursor);
-  if (!written) ShowError(window, TEXT_CANNOT_WRITE);
+  if (!written) ShowWriteError(window, SavePath, reason);
 }
 
 void OnExportCommand(HWND window) {
@@ -207,9 +219,10 @@ void OnExportCommand(HWND window) {
     return;
   if (!SaveCChooser(window, SavePath, PATH_CAPACITY)) return;
   HCURSOR cursor = ShowWaitCursor();
-  int written = WriteCSource(SavePath, &MixSound, &options);
+  char reason[SAVE_REASON_CAPACITY];
+  int written = WriteCSource(SavePath, &MixSound, &options, reason);
   RestoreCursor(cursor);
-  if (!written) ShowError(window, TEXT_CANNOT_WRITE);
+  if (!written) ShowWriteError(window, SavePath, reason);
 }
 
 int RunMainCommand(HWND window, int id) {

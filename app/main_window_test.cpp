@@ -494,7 +494,13 @@ TEST_F(MainWindowTest, ASaveOrExportThatCannotWriteIsReported) {
     failing.push_back({"Error", PressOk});
     run = RunCommandWithDialogs(window_, c.Id, failing);
     ASSERT_EQ(failing.size(), (size_t)run.StepsDone) << c.Id;
-    EXPECT_EQ(TEXT_CANNOT_WRITE, run.Texts.back()) << c.Id;
+    // The first line, then the file and why it could not be written.
+    char reason[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_PATH_NOT_FOUND, 0,
+                   reason, sizeof reason, nullptr);
+    std::string because = reason;
+    while (!because.empty() && strchr("\r\n. ", because.back())) because.pop_back();
+    EXPECT_EQ(std::string(TEXT_CANNOT_WRITE) + "\n" + unwritable + "\n" + because, run.Texts.back()) << c.Id;
   }
   SaveWavChooser = ChooseSaveWavFile;
   SaveCChooser = ChooseSaveCFile;

@@ -80,8 +80,10 @@ const char *const KnownTexts[] = {
 };
 
 bool IsProgramText(const std::string &text) {
+  // A message may give the file and the system's reason beneath its first line.
+  const std::string first = text.substr(0, text.find('\n'));
   for (const char *known : KnownTexts)
-    if (text == known) return true;
+    if (first == known) return true;
   // The reader's status texts.
   return text.rfind("Error: ", 0) == 0 || text.rfind("Warning: ", 0) == 0 || text == "Unspecified error reading the file header" ||
          text == "Unexpected error reading the file header";

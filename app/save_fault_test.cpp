@@ -1,6 +1,6 @@
 // The window's two save commands where a save can fail: each time the old
 // file keeps its bytes, no file is left behind, and the "Error" box says
-// "Could not write the file".
+// "Could not write the file" with the file and the system's reason.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -68,7 +68,12 @@ class WindowSaveTest : public ::testing::Test {
       steps.push_back({"Error", PressOk});
       ScriptRun run = RunCommandWithDialogs(window_, command.Id, steps);
       ASSERT_EQ(steps.size(), (size_t)run.StepsDone) << what << ", command " << command.Id;
-      EXPECT_EQ(TEXT_CANNOT_WRITE, run.Texts.back()) << what;
+      // The window's text, then the file and the system's reason beneath it.
+      const std::string &text = run.Texts.back();
+      const std::string head = std::string(TEXT_CANNOT_WRITE) + "\n" + target + "\n";
+      EXPECT_EQ(head, text.substr(0, head.size())) << what;
+      EXPECT_GT(text.size(), head.size()) << what << ": no reason given";
+      EXPECT_EQ(std::string::npos, text.find('\n', head.size())) << what << ": " << text;
       EXPECT_EQ(old, FileText(target)) << what << ", command " << command.Id;
       EXPECT_EQ(names, ListFolder(FolderOf(target))) << what << ", command " << command.Id;
     }

@@ -115,7 +115,8 @@ TEST(WaitCursor, ACommandThatFailsTakesItDownBeforeItsMessage) {
     }
     EXPECT_EQ(steps.size(), (size_t)run.StepsDone) << c.Id;
     if (!run.Texts.empty()) {
-      EXPECT_EQ(c.Text, run.Texts.back()) << c.Id;
+      // Its first line: a write's failure names the file and the reason beneath.
+      EXPECT_EQ(c.Text, run.Texts.back().substr(0, run.Texts.back().find('\n'))) << c.Id;
     }
     EXPECT_EQ(steps.size(), CursorsAtDialogs.size()) << c.Id;
     // An earlier dialog may have set a cursor of its own; none is the wait.

@@ -367,10 +367,12 @@ int WriteSavedText(HANDLE file, LPCSTR path, void *context) {
 // Saves the text at path through SaveFileSafely: a failed write leaves the
 // file that was there as it was.
 template <typename Body>
-int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *options, Body body) {
+int WriteTextFile(LPCSTR path, const SoundData *sound, const ExportOptions *options, Body body,
+                  char *reason = nullptr) {
+  if (reason) reason[0] = '\0';
   if (!path || !sound || !options || !SectionFits(sound)) return 0;
   TextSave<Body> save = {sound, options, &body};
-  return SaveFileSafely(path, WriteSavedText<Body>, &save, nullptr);
+  return SaveFileSafely(path, WriteSavedText<Body>, &save, reason);
 }
 
 }  // namespace
@@ -417,17 +419,17 @@ void ExportDateText(char *text, int capacity) {
   FormatExportDate(text, capacity, &when);
 }
 
-int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options) {
-  return WriteCSourceDeclared(path, sound, options, nullptr);
+int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options, char *reason) {
+  return WriteCSourceDeclared(path, sound, options, nullptr, reason);
 }
 
 int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOptions *options,
-                         const CDeclarations *declarations) {
+                         const CDeclarations *declarations, char *reason) {
   return WriteTextFile(path, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
     const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
     WriteIncludes(out, words);
     WriteBody(out, sound, options, described->wBitsPerSample, frames, words);
-  });
+  }, reason);
 }
 
 int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,

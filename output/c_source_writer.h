@@ -25,12 +25,15 @@ typedef struct CDeclarations {
 } CDeclarations;
 
 // Saves the file at path (through SaveFileSafely): nonzero when every write
-// succeeded, 0 otherwise, with the file that was there untouched.
-int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options);
+// succeeded, 0 otherwise, with the file that was there untouched and reason
+// (SAVE_REASON_CAPACITY characters, when not null) holding the system's text
+// for what failed, or "" when it gave none (a section that cannot be
+// written).
+int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options, char *reason = nullptr);
 // The same with the arrays declared as the declarations say (null: as
 // WriteCSource declares them).
 int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOptions *options,
-                         const CDeclarations *declarations);
+                         const CDeclarations *declarations, char *reason = nullptr);
 // The same text into a file or stream that is open for writing (standard
 // output, a pipe), with name in the FileName line; the handle stays open.
 int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,

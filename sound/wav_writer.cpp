@@ -80,8 +80,8 @@ int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
 
 int WriteWaveSaved(HANDLE file, LPCSTR, void *sound) { return WriteWaveToHandle(file, (const SoundData *)sound); }
 
-int WriteWaveFile(LPCSTR path, const SoundData *sound) {
+int WriteWaveFile(LPCSTR path, const SoundData *sound, char *reason) {
   // A record that cannot be written, like a write that fails, leaves the
   // target as it was.
-  return SaveFileSafely(path, WriteWaveSaved, (void *)sound, nullptr);
+  return SaveFileSafely(path, WriteWaveSaved, (void *)sound, reason);
 }

@@ -5,8 +5,10 @@
 #include "sound_data.h"
 
 // Saves the file at path (through SaveFileSafely): nonzero when the whole
-// file was written, 0 otherwise, with the file that was there untouched.
-int WriteWaveFile(LPCSTR path, const SoundData *sound);
+// file was written, 0 otherwise, with the file that was there untouched and
+// reason (SAVE_REASON_CAPACITY characters, when not null) holding the
+// system's text for what failed, or "" when it gave none.
+int WriteWaveFile(LPCSTR path, const SoundData *sound, char *reason = nullptr);
 // The same bytes into a file or stream that is open for writing (standard
 // output, a pipe): the header, then the samples from where they lie, with no
 // copy of them. The handle stays open. Nonzero when all were written.

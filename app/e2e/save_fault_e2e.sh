@@ -2,7 +2,8 @@
 # file the user may not change (without write permission, which Wine shows
 # as read-only), then over a file on a full disk. The save dialog asks
 # before it replaces the file, then the program says "Could not write the
-# file" in its "Error" box, and the old file keeps its bytes. Sourced by run_e2e.sh, after drive_window.sh; uses $main
+# file", the file and the system's reason in its "Error" box, and the old
+# file keeps its bytes. Sourced by run_e2e.sh, after drive_window.sh; uses $main
 # (the main window, holding a mix), $work, $winwork and $exe.
 
 # The text of the message box titled "Error".
@@ -27,14 +28,18 @@ save_fault_try() {
   esac
   keys_to "$question" y
   wait_gone 'Save As'
-  # Then the program's own box.
+  # Then the program's own box: its first line, the file beneath it, then
+  # the system's reason.
   deadline=$((SECONDS + 30))
   text=
-  while [ "$text" != "Could not write the file" ]; do
+  while [ "$(printf '%s\n' "$text" | head -n1)" != "Could not write the file" ]; do
     [ $SECONDS -lt $deadline ] || fail "no box 'Could not write the file' after saving over $path (last: '$text')"
     sleep 0.2
     text=$(message_text)
   done
+  [ "$(printf '%s\n' "$text" | sed -n 2p)" = "Z:${path//\//\\}" ] || fail "the box does not name $path: '$text'"
+  [ -n "$(printf '%s\n' "$text" | sed -n 3p)" ] || fail "the box gives no reason for $path: '$text'"
+  echo "e2e: saving over $path: $(printf '%s' "$text" | tr '\n' '|')" >&2
   box=$(wait_window 'Error') || exit 1
   keys_to "$box" Return
   wait_gone 'Error'
