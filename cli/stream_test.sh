@@ -34,6 +34,21 @@ cat in.wav | "$cli" info - >piped.info
 "$cli" info in.wav >file.info
 cmp file.info piped.info || fail "info from a pipe differs"
 
+# A writer streaming to a pipe leaves the RIFF and data sizes unknown
+# (0xFFFFFFFF, or 0): the samples run to the end, as with the sizes filled in.
+python3 - <<'PY'
+data = bytearray(open('in.wav', 'rb').read())
+for name, size in (('streamed.wav', b'\xff\xff\xff\xff'), ('zero-sized.wav', b'\0\0\0\0')):
+    data[4:8] = size
+    data[40:44] = size
+    open(name, 'wb').write(data)
+PY
+for streamed in streamed.wav zero-sized.wav; do
+  "$cli" c - -o - --stereo --bits 16 --separate <"$streamed" >streamed.c 2>err.txt
+  cmp piped.c streamed.c || fail "c of $streamed differs"
+  [ ! -s err.txt ] || fail "$streamed: $(cat err.txt)"
+done
+
 # A FIFO named as the input is read to its end.
 mkfifo in.fifo
 cat in.wav >in.fifo &

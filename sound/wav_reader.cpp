@@ -74,6 +74,9 @@ int ReadFormat(SoundData *sound, const Image &image, LONG cursor, int *result) {
   return 1;
 }
 
+// 1 for the sizes that streaming writers leave in a RIFF or data header.
+int IsUnknownSize(DWORD size) { return size == 0 || size == 0xFFFFFFFFu; }
+
 // The data chunk whose body starts at bodyStart with the stated size.
 void TakeData(SoundData *sound, const Image &image, LONG bodyStart, DWORD statedSize) {
   sound->DataFound = 1;
@@ -85,6 +88,10 @@ void TakeData(SoundData *sound, const Image &image, LONG bodyStart, DWORD stated
   DWORD present = (DWORD)(image.Size - bodyStart);
   sound->StatedDataSize = statedSize;
   sound->DataSize = statedSize < present ? statedSize : present;
+  // A writer streaming to a pipe cannot come back to fill in the size and
+  // leaves 0 or 0xFFFFFFFF: as the widely used readers do, the samples then
+  // run to the end of the file.
+  if (IsUnknownSize(statedSize)) sound->DataSize = present;
   DWORD frameBytes = (DWORD)BytesPerSample(sound) * sound->nChannels;
   // With no channels, samples narrower than a byte or no fmt chunk yet there
   // are no frames; IsSoundValid refuses such a record.
@@ -107,8 +114,10 @@ int WalkImage(SoundData *sound, const Image &image) {
   if (!SameRiffId(sound->WaveId, "WAVE")) return WAVREAD_NOT_WAVE;
   sound->WaveFound = 1;
 
-  // The RIFF size is signed: one with its top bit set ends the walk at once.
+  // The RIFF size is signed: one with its top bit set ends the walk at once,
+  // except a streaming writer's unknown size, which means the whole file.
   long long end = (long long)sound->RiffSize + 8;
+  if (IsUnknownSize((DWORD)sound->RiffSize)) end = image.Size;
   int result = WAVREAD_OK;
   while (cursor < end && !sound->DataFound) {
     // A chunk header that does not fit in the file ends the walk; what was

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "open_status.h"
 #include "wav_test_files.h"
 
 namespace {
@@ -248,7 +249,9 @@ TEST(WavReaderMalformed, SizesThatLieOrWrap) {
     int code;
     LONG frames;  // checked when the data chunk was found
   } cases[] = {
-      {"RIFF size with the top bit set", RiffFileWithSize(0xFFFFFFFFu, Concat({fmt, Chunk("data", data)})),
+      {"RIFF size with the top bit set", RiffFileWithSize(0x80000000u, Concat({fmt, Chunk("data", data)})),
+       WAVREAD_NO_FORMAT, 0},
+      {"RIFF size just below 4 GiB - 1", RiffFileWithSize(0xFFFFFFFEu, Concat({fmt, Chunk("data", data)})),
        WAVREAD_NO_FORMAT, 0},
       {"RIFF size near the signed limit", RiffFileWithSize(0x7FFFFFFFu, Concat({fmt, Chunk("data", data)})),
        WAVREAD_OK, 5},
@@ -293,6 +296,38 @@ TEST(WavReaderMalformed, SizesThatLieOrWrap) {
     if (c.code == WAVREAD_OK && c.frames == 0) {
       EXPECT_EQ(0, IsSoundValid(&read.Sound)) << c.what;
     }
+  }
+}
+
+// A writer streaming to a pipe cannot seek back to fill in the sizes: it
+// leaves 0 or 0xFFFFFFFF, and the samples run to the end of the file.
+TEST(WavReaderMalformed, SizesLeftUnknownByAStreamingWriterRunToTheEndOfTheFile) {
+  const Bytes fmt = Chunk("fmt ", FormatBody(1, 2, 8000, 16));
+  const Bytes data = Samples(21);  // five stereo 16-bit frames and a stray byte
+  const struct {
+    const char *what;
+    DWORD riffSize, dataSize;
+    Bytes after;  // bytes after the data given
+    LONG frames;
+  } cases[] = {
+      {"RIFF size 0", 0, 21, {}, 5},
+      {"RIFF size 0xFFFFFFFF", 0xFFFFFFFFu, 21, {}, 5},
+      {"data size 0", 36 + 21, 0, {}, 5},
+      {"data size 0xFFFFFFFF", 36 + 21, 0xFFFFFFFFu, {}, 5},
+      {"both 0", 0, 0, {}, 5},
+      {"both 0xFFFFFFFF, more bytes after", 0xFFFFFFFFu, 0xFFFFFFFFu, Samples(8), 7},
+      {"data size 0 and nothing there", 0, 0, {}, 0},
+  };
+  for (const auto &c : cases) {
+    const Bytes samples = c.frames ? Concat({data, c.after}) : Bytes();
+    ParsedSound read(RiffFileWithSize(c.riffSize, Concat({fmt, ChunkWithSize("data", c.dataSize, samples, false)})));
+    ASSERT_EQ(WAVREAD_OK, read.Code) << c.what;
+    EXPECT_EQ(c.frames, read.Sound.NumSamples) << c.what;
+    EXPECT_EQ(samples.size(), read.Sound.DataSize) << c.what;
+    EXPECT_EQ(c.dataSize, read.Sound.StatedDataSize) << c.what;
+    EXPECT_EQ((LONG)c.riffSize, read.Sound.RiffSize) << c.what;
+    char text[READ_STATUS_TEXT_CAPACITY];
+    EXPECT_EQ(0, TruncationText(text, &read.Sound)) << c.what << ": " << text;
   }
 }
 
