@@ -49,6 +49,18 @@ for streamed in streamed.wav zero-sized.wav; do
   [ ! -s err.txt ] || fail "$streamed: $(cat err.txt)"
 done
 
+# The conversion chain and the target's C through pipes: the same bytes as
+# through files.
+"$cli" wav in.wav -o chain.wav --stereo --route 1=1:1 --trim-silence -50 --normalize --rate 8000 --bits 16
+"$cli" wav - -o - --stereo --route 1=1:1 --trim-silence -50 --normalize --rate 8000 --bits 16 <in.wav >piped-chain.wav
+cmp chain.wav piped-chain.wav || fail "the chain through pipes differs"
+"$cli" c in.wav -o chain.c --name saw --rate 11025 --codec ima-adpcm --target arm 2>/dev/null
+cat in.wav | "$cli" c - -o - --name saw --rate 11025 --codec ima-adpcm --target arm >piped-chain.c
+sed 's/^\* FileName:\t\t\tchain\.c\r$/* FileName:\t\t\t-\r/' chain.c >expected.c
+cmp expected.c piped-chain.c || fail "the target's C through pipes differs"
+"$cli" info - --fit 1K --codec ulaw <in.wav 2>fit.txt >/dev/null
+grep -qx 'quendrel-cli: --fit: 7530 Hz, 1024 bytes of data in 1024' fit.txt || fail "--fit from a pipe: $(cat fit.txt)"
+
 # A FIFO named as the input is read to its end.
 mkfifo in.fifo
 cat in.wav >in.fifo &
