@@ -57,6 +57,11 @@ int AnswerControlMessage(HWND window, UINT message, WPARAM wParam, HFONT *font, 
   return 0;
 }
 
+int FocusLookShown(HWND window) {
+  if (GetFocus() != window) return 0;
+  return (SendMessageA(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
 void RepaintControl(HWND window) {
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);

@@ -43,6 +43,10 @@ Data *ControlRecord(HWND window) {
 // nonzero, with the answer in *answer, when the message was one of these.
 int AnswerControlMessage(HWND window, UINT message, WPARAM wParam, HFONT *font, LRESULT *answer);
 
+// Whether the control shows that it holds the keyboard focus: it holds it,
+// and its window's keyboard cues do not hide focus (WM_QUERYUISTATE).
+int FocusLookShown(HWND window);
+
 // Repaints the whole control at once, without erasing: what a control does
 // after each change of its state.
 void RepaintControl(HWND window);

@@ -90,26 +90,14 @@ void OnPaint(CustSliderData *data) {
   EndPaint(data->Window, &paint);
 }
 
-void OnLButtonDown(CustSliderData *data, POINT point) {
-  RECT client;
-  GetClientRect(data->Window, &client);
-  RECT thumb = CustSliderThumbRect(data, &client);
-  if (!PtInRect(&thumb, point)) return;
-  SetCapture(data->Window);
-  data->Dragging = 1;
-}
-
-void OnDragMove(CustSliderData *data, int y) {
-  RECT client;
-  GetClientRect(data->Window, &client);
-  RECT track = CustSliderTrackRect(data, &client);
-  int length = track.top - track.bottom;
-  // A track of no length has no position under the pointer: keep the one there is.
-  if (length == 0) return;
-  RECT oldThumb = CustSliderThumbRect(data, &client);
-  int pos = data->Min + (y - track.bottom) * (data->Max - data->Min) / length;
+// Puts the thumb at pos, held within the range, and repaints at once what
+// moved: the old thumb, the new one and the number.
+void MoveThumb(CustSliderData *data, int pos) {
   if (pos < data->Min) pos = data->Min;
   if (pos > data->Max) pos = data->Max;
+  RECT client;
+  GetClientRect(data->Window, &client);
+  RECT oldThumb = CustSliderThumbRect(data, &client);
   data->Pos = pos;
   RECT newThumb = CustSliderThumbRect(data, &client);
   RECT number = {client.left, client.top, client.right, client.top + data->TextHeight};
@@ -119,12 +107,81 @@ void OnDragMove(CustSliderData *data, int y) {
   UpdateWindow(data->Window);
 }
 
+// A press on the thumb starts a drag; one on the track beside it, above or
+// below, moves the thumb a page toward the press, as a trackbar does. The
+// number's strip takes no press.
+void OnLButtonDown(CustSliderData *data, POINT point) {
+  RECT client;
+  GetClientRect(data->Window, &client);
+  RECT thumb = CustSliderThumbRect(data, &client);
+  if (PtInRect(&thumb, point)) {
+    SetCapture(data->Window);
+    data->Dragging = 1;
+    return;
+  }
+  if (!PtInRect(&client, point) || point.y < client.top + data->TextHeight) return;
+  // Up the track is toward Max; beside the thumb its middle decides.
+  int middle = (thumb.top + thumb.bottom) / 2;
+  MoveThumb(data, data->Pos + (point.y < middle ? kSliderPage : -kSliderPage));
+}
+
+void OnDragMove(CustSliderData *data, int y) {
+  RECT client;
+  GetClientRect(data->Window, &client);
+  RECT track = CustSliderTrackRect(data, &client);
+  int length = track.top - track.bottom;
+  // A track of no length has no position under the pointer: keep the one there is.
+  if (length == 0) return;
+  MoveThumb(data, data->Min + (y - track.bottom) * (data->Max - data->Min) / length);
+}
+
+// The trackbar's keys. 1 when the key is one of them.
+int OnKeyDown(CustSliderData *data, WPARAM key) {
+  if (!IsWindowEnabled(data->Window)) return 0;
+  switch (key) {
+    case VK_UP:
+    case VK_RIGHT:
+      MoveThumb(data, data->Pos + 1);
+      return 1;
+    case VK_DOWN:
+    case VK_LEFT:
+      MoveThumb(data, data->Pos - 1);
+      return 1;
+    case VK_PRIOR:
+      MoveThumb(data, data->Pos + kSliderPage);
+      return 1;
+    case VK_NEXT:
+      MoveThumb(data, data->Pos - kSliderPage);
+      return 1;
+    case VK_HOME:
+      MoveThumb(data, data->Max);
+      return 1;
+    case VK_END:
+      MoveThumb(data, data->Min);
+      return 1;
+  }
+  return 0;
+}
+
+void UpdateFocusLook(CustSliderData *data) {
+  int shown = FocusLookShown(data->Window);
+  if (shown == data->FocusShown) return;
+  data->FocusShown = shown;
+  RepaintControl(data->Window);
+}
+
 }  // namespace
 
 RECT CustSliderTrackRect(const CustSliderData *data, const RECT *client) {
   RECT track = {client->left, client->top + data->TextHeight + kTrackInset, client->right,
                 client->bottom - kTrackInset};
   return track;
+}
+
+RECT CustSliderFocusRect(const CustSliderData *data, const RECT *client) {
+  RECT focus = {client->left + 1, client->top + data->TextHeight + 1, client->right - 1,
+                client->bottom - 1};
+  return focus;
 }
 
 RECT CustSliderThumbRect(const CustSliderData *data, const RECT *client) {
@@ -173,6 +230,10 @@ void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldFont);
+  if (data->FocusShown) {
+    RECT focus = CustSliderFocusRect(data, client);
+    DrawFocusRect(dc, &focus);
+  }
 }
 
 LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -198,6 +259,24 @@ LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPA
       ReleaseCapture();
       data->Dragging = 0;
       break;
+    case WM_GETDLGCODE:
+      // The arrows move the thumb rather than the focus.
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+      if (OnKeyDown(data, wParam)) return 0;
+      break;
+    case WM_SETFOCUS:
+      UpdateFocusLook(data);
+      break;
+    case WM_KILLFOCUS:
+      data->FocusShown = 0;
+      RepaintControl(window);
+      break;
+    case WM_UPDATEUISTATE: {
+      LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      UpdateFocusLook(data);
+      return result;
+    }
     case WM_CAPTURECHANGED:
       // Another window took the mouse mid-drag (Alt+Tab, a message box): the
       // release will not come here, so the drag ends now, or mere moves over

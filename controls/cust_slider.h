@@ -1,8 +1,11 @@
 // The self-drawn vertical fader of the mixer panel, class "CustSliderCtrl": a
 // track with eleven ticks, a thumb dragged with the left button, and the
-// position (0 at the bottom, 100 at the top) as a number above the track. It
-// has no keyboard interface and notifies nobody; its owner asks for the
-// position with CSLM_GETPOS.
+// position (0 at the bottom, 100 at the top) as a number above the track. A
+// press on the track beside the thumb moves it a page (10) toward the press.
+// With the focus it takes keys as a trackbar does: Up and Right 1 up, Down
+// and Left 1 down, Page Up and Page Down a page, Home the top (100) and End
+// the bottom (0); the focus is shown as a dotted frame round the track. It
+// notifies nobody; its owner asks for the position with CSLM_GETPOS.
 #ifndef QUENDREL_CONTROLS_CUST_SLIDER_H
 #define QUENDREL_CONTROLS_CUST_SLIDER_H
 
@@ -15,6 +18,8 @@ constexpr UINT CSLM_GETPOS = 19024;
 
 // Frames of the thumb, darkest outside.
 constexpr int kSliderFrameCount = 3;
+// What Page Up, Page Down and a press on the track move the thumb by.
+constexpr int kSliderPage = 10;
 
 // One per slider, in extra word 0; made at WM_NCCREATE, freed at WM_NCDESTROY.
 typedef struct CustSliderData {
@@ -36,6 +41,7 @@ typedef struct CustSliderData {
   int Min;                                            // position at the bottom of the track, 0
   int Max;                                            // position at the top of the track, 100
   int Dragging;                                       // nonzero while the thumb is dragged
+  int FocusShown;                                     // nonzero: has the focus and shows it
 } CustSliderData;
 
 // Registers kCustSliderClassName: style 0, arrow cursor, no background brush,
@@ -50,8 +56,11 @@ LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPA
 // The slider's track and thumb in the given client rectangle.
 RECT CustSliderTrackRect(const CustSliderData *data, const RECT *client);
 RECT CustSliderThumbRect(const CustSliderData *data, const RECT *client);
+// The dotted frame that shows the focus: round the track and the thumb's
+// whole travel, clear of the number.
+RECT CustSliderFocusRect(const CustSliderData *data, const RECT *client);
 // Paints the whole slider into dc, laid out in client, in the disabled look
-// when disabled is nonzero.
+// when disabled is nonzero, with the focus frame when FocusShown is set.
 void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int disabled);
 
 #endif

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "cust_slider.h"
@@ -201,24 +203,41 @@ TEST_F(CustSliderTest, DraggingFollowsThePointerWithTruncationAndClamping) {
   EXPECT_EQ(nullptr, GetCapture());
 }
 
-TEST_F(CustSliderTest, OnlyAPressOnTheThumbStartsADrag) {
+// A press beside the thumb moves it a page toward the press, as a trackbar
+// does, and starts no drag; one on the number does nothing.
+TEST_F(CustSliderTest, OnlyAPressOnTheThumbStartsADragAndOneBesideItMovesAPage) {
   HWND slider = AddSlider();
-  DragTo(slider, Track(slider).bottom - 100);
-  ASSERT_EQ(50, Pos(slider));
-  SendMessageA(slider, WM_LBUTTONUP, 0, Point(25, 0));
-  RECT thumb = Thumb(slider);
-  const POINT misses[] = {
-      {25, thumb.bottom},             // just below the thumb, on the track
-      {25, thumb.top - 1},            // just above it
-      {thumb.left - 1, thumb.top + 5},
-      {thumb.right, thumb.top + 5},
-      {25, 0},                        // on the number
+  enum Where { kBelow, kAbove, kLeftLow, kRightHigh, kNumber, kBottomEdge, kTrackTop };
+  struct Case {
+    Where At;
+    int From;
+    int Pos;
   };
-  for (const POINT &p : misses) {
+  const Case cases[] = {
+      {kBelow, 50, 40},     {kAbove, 50, 60},  {kLeftLow, 50, 40},   {kRightHigh, 50, 60},
+      {kNumber, 50, 50},    {kBelow, 5, 0},    {kAbove, 95, 100},    {kBottomEdge, 0, 0},
+      {kTrackTop, 100, 100}, {kBottomEdge, 30, 20},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "where " << c.At << " from " << c.From);
+    DragTo(slider, Track(slider).bottom - 2 * c.From);
+    SendMessageA(slider, WM_LBUTTONUP, 0, Point(25, 0));
+    ASSERT_EQ(c.From, Pos(slider));
+    RECT thumb = Thumb(slider);
+    int middle = (thumb.top + thumb.bottom) / 2;
+    const POINT points[] = {
+        {25, thumb.bottom},          {25, thumb.top - 1},
+        {thumb.left - 1, middle + 1}, {thumb.right, middle - 2},
+        {25, 0},                     {25, Client(slider).bottom - 1},
+        {25, Data(slider)->TextHeight},
+    };
+    POINT p = points[c.At];
     SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, Point(p.x, p.y));
-    SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(p.x, Track(slider).top));
-    EXPECT_EQ(50, Pos(slider)) << p.x << "," << p.y;
+    EXPECT_EQ(c.Pos, Pos(slider));
     EXPECT_EQ(0, Data(slider)->Dragging);
+    EXPECT_EQ(std::to_string(c.Pos), ShownNumber(slider));
+    SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, Point(p.x, Track(slider).top));
+    EXPECT_EQ(c.Pos, Pos(slider)) << "no drag follows";
     SendMessageA(slider, WM_LBUTTONUP, 0, Point(p.x, p.y));
   }
   // A release ends the drag: later moves leave the thumb alone.
@@ -226,6 +245,81 @@ TEST_F(CustSliderTest, OnlyAPressOnTheThumbStartsADrag) {
   SendMessageA(slider, WM_LBUTTONUP, 0, Point(25, Track(slider).top));
   SendMessageA(slider, WM_MOUSEMOVE, 0, Point(25, Track(slider).bottom));
   EXPECT_EQ(100, Pos(slider));
+}
+
+// With the focus the keys move the thumb as a trackbar's do, held within 0
+// to 100, and the number follows on the screen.
+TEST_F(CustSliderTest, KeysMoveTheThumbAsATrackbarsDo) {
+  HWND slider = AddSlider();
+  SetFocus(slider);
+  struct Case {
+    WPARAM Key;
+    int Pos;
+  };
+  const Case cases[] = {
+      {VK_DOWN, 99}, {VK_LEFT, 98}, {VK_UP, 99},    {VK_RIGHT, 100}, {VK_UP, 100},
+      {VK_NEXT, 90}, {VK_NEXT, 80}, {VK_PRIOR, 90}, {VK_END, 0},     {VK_LEFT, 0},
+      {VK_NEXT, 0},  {VK_PRIOR, 10}, {VK_UP, 11},   {VK_HOME, 100},  {VK_PRIOR, 100},
+      {VK_END, 0},   {VK_PRIOR, 10}, {VK_PRIOR, 20}, {VK_NEXT, 10},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(0, SendMessageA(slider, WM_KEYDOWN, c.Key, 1)) << c.Key;
+    EXPECT_EQ(c.Pos, Pos(slider)) << "after key " << c.Key;
+  }
+  EXPECT_EQ("10", ShownNumber(slider));
+  EXPECT_EQ((LRESULT)DLGC_WANTARROWS, SendMessageA(slider, WM_GETDLGCODE, 0, 0));
+  // Other keys are not the slider's.
+  SendMessageA(slider, WM_KEYDOWN, VK_SPACE, 1);
+  SendMessageA(slider, WM_KEYDOWN, 'A', 1);
+  EXPECT_EQ(10, Pos(slider));
+  // A disabled slider takes no key.
+  EnableWindow(slider, FALSE);
+  SendMessageA(slider, WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(10, Pos(slider));
+}
+
+// The focus shows as a dotted frame round the track, and goes with it.
+TEST_F(CustSliderTest, TheFocusIsShownRoundTheTrack) {
+  HWND slider = AddSlider();
+  RECT client = Client(slider);
+  RECT focus = CustSliderFocusRect(Data(slider), &client);
+  int y = (focus.top + focus.bottom) / 2;
+  auto dotted = [&]() {
+    return ClientPixel(slider, focus.left, y) != kBack ||
+           ClientPixel(slider, focus.left, y + 1) != kBack;
+  };
+  EXPECT_FALSE(dotted());
+  SetFocus(slider);
+  EXPECT_EQ(1, Data(slider)->FocusShown);
+  EXPECT_TRUE(dotted());
+  EXPECT_EQ(kBack, ClientPixel(slider, focus.left + 1, y)) << "one pixel wide";
+  SetFocus(host_.Parent());
+  EXPECT_EQ(0, Data(slider)->FocusShown);
+  EXPECT_FALSE(dotted());
+  // Painted into memory: the frame clears the number and the ticks.
+  TestCanvas canvas(client.right, client.bottom, 0);
+  Data(slider)->FocusShown = 1;
+  PaintCustSlider(Data(slider), canvas.Dc, &client, 0);
+  Data(slider)->FocusShown = 0;
+  EXPECT_GT(focus.top, Data(slider)->TextHeight);
+  int dots = 0;
+  for (int x = focus.left; x < focus.right; x++) dots += canvas.At(x, focus.top) != kBack;
+  EXPECT_GE(dots, (focus.right - focus.left) / 2 - 1);
+  EXPECT_EQ(kBlack, canvas.At(4, Track(slider).top)) << "the top tick is whole";
+}
+
+// The window's keyboard cues hide the focus frame until the keyboard is
+// used, as they hide every control's where the system is set so.
+TEST_F(CustSliderTest, KeyboardCuesCanHideTheFocus) {
+  HWND slider = AddSlider();
+  SetFocus(slider);
+  SendMessageA(slider, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  if ((SendMessageA(slider, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) {
+    GTEST_SKIP() << "this system keeps no keyboard cues (WM_UPDATEUISTATE changes nothing)";
+  }
+  EXPECT_EQ(0, Data(slider)->FocusShown);
+  SendMessageA(slider, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  EXPECT_EQ(1, Data(slider)->FocusShown);
 }
 
 // Alt+Tab or a message box mid-drag takes the mouse away: the drag ends
