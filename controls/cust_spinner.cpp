@@ -225,8 +225,32 @@ void OnCaptureLost(CustSpinnerData *data) {
   RepaintControl(data->Window);
 }
 
+// Up and Down with the focus, not editing: one step as an arrow click makes,
+// without the pressed look or the repeat (the keyboard repeats the key).
+int OnStepKey(CustSpinnerData *data, WPARAM key) {
+  if (!IsWindowEnabled(data->Window)) return 0;
+  if (key == VK_UP) {
+    data->Value = data->Value >= data->Max ? data->Max : data->Value + 1;
+  } else if (key == VK_DOWN) {
+    data->Value = data->Value <= data->Min ? data->Min : data->Value - 1;
+  } else {
+    return 0;
+  }
+  RepaintControl(data->Window);
+  return 1;
+}
+
+void UpdateFocusLook(CustSpinnerData *data, int shown) {
+  if (shown == data->FocusShown) return;
+  data->FocusShown = shown;
+  RepaintControl(data->Window);
+}
+
 LRESULT OnEditMessage(CustSpinnerData *data, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!data->CaretOn) return 0;
+  if (!data->CaretOn) {
+    if (message == WM_KEYDOWN) OnStepKey(data, wParam);
+    return 0;
+  }
   int handled = message == WM_KEYDOWN ? SpinEditKey(data, data->Window, (int)wParam)
                                       : SpinEditChar(data, data->Window, (int)wParam);
   if (!handled) return DefWindowProcA(data->Window, message, wParam, lParam);
@@ -290,6 +314,7 @@ void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, i
   PaintArrow(data, dc, &up, ArrowState(disabled, data->UpPressed, data->HotUp), 1);
   PaintArrow(data, dc, &down, ArrowState(disabled, data->DownPressed, data->HotDown), 0);
   SelectObject(dc, oldFont);
+  if (data->FocusShown) DrawFocusRect(dc, &field);
 }
 
 LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -308,7 +333,19 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case WM_KILLFOCUS:
       if (data->CaretOn) SpinEndEdit(data);
+      UpdateFocusLook(data, 0);
       break;
+    case WM_SETFOCUS:
+      UpdateFocusLook(data, FocusLookShown(window));
+      break;
+    case WM_UPDATEUISTATE: {
+      LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      UpdateFocusLook(data, FocusLookShown(window));
+      return result;
+    }
+    case WM_GETDLGCODE:
+      // The arrows step the value or move the caret, and digits are typed.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
     case WM_CHAR:
       return OnEditMessage(data, message, wParam, lParam);

@@ -2,8 +2,10 @@
 // an integer between a minimum and a maximum, shown in a text field on the
 // left, with an up and a down arrow stacked on the right. A click on an arrow
 // steps the value by one within the range and holding it repeats the step; a
-// click in the field edits the number in place (spin_edit.h). The spinner
-// notifies nobody; its owner reads the value with CSPM_GETVALUE.
+// click in the field edits the number in place (spin_edit.h). With the focus
+// and not editing, the Up and Down keys step the value as the arrows do; the
+// focus is shown as a dotted frame round the field. The spinner notifies
+// nobody; its owner reads the value with CSPM_GETVALUE.
 #ifndef QUENDREL_CONTROLS_CUST_SPINNER_H
 #define QUENDREL_CONTROLS_CUST_SPINNER_H
 
@@ -62,6 +64,7 @@ typedef struct CustSpinnerData {
   int Selecting;          // nonzero: a drag in the field is selecting, mouse captured
   int Emptied;            // nonzero: an edit left no number; the field shows nothing
                           // and Value is Min until the next digit or the end of editing
+  int FocusShown;         // nonzero: has the focus and shows it
 } CustSpinnerData;
 
 // Registers kCustSpinnerClassName: style 0, arrow cursor, no background
@@ -80,7 +83,7 @@ RECT SpinTextRect(const RECT *client);
 RECT SpinUpRect(const RECT *client);
 RECT SpinDownRect(const RECT *client);
 // Paints the whole spinner into dc, laid out in client, in the disabled look
-// when disabled is nonzero.
+// when disabled is nonzero, with the focus frame when FocusShown is set.
 void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, int disabled);
 
 #endif

@@ -397,6 +397,84 @@ TEST_F(CustSpinnerTest, EditingStartsInTheFieldAndEndsAtAStepOrFocusLoss) {
   EXPECT_EQ(6, Value(spinner));
 }
 
+// With the focus and not editing, Up and Down step the value as the arrows
+// do, within the range; while editing they are editing's, which leaves them.
+TEST_F(CustSpinnerTest, UpAndDownStepTheFocusedSpinnerWhenNotEditing) {
+  HWND spinner = AddSpinner(0, 3, 1);
+  CustSpinnerData *data = Data(spinner);
+  SetFocus(spinner);
+  struct Case {
+    WPARAM Key;
+    int Value;
+  };
+  const Case cases[] = {{VK_UP, 2}, {VK_UP, 3}, {VK_UP, 3}, {VK_DOWN, 2},
+                        {VK_DOWN, 1}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_UP, 1}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(0, SendMessageA(spinner, WM_KEYDOWN, c.Key, 1));
+    EXPECT_EQ(c.Value, Value(spinner)) << "after key " << c.Key;
+  }
+  EXPECT_EQ(0, data->UpPressed + data->DownPressed) << "no pressed look";
+  EXPECT_EQ(0u, data->RepeatTimer);
+  EXPECT_EQ((LRESULT)(DLGC_WANTARROWS | DLGC_WANTCHARS),
+            SendMessageA(spinner, WM_GETDLGCODE, 0, 0));
+  // The field shows the new number at once: inside the focus frame the
+  // screen is what the paint routine makes of the value.
+  TestCanvas shown(kWidth, kHeight, 0), expected(kWidth, kHeight, 0);
+  HDC dc = GetDC(spinner);
+  BitBlt(shown.Dc, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+  ReleaseDC(spinner, dc);
+  RECT client = {0, 0, kWidth, kHeight};
+  PaintCustSpinner(data, expected.Dc, &client, 0);
+  int differing = 0;
+  for (int y = 1; y < kHeight - 1; y++)
+    for (int x = 1; x < kWidth - kSpinArrowWidth - 1; x++)
+      differing += shown.At(x, y) != expected.At(x, y);
+  EXPECT_EQ(0, differing);
+  data->Value = 0;
+  PaintCustSpinner(data, expected.Dc, &client, 0);
+  data->Value = 1;
+  differing = 0;
+  for (int y = 1; y < kHeight - 1; y++)
+    for (int x = 1; x < kWidth - kSpinArrowWidth - 1; x++)
+      differing += shown.At(x, y) != expected.At(x, y);
+  EXPECT_GT(differing, 0) << "another number looks otherwise";
+
+  Press(spinner, kOnText);
+  Release(spinner, kOnText);
+  ASSERT_EQ(1, data->CaretOn);
+  SendMessageA(spinner, WM_KEYDOWN, VK_UP, 1);
+  EXPECT_EQ(1, Value(spinner)) << "editing takes no step";
+  // Others keys, and a disabled spinner, take no step.
+  SetFocus(host_.Parent());
+  SetFocus(spinner);
+  SendMessageA(spinner, WM_KEYDOWN, VK_RIGHT, 1);
+  SendMessageA(spinner, WM_KEYDOWN, VK_PRIOR, 1);
+  EXPECT_EQ(1, Value(spinner));
+  EnableWindow(spinner, FALSE);
+  SendMessageA(spinner, WM_KEYDOWN, VK_UP, 1);
+  EXPECT_EQ(1, Value(spinner));
+}
+
+// The focus shows as a dotted frame round the field, and goes with it. (The
+// window's keyboard cues, which can hide it, are tested with the slider.)
+TEST_F(CustSpinnerTest, TheFocusIsShownRoundTheField) {
+  HWND spinner = AddSpinner(0, 3, 1);
+  auto dotted = [&]() {
+    int marks = 0;
+    for (int y = 0; y < kHeight; y++) marks += ClientPixel(spinner, 24, y) != RGB(200, 200, 255);
+    return marks;
+  };
+  EXPECT_EQ(0, dotted());
+  SetFocus(spinner);
+  EXPECT_EQ(1, Data(spinner)->FocusShown);
+  EXPECT_GE(dotted(), kHeight / 2 - 1);
+  EXPECT_EQ(RGB(200, 200, 255), ClientPixel(spinner, 23, 10)) << "one pixel wide";
+  EXPECT_EQ(RGB(240, 240, 210), ClientPixel(spinner, 28, 3)) << "the arrows keep their look";
+  SetFocus(host_.Parent());
+  EXPECT_EQ(0, Data(spinner)->FocusShown);
+  EXPECT_EQ(0, dotted());
+}
+
 // Through the system's own mouse input: a click on the up arrow steps an
 // enabled spinner and nothing reaches a disabled one, which is drawn grey.
 TEST_F(CustSpinnerTest, TheRealMouseStepsAnEnabledSpinnerOnly) {
