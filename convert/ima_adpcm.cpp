@@ -1,5 +1,7 @@
 #include "ima_adpcm.h"
 
+#include <vector>
+
 #include "sound_codec.h"
 
 namespace {
@@ -14,11 +16,6 @@ const int kSteps[IMA_ADPCM_LAST_INDEX + 1] = {
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 const int kIndexMoves[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
-
-// Frames at the start of a block over which each of the 89 step indexes is
-// tried for its header: by then the index has adapted to the sound, and the
-// choice no longer matters.
-const int kIndexSearchFrames = 32;
 
 inline int Clip16(int value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
 inline int ClipIndex(int index) { return index < 0 ? 0 : index > IMA_ADPCM_LAST_INDEX ? IMA_ADPCM_LAST_INDEX : index; }
@@ -49,104 +46,209 @@ inline void Apply(Channel *channel, int nibble) {
 
 inline long long Squared(int value) { return (long long)value * value; }
 
-// The nibble whose sample lies nearest target. Only nibbles of the sign of
-// the move need be tried: one of the other sign has the same effect on the
-// index and lands farther away.
-inline int NearestNibble(const Channel &channel, int target, long long *error) {
-  const int sign = target < channel.Predictor ? 8 : 0;
-  int best = sign;
-  long long bestError = Squared(target - Reconstructed(channel, sign));
-  for (int magnitude = 1; magnitude < 8; ++magnitude) {
-    long long e = Squared(target - Reconstructed(channel, sign | magnitude));
-    if (e < bestError) {
-      bestError = e;
-      best = sign | magnitude;
+// The differences each nibble's magnitude moves the predictor by, per
+// index: the decoder's sums of the step's parts, worked out once.
+struct DifferenceTable {
+  int Values[IMA_ADPCM_LAST_INDEX + 1][8];
+  DifferenceTable() {
+    for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) {
+      for (int magnitude = 0; magnitude < 8; ++magnitude) Values[index][magnitude] = Difference(kSteps[index], magnitude);
     }
   }
-  *error = bestError;
-  return best;
+};
+const DifferenceTable kDifferences;
+
+// A path through the block the search keeps: the decoder's state after it,
+// the squared error it has collected, and how it got there (the slot of the
+// path it continues, one frame before, and its last nibble).
+struct Path {
+  int Predictor;
+  int Index;
+  long long Cost;
+  int Parent;
+  int Nibble;
+};
+
+// The search keeps the kSearchWidth paths of least error at each frame
+// (two that reach the same state are one), and tries from each the nibbles
+// of the sign of the move: a nibble of the other sign changes the index
+// alike and lands farther away (but where the predictor is on the target). Over a block's first kOpeningFrames frames
+// it keeps one path for every start index, so that the header's index is
+// chosen once the sound has shown what it needs. Measured on tones, sweeps,
+// drums and a buzz: 8 paths get about two thirds of what keeping every path
+// would, at a tenth of its time; trying both signs gains nothing.
+const int kSearchWidth = 8;
+const int kOpeningFrames = 8;
+const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
+// The table of states seen at one frame: 2^kSeenBits slots, more than
+// twice the candidates looked at.
+const int kSeenBits = 9;
+// A candidate's sort key: its error, then (for the same error) the larger
+// step index first, as it can follow what comes more quickly, then its
+// place, so that the choice never depends on the order of a sort. The error
+// is held to 45 bits (2^32 a frame, 2^48 a block at most): paths that bad
+// are never kept over better ones.
+const int kCandidateBits = 11;  // 16 x 89 candidates at most
+const int kIndexBits = 7;
+const uint64_t kLargestCost = (1ull << 45) - 1;
+inline uint64_t CostPart(long long cost) { return (uint64_t)cost < kLargestCost ? (uint64_t)cost : kLargestCost; }
+inline uint64_t Key(long long cost, int index, int place) {
+  return CostPart(cost) << (kIndexBits + kCandidateBits) | (uint64_t)(IMA_ADPCM_LAST_INDEX - index) << kCandidateBits |
+         (uint64_t)place;
 }
 
-// The nibble for target that, with the best nibble for the sample after it
-// (next), leaves the least squared error over both: a small nibble now can
-// leave the step too small to follow a jump.
-inline int LookaheadNibble(const Channel &channel, int target, int next) {
-  const int sign = target < channel.Predictor ? 8 : 0;
-  int best = sign;
-  long long bestError = -1;
-  for (int magnitude = 0; magnitude < 8; ++magnitude) {
-    Channel after = channel;
-    int nibble = sign | magnitude;
-    long long e = Squared(target - Reconstructed(after, nibble));
-    if (bestError >= 0 && e >= bestError) continue;
-    Apply(&after, nibble);
-    long long nextError;
-    NearestNibble(after, next, &nextError);
-    e += nextError;
-    if (bestError < 0 || e < bestError) {
-      bestError = e;
-      best = nibble;
+// The cheapest candidates of one frame, sorted by their keys. Only the cheapest twice the width are held: with that
+// many to choose from, the width distinct states are found among them but
+// for a rare few.
+struct Cheapest {
+  uint64_t Keys[2 * kMaxWidth];
+  int Count;
+  int Limit;
+  // Holds the candidate when it is among the cheapest so far.
+  void Offer(uint64_t key) {
+    if (Count == Limit) {
+      if (key >= Keys[Count - 1]) return;
+      --Count;
     }
+    int at = Count++;
+    while (at > 0 && Keys[at - 1] > key) {
+      Keys[at] = Keys[at - 1];
+      --at;
+    }
+    Keys[at] = key;
   }
-  return best;
-}
+  // The error a candidate must not pass to be held.
+  uint64_t Bound() const { return Count == Limit ? Keys[Count - 1] >> (kIndexBits + kCandidateBits) : ~0ull; }
+};
 
-// The header's step index for a block that starts with the sample at
-// samples[0] and goes on with count - 1 more, stride apart.
-int BestStartIndex(const int16_t *samples, size_t count, int stride) {
-  const size_t tried = count < (size_t)kIndexSearchFrames ? count : (size_t)kIndexSearchFrames;
-  int best = 0;
-  long long bestError = -1;
-  for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) {
-    Channel channel = {samples[0], index};
-    long long total = 0;
-    for (size_t k = 1; k < tried && (bestError < 0 || total < bestError); ++k) {
-      long long e;
-      Apply(&channel, NearestNibble(channel, samples[k * (size_t)stride], &e));
-      total += e;
+// Moves the width cheapest held candidates, two of the same state counted
+// once, to kept, cheapest first; returns how many there are.
+int KeepCheapest(const Path *candidates, const Cheapest &cheapest, int width, Path *kept, uint32_t *seen,
+                 uint32_t stamp) {
+  int taken = 0;
+  for (int i = 0; i < cheapest.Count && taken < width; ++i) {
+    const Path &path = candidates[cheapest.Keys[i] & ((1u << kCandidateBits) - 1)];
+    // A state is its predictor and index: 16 + 7 bits.
+    const uint32_t state = (uint32_t)(path.Predictor + 32768) << 7 | (uint32_t)path.Index;
+    uint32_t slot = (state * 2654435761u) >> (32 - kSeenBits);
+    int repeated = 0;
+    while (seen[2 * slot] == stamp) {
+      if (seen[2 * slot + 1] == state) {
+        repeated = 1;
+        break;
+      }
+      slot = (slot + 1) & ((1u << kSeenBits) - 1);
     }
-    if (bestError < 0 || total < bestError) {
-      bestError = total;
-      best = index;
-    }
+    if (repeated) continue;
+    seen[2 * slot] = stamp;
+    seen[2 * slot + 1] = state;
+    kept[taken++] = path;
   }
-  return best;
+  return taken;
 }
 
 inline void PutNibble(uint8_t *group, int position, int nibble) {
-  if (position & 1) group[position >> 1] |= (uint8_t)(nibble << 4);
-  else group[position >> 1] = (uint8_t)nibble;
+  uint8_t *byte = group + (position >> 1);
+  *byte = position & 1 ? (uint8_t)((*byte & 0x0F) | (nibble << 4)) : (uint8_t)((*byte & 0xF0) | nibble);
+}
+
+// The encoder's scratch, kept from block to block: per frame of a block, the
+// kept paths' nibbles and the slots of their parents.
+struct Search {
+  std::vector<uint8_t> Nibbles;
+  std::vector<uint8_t> Parents;
+  std::vector<int> Targets;
+  std::vector<uint32_t> Seen = std::vector<uint32_t>(2u << kSeenBits, 0);  // stamp and state per slot
+  uint32_t Stamp = 0;                                                       // the frame's mark in Seen
+};
+
+// One channel of a block: the frames at own, stride apart, count of them
+// (1 .. per block), into the block at out. The header's sample is the first
+// frame; the search starts from all 89 step indexes and follows the paths of
+// least squared error to the end of the last group, whose padding after the
+// last frame aims at the last sample.
+void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, uint8_t *out, Search *search) {
+  const size_t steps = (count - 1 + 7) / 8 * 8;
+  const int stride = kMaxWidth;
+  search->Targets.resize(steps + 1);
+  for (size_t k = 0; k <= steps; ++k) search->Targets[k] = own[(k < count ? k : count - 1) * (size_t)channels];
+  search->Nibbles.resize((steps + 1) * (size_t)stride);
+  search->Parents.resize((steps + 1) * (size_t)stride);
+
+  Path candidates[(IMA_ADPCM_LAST_INDEX + 1) * 16];
+  Path current[IMA_ADPCM_LAST_INDEX + 1];
+  int currentCount = IMA_ADPCM_LAST_INDEX + 1;
+  for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) current[index] = Path{own[0], index, 0, 0, 0};
+  for (size_t k = 1; k <= steps; ++k) {
+    const int target = search->Targets[k];
+    int count = 0;
+    Cheapest cheapest;
+    cheapest.Count = 0;
+    const int width = k <= (size_t)kOpeningFrames ? kMaxWidth : kSearchWidth;
+    cheapest.Limit = 2 * width;
+    // The paths come cheapest first, and a nibble's error grows with its
+    // distance from the nearest one's on either side: the search stops where
+    // nothing further can be held.
+    for (int p = 0; p < currentCount && CostPart(current[p].Cost) <= cheapest.Bound(); ++p) {
+      const Path &from = current[p];
+      const int *differences = kDifferences.Values[from.Index];
+      // On the sound's level both signs are tried: at the end of the range
+      // the nibble that pushes past it is held there, and lets the step grow.
+      const int firstSign = target < from.Predictor ? 8 : 0;
+      const int lastSign = target == from.Predictor ? 8 : firstSign;
+      for (int sign = firstSign; sign <= lastSign; sign += 8) {
+        const int distance = sign ? from.Predictor - target : target - from.Predictor;
+        int nearest = 0;
+        while (nearest < 7 && differences[nearest + 1] <= distance) ++nearest;
+        if (nearest < 7 && differences[nearest + 1] - distance < distance - differences[nearest]) ++nearest;
+        for (int direction = -1; direction <= 1; direction += 2) {
+          for (int magnitude = direction < 0 ? nearest : nearest + 1; magnitude >= 0 && magnitude < 8;
+               magnitude += direction) {
+            const int predictor =
+                Clip16(sign ? from.Predictor - differences[magnitude] : from.Predictor + differences[magnitude]);
+            const long long cost = from.Cost + Squared(target - predictor);
+            if (CostPart(cost) > cheapest.Bound()) break;
+            const int index = ClipIndex(from.Index + kIndexMoves[magnitude]);
+            candidates[count] = Path{predictor, index, cost, p, sign | magnitude};
+            cheapest.Offer(Key(cost, index, count));
+            ++count;
+          }
+        }
+      }
+    }
+    if (++search->Stamp == 0) {
+      search->Seen.assign(search->Seen.size(), 0);
+      search->Stamp = 1;
+    }
+    const int kept = KeepCheapest(candidates, cheapest, width, current, search->Seen.data(), search->Stamp);
+    uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
+    uint8_t *parents = &search->Parents[k * (size_t)stride];
+    for (int j = 0; j < kept; ++j) {
+      nibbles[j] = (uint8_t)current[j].Nibble;
+      parents[j] = (uint8_t)current[j].Parent;
+    }
+    currentCount = kept;
+  }
+
+  // Back from the best path's end: its nibbles and the index it started at.
+  int slot = 0;
+  for (size_t k = steps; k >= 1; --k) {
+    const size_t frame = k - 1;
+    uint8_t *group = out + 4 * channels + (frame / 8 * (size_t)channels + (size_t)channel) * 4;
+    PutNibble(group, (int)(frame % 8), search->Nibbles[k * (size_t)stride + (size_t)slot]);
+    slot = search->Parents[k * (size_t)stride + (size_t)slot];
+  }
+  // With no frame after the header the index does not matter: 0.
+  uint8_t *header = out + 4 * channel;
+  header[0] = (uint8_t)(own[0] & 0xFF);
+  header[1] = (uint8_t)((own[0] >> 8) & 0xFF);
+  header[2] = (uint8_t)(steps ? slot : 0);
+  header[3] = 0;
 }
 
 // One block of frames frames (1 .. per block) at out.
-void EncodeBlock(const int16_t *samples, size_t frames, int channels, uint8_t *out) {
-  const size_t groups = (frames - 1 + 7) / 8;
-  for (int c = 0; c < channels; ++c) {
-    const int16_t *own = samples + c;
-    Channel channel = {own[0], BestStartIndex(own, frames, channels)};
-    uint8_t *header = out + 4 * c;
-    header[0] = (uint8_t)(own[0] & 0xFF);
-    header[1] = (uint8_t)((own[0] >> 8) & 0xFF);
-    header[2] = (uint8_t)channel.Index;
-    header[3] = 0;
-    for (size_t g = 0; g < groups; ++g) {
-      uint8_t *group = out + 4 * channels + (g * (size_t)channels + (size_t)c) * 4;
-      for (int position = 0; position < 8; ++position) {
-        // The padding after the last frame holds the last sample again.
-        size_t frame = 1 + 8 * g + (size_t)position;
-        int target = own[(frame < frames ? frame : frames - 1) * (size_t)channels];
-        int nibble;
-        if (frame + 1 < frames) {
-          nibble = LookaheadNibble(channel, target, own[(frame + 1) * (size_t)channels]);
-        } else {
-          long long e;
-          nibble = NearestNibble(channel, target, &e);
-        }
-        Apply(&channel, nibble);
-        PutNibble(group, position, nibble);
-      }
-    }
-  }
+void EncodeBlock(const int16_t *samples, size_t frames, int channels, uint8_t *out, Search *search) {
+  for (int c = 0; c < channels; ++c) EncodeChannel(samples + c, frames, channels, c, out, search);
 }
 
 inline int LoadS16(const uint8_t *p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
@@ -166,9 +268,10 @@ int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index) {
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out) {
   const size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
   if (perBlock == 0) return;
+  Search search;
   for (size_t first = 0; first < frames; first += perBlock) {
     size_t count = frames - first < perBlock ? frames - first : perBlock;
-    EncodeBlock(samples + first * (size_t)channels, count, channels, out);
+    EncodeBlock(samples + first * (size_t)channels, count, channels, out, &search);
     out += blockBytes;
   }
 }

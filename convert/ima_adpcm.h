@@ -18,8 +18,10 @@ int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index);
 // Encodes frames interleaved samples of channels (1 or 2) channels into
 // EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, channels, 4, frames, blockBytes)
 // bytes at out; blockBytes must give ImaAdpcmFramesPerBlock nonzero.
-// Each block's step index is the one, of all 89, that follows the block's
-// start best; each nibble is chosen with a look at the sample after it.
+// Each block's nibbles and header index come from a search over the paths
+// the decoder can take through the block, kept to those of least squared
+// error, so the decoded sound lies as close to the input as the search can
+// find; the padding after the last frame aims at the last sample.
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out);
 
 // The frames whose bytes lie within bytes bytes of data of that layout; 0
