@@ -1,0 +1,47 @@
+// libFuzzer target: quendrel-cli's reading of any bytes as the Open command
+// reads them, then as a float file where the reader refuses it, and the
+// widening of what it calls a wide input. Beyond the sanitizers' checks, a
+// float file's samples lie inside the file and the widened record holds
+// every frame of the original.
+#include <stdint.h>
+#include <string.h>
+
+#include "sound_data.h"
+#include "wav_reader.h"
+#include "wide_input.h"
+
+volatile long long SampleSink;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size > 1 << 20) return 0;
+  BYTE *image = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size + 1);
+  if (!image) return 0;
+  if (size) memcpy(image, data, size);
+  SoundData sound;
+  memset(&sound, 0, sizeof sound);
+  sound.FileImage = image;
+  int code = ParseWave(&sound, (DWORD)size);
+  if (code == WAVREAD_UNSUPPORTED) {
+    memset(&sound, 0, sizeof sound);
+    sound.FileImage = image;
+    if (ParseFloatWave(&sound, (DWORD)size)) {
+      code = WAVREAD_OK;
+      if ((size_t)sound.DataOffset + sound.DataSize > size) __builtin_trap();
+      if (sound.nChannels < 1 || sound.nChannels > 8) __builtin_trap();
+    }
+  }
+  if (code == WAVREAD_OK && IsSoundValid(&sound) && IsWideInput(&sound)) {
+    SoundData widened;
+    memset(&widened, 0, sizeof widened);
+    if (WidenOriginal(&sound, &widened)) {
+      if (widened.wBitsPerSample != 24 || widened.MarkerEnd != widened.NumSamples - 1) __builtin_trap();
+      long long sum = 0;
+      for (LONG frame = 0; frame < widened.NumSamples; ++frame)
+        for (int channel = 0; channel < widened.nChannels; ++channel) sum += GetSample(&widened, channel, frame);
+      SampleSink = sum;
+      FreeSoundData(&widened);
+    }
+  }
+  GlobalFree(image);
+  return 0;
+}
