@@ -95,6 +95,7 @@ void TranslateAndDispatch(MSG *message, HACCEL accelerators) {
   // The accelerators belong to the main window, wherever the focus is: the
   // message's own window may be a child that would drop the command.
   if (MainWindow != nullptr && TranslateAcceleratorA(MainWindow, accelerators, message)) return;
+  if (MixerPanelKey(message)) return;
   TranslateMessage(message);
   DispatchMessageA(message);
 }

@@ -21,8 +21,9 @@ std::string FirstCommandLineArgument(const char *commandLine);
 // Opens the file the command line names, as File > Open would, in the shown
 // main window; nothing when it names none.
 void OpenCommandLineFile(HWND window, const char *commandLine);
-// Gives one message to the accelerators for the main window and, when they
-// do not take it, translates and dispatches it.
+// Gives one message to the accelerators for the main window, then to the
+// mixer panel's keyboard navigation and, when neither takes it, translates
+// and dispatches it.
 void TranslateAndDispatch(MSG *message, HACCEL accelerators);
 // What the message loop returns when GetMessage itself fails.
 constexpr int MESSAGE_LOOP_FAILED = 1;

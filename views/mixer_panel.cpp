@@ -144,7 +144,131 @@ void OnMixButton() {
   SendMessageA(MainWindow, WM_COMMAND, channels == 2 ? IDM_MIX_STEREO : IDM_MIX_MONO, 0);
 }
 
+// Keyboard navigation. The controls were made fader first in each strip, so
+// their z-order is not the reading order: the stops are listed here instead.
+constexpr int kStopCount = 3 * MIX_STRIP_COUNT + 3;
+
+struct TabStops {
+  HWND Windows[kStopCount];
+};
+
+bool IsBitButton(HWND window) {
+  return window != nullptr && (window == Mixer8BitButton || window == Mixer16BitButton);
+}
+
+// The bit buttons are one stop, which lands on the checked one unless it is
+// disabled.
+HWND BitStop() {
+  HWND checked = SendMessageA(Mixer16BitButton, BM_GETCHECK, 0, 0) == BST_CHECKED
+                     ? Mixer16BitButton
+                     : Mixer8BitButton;
+  HWND other = checked == Mixer8BitButton ? Mixer16BitButton : Mixer8BitButton;
+  return IsWindowEnabled(checked) ? checked : other;
+}
+
+TabStops ReadingOrder() {
+  TabStops stops = {};
+  int n = 0;
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    stops.Windows[n++] = MixerInSpinners[i];
+    stops.Windows[n++] = MixerFaders[i];
+    stops.Windows[n++] = MixerOutSpinners[i];
+  }
+  stops.Windows[n++] = MixerChannelSpinner;
+  stops.Windows[n++] = BitStop();
+  stops.Windows[n++] = MixerMixButton;
+  return stops;
+}
+
+bool CanTakeFocus(HWND window) {
+  return window != nullptr && IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
+// The stop after (or before) the one holding from, skipping those that cannot
+// take the focus; from -1 starts before the first (after the last).
+HWND NextStop(int from, bool backward) {
+  TabStops stops = ReadingOrder();
+  int at = from;
+  for (int step = 0; step < kStopCount; step++) {
+    if (backward) {
+      at = at <= 0 ? kStopCount - 1 : at - 1;
+    } else {
+      at = at >= kStopCount - 1 ? 0 : at + 1;
+    }
+    if (CanTakeFocus(stops.Windows[at])) return stops.Windows[at];
+  }
+  return nullptr;
+}
+
+int StopIndex(HWND window) {
+  if (IsBitButton(window)) window = BitStop();
+  TabStops stops = ReadingOrder();
+  for (int i = 0; i < kStopCount; i++) {
+    if (stops.Windows[i] == window) return i;
+  }
+  return -1;
+}
+
+bool IsHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Focus moved by the keyboard shows where it is, also where the system hides
+// focus marks until the keyboard is used.
+void FocusByKeyboard(HWND window) {
+  SendMessageA(MainWindow, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  SetFocus(window);
+}
+
+int OnTabKey(HWND target) {
+  if (IsHeld(VK_CONTROL) || IsHeld(VK_MENU)) return 0;
+  bool backward = IsHeld(VK_SHIFT);
+  int from;
+  if (target == MainWindow) {
+    from = -1;
+  } else if (IsChild(MixerPanelWindow, target)) {
+    from = StopIndex(target);
+    if (from < 0) return 0;
+  } else {
+    return 0;
+  }
+  if (from < 0 && backward) from = 0;  // before the first, stepping back: the last
+  HWND next = NextStop(from, backward);
+  if (next == nullptr) return 0;
+  FocusByKeyboard(next);
+  return 1;
+}
+
+// Up and Left to "8 bit", Down and Right to "16 bit", when it is enabled;
+// the button reached is checked, as a radio group's arrows do.
+int OnBitArrow(HWND target, WPARAM key) {
+  HWND next = key == VK_UP || key == VK_LEFT ? Mixer8BitButton : Mixer16BitButton;
+  if (next != target && IsWindowEnabled(next)) {
+    FocusByKeyboard(next);
+    SendMessageA(Mixer8BitButton, BM_SETCHECK, next == Mixer8BitButton ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(Mixer16BitButton, BM_SETCHECK, next == Mixer16BitButton ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  return 1;
+}
+
 }  // namespace
+
+int MixerPanelKey(const MSG *message) {
+  if (message->message != WM_KEYDOWN || MixerPanelWindow == nullptr) return 0;
+  HWND target = message->hwnd;
+  switch (message->wParam) {
+    case VK_TAB:
+      return OnTabKey(target);
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+      return IsBitButton(target) ? OnBitArrow(target, message->wParam) : 0;
+    case VK_RETURN:
+      if (target != MixerMixButton || !IsWindowEnabled(target)) return 0;
+      OnMixButton();
+      return 1;
+  }
+  return 0;
+}
 
 LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -37,6 +37,17 @@ ATOM RegisterMixerWindowClass(HINSTANCE instance);
 // background, so their text stands on the grey panel.
 LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The keyboard's way through the panel, for the message loop to call with
+// each message before it is translated. Tab and Shift+Tab move the focus
+// through the controls in reading order, strip by strip (input spinner,
+// fader, output spinner), then the channel-count spinner, the bit buttons
+// (one stop, on the checked one) and Mix, round again after the last, over
+// disabled controls; Tab with the focus on the main window itself enters the
+// panel at its first control (Shift+Tab at its last). The arrows move
+// between the bit buttons and check the one they reach; Enter on Mix mixes.
+// Returns nonzero when it took the message, which then goes no further.
+int MixerPanelKey(const MSG *message);
+
 // 8 when "8 bit" is checked, else 16.
 int GetMixBits();
 // The eight strips' fader positions and channels, disabled strips too.

@@ -276,4 +276,186 @@ TEST_F(MixerPanelTest, LabelsAndBitButtonsDrawTheirTextStraightOnTheGreyPanel) {
   EXPECT_GT(black, 10);
 }
 
+// The panel as the program holds it once a stereo 16-bit file is open:
+// strips 0 and 1 in use, the others disabled.
+class MixerPanelKeyboardTest : public MixerPanelTest {
+ protected:
+  void SetUp() override {
+    MixerPanelTest::SetUp();
+    MixerPanelWindow = panel_;
+    for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+      EnableWindow(MixerFaders[i], i < 2);
+      EnableWindow(MixerInSpinners[i], i < 2);
+      EnableWindow(MixerOutSpinners[i], i < 2);
+    }
+    SetForegroundWindow(host_->Parent());
+    SetFocus(host_->Parent());
+  }
+  void TearDown() override {
+    HoldShift(false);
+    MixerPanelWindow = nullptr;
+    MixerPanelTest::TearDown();
+  }
+  static void HoldShift(bool held) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  // A key pressed where the focus is, taken as the program's message loop
+  // takes it: the panel's navigation first, else translated and dispatched.
+  static void Press(WPARAM key, bool shift = false) {
+    HoldShift(shift);
+    PostMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (MixerPanelKey(&message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    HoldShift(false);
+  }
+  static std::string Name(HWND window) {
+    for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+      if (window == MixerInSpinners[i]) return "in" + std::to_string(i);
+      if (window == MixerFaders[i]) return "fader" + std::to_string(i);
+      if (window == MixerOutSpinners[i]) return "out" + std::to_string(i);
+    }
+    if (window == MixerChannelSpinner) return "channels";
+    if (window == Mixer8BitButton) return "8 bit";
+    if (window == Mixer16BitButton) return "16 bit";
+    if (window == MixerMixButton) return "Mix";
+    return "other";
+  }
+};
+
+// Tab from the main window enters the panel at its first control and goes
+// on in reading order, over the disabled strips, round again after Mix;
+// Shift+Tab goes back the same way.
+TEST_F(MixerPanelKeyboardTest, TabAndShiftTabFollowTheReadingOrder) {
+  const std::vector<std::string> order = {"in0",     "fader0", "out0",  "in1", "fader1",
+                                          "out1",    "channels", "8 bit", "Mix", "in0"};
+  std::vector<std::string> forward;
+  for (size_t i = 0; i < order.size(); i++) {
+    Press(VK_TAB);
+    forward.push_back(Name(GetFocus()));
+  }
+  EXPECT_EQ(order, forward);
+
+  SetFocus(host_->Parent());
+  std::vector<std::string> backward;
+  for (size_t i = 0; i < order.size(); i++) {
+    Press(VK_TAB, true);
+    backward.push_back(Name(GetFocus()));
+  }
+  const std::vector<std::string> reversed = {"Mix",  "8 bit", "channels", "out1", "fader1",
+                                             "in1",  "out0",  "fader0",   "in0",  "Mix"};
+  EXPECT_EQ(reversed, backward);
+  EXPECT_TRUE(CommandsSent().empty());
+
+  // With every strip in use the order runs through all eight.
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    EnableWindow(MixerFaders[i], TRUE);
+    EnableWindow(MixerInSpinners[i], TRUE);
+    EnableWindow(MixerOutSpinners[i], TRUE);
+  }
+  SetFocus(MixerOutSpinners[6]);
+  Press(VK_TAB);
+  EXPECT_EQ("in7", Name(GetFocus()));
+  Press(VK_TAB);
+  EXPECT_EQ("fader7", Name(GetFocus()));
+}
+
+// Where the focus is shows: the spinners' and faders' dotted frames, the
+// buttons' own focus marks.
+TEST_F(MixerPanelKeyboardTest, TheFocusIsShownWhereverTabTakesIt) {
+  Press(VK_TAB);
+  const CustSpinnerData *spinner =
+      (const CustSpinnerData *)GetWindowLongPtrA(MixerInSpinners[0], 0);
+  EXPECT_EQ(1, spinner->FocusShown);
+  Press(VK_TAB);
+  EXPECT_EQ(0, spinner->FocusShown);
+  EXPECT_EQ(1, ((const CustSliderData *)GetWindowLongPtrA(MixerFaders[0], 0))->FocusShown);
+  SetFocus(MixerChannelSpinner);
+  Press(VK_TAB);
+  EXPECT_TRUE(SendMessageA(Mixer8BitButton, BM_GETSTATE, 0, 0) & BST_FOCUS);
+  Press(VK_TAB);
+  EXPECT_TRUE(SendMessageA(MixerMixButton, BM_GETSTATE, 0, 0) & BST_FOCUS);
+}
+
+// The bit buttons are one stop, on the checked one; the arrows move between
+// them and check the one they reach, never onto a disabled one.
+TEST_F(MixerPanelKeyboardTest, TheArrowsChooseBetweenTheBitButtons) {
+  SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
+  SetFocus(MixerChannelSpinner);
+  Press(VK_TAB);
+  EXPECT_EQ("16 bit", Name(GetFocus()));
+  Press(VK_TAB, true);
+  EXPECT_EQ("channels", Name(GetFocus()));
+  Press(VK_TAB);
+  struct Step {
+    WPARAM Key;
+    const char *Focus;
+    int Bits;
+  };
+  const Step steps[] = {{VK_UP, "8 bit", 8},    {VK_UP, "8 bit", 8},   {VK_DOWN, "16 bit", 16},
+                        {VK_LEFT, "8 bit", 8},  {VK_RIGHT, "16 bit", 16}};
+  for (const Step &step : steps) {
+    Press(step.Key);
+    EXPECT_EQ(step.Focus, Name(GetFocus())) << "key " << step.Key;
+    EXPECT_EQ(step.Bits, GetMixBits()) << "key " << step.Key;
+  }
+  Press(VK_TAB);
+  EXPECT_EQ("Mix", Name(GetFocus()));
+  // An 8-bit file greys "16 bit": the arrows stay on "8 bit".
+  SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
+  EnableWindow(Mixer16BitButton, FALSE);
+  SetFocus(Mixer8BitButton);
+  Press(VK_DOWN);
+  EXPECT_EQ("8 bit", Name(GetFocus()));
+  EXPECT_EQ(8, GetMixBits());
+  EXPECT_TRUE(CommandsSent().empty());
+}
+
+// Enter on Mix mixes as a click does; Enter elsewhere and Space on Mix as a
+// button takes it.
+TEST_F(MixerPanelKeyboardTest, EnterOnMixMixes) {
+  SendMessageA(MixerChannelSpinner, CSPM_SETVALUE, 2, 0);
+  SetFocus(MixerMixButton);
+  Press(VK_RETURN);
+  EXPECT_EQ(std::vector<int>{IDM_MIX_STEREO}, CommandsSent());
+  Press(VK_SPACE);
+  EXPECT_EQ(std::vector<int>{IDM_MIX_STEREO}, CommandsSent()) << "Space presses the button";
+  SetFocus(MixerChannelSpinner);
+  Press(VK_RETURN);
+  SetFocus(Mixer8BitButton);
+  Press(VK_RETURN);
+  EXPECT_TRUE(CommandsSent().empty());
+}
+
+// A fader and a spinner reached by Tab take their keys, and the mix reads
+// what they were set to.
+TEST_F(MixerPanelKeyboardTest, TheKeysSetAStripForTheMix) {
+  Press(VK_TAB);   // in0
+  Press(VK_UP);
+  Press(VK_TAB);   // fader0
+  Press(VK_NEXT);
+  Press(VK_DOWN);
+  Press(VK_TAB);   // out0
+  Press(VK_UP);
+  Press(VK_TAB);   // in1
+  Press(VK_TAB);   // fader1
+  Press(VK_END);
+  MixStrip strips[MIX_STRIP_COUNT];
+  GetMixStrips(strips);
+  EXPECT_EQ(1, strips[0].InChannel);
+  EXPECT_EQ(89, strips[0].FaderPos);
+  EXPECT_EQ(1, strips[0].OutChannel);
+  EXPECT_EQ(0, strips[1].FaderPos);
+  EXPECT_EQ(100, strips[2].FaderPos);
+}
+
 }  // namespace
