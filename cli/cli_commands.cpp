@@ -9,6 +9,7 @@
 #include "conversion_chain.h"
 #include "decoder_header.h"
 #include "encoded_sound.h"
+#include "encoded_wav_writer.h"
 #include "fit_rate.h"
 #include "info_text.h"
 #include "input_image.h"
@@ -144,7 +145,7 @@ int WriteCJob(HANDLE file, const char *path, void *context) {
 
 int WriteWavJob(HANDLE file, const char *, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteWaveToHandle(file, job->Mix);
+  return job->Encoded ? WriteEncodedWaveToHandle(file, job->Encoded) : WriteWaveToHandle(file, job->Mix);
 }
 
 // "could not write PATH: reason", the reason left out where the system gave
@@ -239,7 +240,7 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
     // Standard output is written as it is, the header saved beside it.
     HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
     int streamed = 0;
-    if (!isC) streamed = WriteWaveToHandle(stream, sound);
+    if (!isC) streamed = encoded ? WriteEncodedWaveToHandle(stream, encoded) : WriteWaveToHandle(stream, sound);
     else if (encoded) streamed = WriteTargetCSourceToHandle(stream, options->OutputPath, encoded, &job.Target);
     else streamed = WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations);
     if (streamed) streamed = SaveHeader(&job);
@@ -407,8 +408,11 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
       !EncodeSection(options, &converted, &encoded, err))
     return CLI_EXIT_FILE;
   SoundData sound = RecordOverPcm(&mixHeader, &encoded);
-  const int forTarget = options->Command == CLI_COMMAND_C && UsesTargetWriter(options);
-  int result = WriteOutputs(options, &sound, forTarget ? &encoded : nullptr, err);
+  // The codecs' writers take the encoded bytes; PCM otherwise goes through
+  // today's writers over its record.
+  const int encodedWriter = options->Command == CLI_COMMAND_C ? UsesTargetWriter(options)
+                                                               : options->Codec != SOUND_CODEC_PCM;
+  int result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err);
   FreeEncodedSound(&encoded);
   return result;
 }
@@ -551,12 +555,6 @@ int RunExport(const CliOptions *options, FILE *err) {
   return result;
 }
 
-// The first option given whose conversion this build cannot do yet, or null.
-const char *UnbuiltOption(const CliOptions *options) {
-  if (options->Codec != SOUND_CODEC_PCM && options->Command == CLI_COMMAND_WAV) return "--codec";
-  return nullptr;
-}
-
 }  // namespace
 
 int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err) {
@@ -573,10 +571,6 @@ int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *
       return UsageError(err, error);
     default:
       break;
-  }
-  if (const char *unbuilt = UnbuiltOption(&options)) {
-    snprintf(error, sizeof error, "%s is not available in this build yet", unbuilt);
-    return UsageError(err, error);
   }
   if (options.Command == CLI_COMMAND_INFO) return RunInfo(&options, out, err);
   if (options.Command == CLI_COMMAND_C) {

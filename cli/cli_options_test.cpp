@@ -152,20 +152,6 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
   }
 }
 
-// Until their conversions are built, the new options are refused by name,
-// never ignored.
-TEST(CliOptionsTest, OptionsNotBuiltYetAreRefusedByName) {
-  const std::vector<std::string> runs[] = {{"wav", "a.wav", "-o", "x.wav", "--codec", "ulaw"}};
-  const char *const names[] = {"--codec"};
-  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
-    CliRun run = RunQuendrelCli(runs[i]);
-    EXPECT_EQ(CLI_EXIT_USAGE, run.Code) << names[i];
-    EXPECT_EQ(std::string("quendrel-cli: ") + names[i] +
-                  " is not available in this build yet\nTry 'quendrel-cli --help' for more information.\n",
-              run.Err);
-  }
-}
-
 TEST(CliOptionsTest, HelpAndVersionGoToStandardOutput) {
   const std::vector<std::string> helps[] = {{"--help"}, {"-h"}, {"c", "a.wav", "--help"}};
   for (const std::vector<std::string> &args : helps) {
