@@ -247,17 +247,28 @@ void DrawWaveform(HDC dc, const SoundData *sound, const GraphWalk &walk, int cha
   }
 }
 
-// A marker outside the view is not drawn.
+// A marker is a red line with a dark edge on either side, where the edge
+// lies inside the lane; the edges are drawn first, so that two markers side
+// by side both show their red. A marker outside the view is not drawn.
 void DrawMarkers(HDC dc, const GraphWindowData *data, const GraphGeometry *geometry,
                  const RECT *inner) {
   const SoundData *sound = data->Sound;
-  HGDIOBJ old = SelectObject(dc, data->MarkerPen);
   const LONG markers[2] = {sound->MarkerStart, sound->MarkerEnd};
-  for (LONG marker : markers) {
-    if (marker < geometry->First || marker - geometry->First >= geometry->Shown) continue;
-    int x = GraphFrameX(geometry, marker);
-    MoveToEx(dc, x, inner->top, nullptr);
-    LineTo(dc, x, inner->bottom);
+  int xs[2], count = 0;
+  for (LONG marker : markers)
+    if (marker >= geometry->First && marker - geometry->First < geometry->Shown)
+      xs[count++] = GraphFrameX(geometry, marker);
+  HGDIOBJ old = SelectObject(dc, data->MarkerEdgePen);
+  for (int i = 0; i < count; i++)
+    for (int edge : {xs[i] - 1, xs[i] + 1}) {
+      if (edge < geometry->Left || edge >= geometry->Right) continue;
+      MoveToEx(dc, edge, inner->top, nullptr);
+      LineTo(dc, edge, inner->bottom);
+    }
+  SelectObject(dc, data->MarkerPen);
+  for (int i = 0; i < count; i++) {
+    MoveToEx(dc, xs[i], inner->top, nullptr);
+    LineTo(dc, xs[i], inner->bottom);
   }
   SelectObject(dc, old);
 }

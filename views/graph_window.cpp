@@ -32,10 +32,12 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   data->BandColor = GRAPH_BAND_COLOR;
   data->ShadowColor = GRAPH_SHADOW_COLOR;
   data->MarkerColor = GRAPH_MARKER_COLOR;
+  data->MarkerEdgeColor = GRAPH_MARKER_EDGE_COLOR;
   data->HighlightPen = CreatePen(PS_SOLID, 1, data->HighlightColor);
   data->BandPen = CreatePen(PS_SOLID, 1, data->BandColor);
   data->ShadowPen = CreatePen(PS_SOLID, 1, data->ShadowColor);
   data->MarkerPen = CreatePen(PS_SOLID, 1, data->MarkerColor);
+  data->MarkerEdgePen = CreatePen(PS_SOLID, 1, data->MarkerEdgeColor);
   SetWindowTextA(window, create->lpszName);
   SetWindowLongPtrA(window, 0, (LONG_PTR)data);
   return 1;
@@ -82,12 +84,13 @@ void OnPrintClient(GraphWindowData *data, HDC dc) {
   PaintGraph(dc, &client, &client, data);
 }
 
-// The two columns x0 - 1 and x0, over the client area's full height.
+// The three columns of a marker at x0, its red line and its dark edges,
+// over the client area's full height.
 void InvalidateStrip(HWND window, int x0) {
   RECT client, strip;
   GetClientRect(window, &client);
   strip.left = x0 - 1;
-  strip.right = x0 + 1;
+  strip.right = x0 + 2;
   strip.top = client.top;
   strip.bottom = client.bottom;
   InvalidateRect(window, &strip, TRUE);
@@ -227,7 +230,8 @@ void OnCaptureChanged(GraphWindowData *data, HWND gainer) {
 void OnNcDestroy(HWND window, GraphWindowData *data) {
   SetWindowLongPtrA(window, 0, 0);
   if (data == nullptr) return;
-  const HPEN pens[] = {data->HighlightPen, data->BandPen, data->ShadowPen, data->MarkerPen};
+  const HPEN pens[] = {data->HighlightPen, data->BandPen, data->ShadowPen, data->MarkerPen,
+                       data->MarkerEdgePen};
   for (HPEN pen : pens)
     if (pen != nullptr) DeleteObject(pen);
   free(data);

@@ -29,6 +29,9 @@ constexpr COLORREF GRAPH_HIGHLIGHT_COLOR = RGB(255, 255, 255);
 constexpr COLORREF GRAPH_BAND_COLOR = RGB(128, 128, 255);
 constexpr COLORREF GRAPH_SHADOW_COLOR = RGB(0, 0, 255);
 constexpr COLORREF GRAPH_MARKER_COLOR = RGB(255, 0, 0);
+// A marker's red line has a one-pixel edge of this on either side inside the
+// lane, so that it stands out over channel 1's red waveform too.
+constexpr COLORREF GRAPH_MARKER_EDGE_COLOR = RGB(0, 0, 0);
 
 // One per graph window, in extra word 0.
 struct GraphWindowData {
@@ -39,10 +42,12 @@ struct GraphWindowData {
   COLORREF BandColor;       // the bevel's middle rings: light blue
   COLORREF ShadowColor;     // outer bottom and right of the bevel: blue
   COLORREF MarkerColor;     // the two marker lines: red
+  COLORREF MarkerEdgeColor; // the dark edges either side of a marker line: black
   HPEN HighlightPen;        // solid, 1 pixel, of HighlightColor
   HPEN BandPen;             // solid, 1 pixel, of BandColor
   HPEN ShadowPen;           // solid, 1 pixel, of ShadowColor
   HPEN MarkerPen;           // solid, 1 pixel, of MarkerColor
+  HPEN MarkerEdgePen;       // solid, 1 pixel, of MarkerEdgeColor
 };
 
 // Registers GraphClassName: arrow cursor, BackgroundBrush, 4 extra bytes.

@@ -143,6 +143,7 @@ TEST_F(GraphWindowTest, StoresTheSoundAndTheMarkerModeWithoutRepainting) {
   EXPECT_EQ(RGB(128, 128, 255), data->BandColor);
   EXPECT_EQ(RGB(0, 0, 255), data->ShadowColor);
   EXPECT_EQ(RGB(255, 0, 0), data->MarkerColor);
+  EXPECT_EQ(RGB(0, 0, 0), data->MarkerEdgeColor);
 
   TestSound sound(1, 16, 10);
   EXPECT_EQ(0, SendMessageA(graph, GWM_SETSOUND, 99, (LPARAM)&sound.Sound));
@@ -247,6 +248,12 @@ TEST_F(GraphWindowTest, MarkersAreRedLinesThroughTheLaneInsidesOnlyWhenOn) {
       }
       if (markersOn) {
         EXPECT_NE(RGB(255, 0, 0), canvas.At(14, bottom)) << "end point drawn";
+        // A dark edge either side of each line inside the lane, none on the
+        // bevel: over channel 1's red silence too.
+        for (int y = top; y < bottom; y++) {
+          for (int x : {13, 15, 102}) ASSERT_EQ(RGB(0, 0, 0), canvas.At(x, y)) << x << "," << y;
+          ASSERT_NE(RGB(0, 0, 0), canvas.At(104, y)) << y;
+        }
       }
     }
     DestroyWindow(graph);
@@ -372,13 +379,13 @@ TEST_F(GraphWindowTest, AMoveRepaintsTheOldAndNewMarkerStripsAndTheInformationWi
     MouseStep Step;
     std::vector<int> Invalid;  // among columns 0 to 107
   } cases[] = {
-      {"start 200 to 300", 1000, {WM_LBUTTONDOWN, 34}, {23, 24, 33, 34}},
-      {"end 800 to 700", 1000, {WM_RBUTTONDOWN, 74}, {73, 74, 83, 84}},
+      {"start 200 to 300", 1000, {WM_LBUTTONDOWN, 34}, {23, 24, 25, 33, 34, 35}},
+      {"end 800 to 700", 1000, {WM_RBUTTONDOWN, 74}, {73, 74, 75, 83, 84, 85}},
       // Frames 10 columns apart: the new line lies at its frame's x, 34, not
       // under the mouse at 37.
-      {"sparse frames", 10, {WM_LBUTTONDOWN, 37}, {23, 24, 33, 34}},
+      {"sparse frames", 10, {WM_LBUTTONDOWN, 37}, {23, 24, 25, 33, 34, 35}},
       {"end past the right edge lies on the last frame", 10, {WM_RBUTTONDOWN, 150},
-       {93, 94}},
+       {93, 94, 95}},
       {"nothing moves, the information window is still repainted", 1000, {WM_MOUSEMOVE, 50}, {}},
   };
   std::vector<int> columns;

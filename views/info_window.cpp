@@ -32,6 +32,24 @@ void FormatTagLine(char *text, const SoundData *shown) {
   snprintf(text, INFO_TEXT_CAPACITY, "Format %d (%s)", (int)shown->wFormatTag, name);
 }
 
+// The markers, the section's length in seconds, and the view both graphs
+// show when they are zoomed, as the graphs cut it to the mix.
+void MarkerLine(char *text, const SoundData *mix) {
+  long long selected = (long long)mix->MarkerEnd - mix->MarkerStart + 1;
+  int used = snprintf(text, INFO_TEXT_CAPACITY, "Markers: %d, %d - No. of samples selected: %d",
+                      (int)mix->MarkerStart, (int)mix->MarkerEnd, (int)selected);
+  if (used > 0 && used < INFO_TEXT_CAPACITY && mix->nSamplesPerSec > 0)
+    used += snprintf(text + used, INFO_TEXT_CAPACITY - used, " (%.3f s)",
+                     (double)selected / mix->nSamplesPerSec);
+  LONG frames = mix->NumSamples;
+  if (used > 0 && used < INFO_TEXT_CAPACITY && GraphViewFrames > 0 && GraphViewFrames < frames) {
+    LONG first = GraphViewFirst, last = frames - GraphViewFrames;
+    first = first < 0 ? 0 : first > last ? last : first;
+    snprintf(text + used, INFO_TEXT_CAPACITY - used, " - Shown: %d to %d", (int)first,
+             (int)(first + GraphViewFrames - 1));
+  }
+}
+
 void DrawColumn(HDC dc, int x, int top, int lineHeight, const InfoLines *lines, int column) {
   int y = top;
   int i;
@@ -107,9 +125,7 @@ void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *li
            (int)shown->nSamplesPerSec);
   if (mix->SampleData) {
     NextLine(lines, 0)[0] = '\0';
-    snprintf(NextLine(lines, 0), INFO_TEXT_CAPACITY,
-             "Markers: %d, %d - No. of samples selected: %d", (int)mix->MarkerStart,
-             (int)mix->MarkerEnd, (int)(mix->MarkerEnd - mix->MarkerStart + 1));
+    MarkerLine(NextLine(lines, 0), mix);
   }
 
   snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Ave bytes per sec %d",

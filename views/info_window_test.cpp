@@ -62,13 +62,39 @@ TEST(FormatInfoLines, TheMarkerLineReportsTheMixUnderEitherSelection) {
     Column column = ColumnOf(lines, 0);
     ASSERT_EQ(6u, column.size());
     EXPECT_EQ("", column[4]);
-    EXPECT_EQ("Markers: 0, 999 - No. of samples selected: 1000", column[5]);
+    EXPECT_EQ("Markers: 0, 999 - No. of samples selected: 1000 (0.045 s)", column[5]);
   }
   mix.MarkerStart = 250;
   mix.MarkerEnd = 250;
   InfoLines lines;
   FormatInfoLines(&original, &mix, &lines);
-  EXPECT_STREQ("Markers: 250, 250 - No. of samples selected: 1", lines.Text[0][5]);
+  EXPECT_STREQ("Markers: 250, 250 - No. of samples selected: 1 (0.000 s)", lines.Text[0][5]);
+}
+
+TEST(FormatInfoLines, TheMarkerLineAddsTheSecondsAndTheViewWhenZoomed) {
+  SoundData original = PcmStereo();
+  SoundData mix = PcmStereo();
+  mix.MarkerStart = 100;
+  mix.MarkerEnd = 22149;  // 22050 frames at 22050 Hz
+  struct Case {
+    LONG First, Frames;
+    const char *Line;
+  } cases[] = {
+      {0, 0, "Markers: 100, 22149 - No. of samples selected: 22050 (1.000 s)"},
+      {300, 400, "Markers: 100, 22149 - No. of samples selected: 22050 (1.000 s) - Shown: 300 to 699"},
+      // As the graphs cut the view to the mix: moved back inside it, or whole.
+      {900, 400, "Markers: 100, 22149 - No. of samples selected: 22050 (1.000 s) - Shown: 600 to 999"},
+      {0, 1000, "Markers: 100, 22149 - No. of samples selected: 22050 (1.000 s)"},
+  };
+  for (const Case &c : cases) {
+    GraphViewFirst = c.First;
+    GraphViewFrames = c.Frames;
+    InfoLines lines;
+    FormatInfoLines(&original, &mix, &lines);
+    EXPECT_STREQ(c.Line, lines.Text[0][5]) << c.First << ", " << c.Frames;
+  }
+  GraphViewFirst = 0;
+  GraphViewFrames = 0;
 }
 
 TEST(FormatInfoLines, ExtensibleFormats) {

@@ -61,7 +61,8 @@ EOF
   xdo mouseup 1 || fail "could not release the start"
   graph_start=$(graph_frame_at "$dragged" "$w")
   graph_end=$(graph_frame_at "$end" "$w")
-  local line="Markers: $graph_start, $graph_end - No. of samples selected: $((graph_end - graph_start + 1))"
+  local selected=$((graph_end - graph_start + 1))
+  local line="Markers: $graph_start, $graph_end - No. of samples selected: $selected ($(awk -v n=$selected 'BEGIN { printf "%.3f", n / 11025 }') s)"
   echo "e2e: the mix's graph is $w pixels wide; expecting '$line'"
 
   # Four lines, an empty one, then the markers.

@@ -66,16 +66,21 @@ EOF
 # nothing under them. The screen may lag behind the program's painting for a
 # moment, so the lines are read again for up to 10 seconds.
 info_column2_x=300
+# The seconds the information window gives n frames at a rate: three decimals.
+seconds_of() { awk -v n="$1" -v rate="$2" 'BEGIN { printf "%.3f", n / rate }'; }
+
 expect_info() {
-  local deadline=$((SECONDS + 10)) line column x out text
+  local deadline=$((SECONDS + 10)) line column x out text first_lines
   while :; do
-    line=0 column=1 x=0 out=
+    line=0 column=1 x=0 out= first_lines=0
     for text in "$@" --; do
       if [ "$text" = -- ]; then
-        # Nothing under the column's last line (the window holds six).
-        [ $line -ge 6 ] || out=$(timeout 20 wine "$text_probe_exe" line $line "" $x </dev/null 2>&1) ||
+        # Nothing under the column's last line (the window holds six), unless
+        # a long line of the first column runs on there.
+        [ $line -ge 6 ] || { [ $column = 2 ] && [ $line -lt $first_lines ]; } ||
+          out=$(timeout 20 wine "$text_probe_exe" line $line "" $x </dev/null 2>&1) ||
           { out="line $line of column $column is not empty: $out"; break; }
-        line=0 column=2 x=$info_column2_x out=
+        first_lines=$line line=0 column=2 x=$info_column2_x out=
         continue
       fi
       out=$(timeout 20 wine "$text_probe_exe" line $line "$text" $x </dev/null 2>&1) ||
@@ -201,12 +206,12 @@ mix_settings=(--stereo --bits 16 --fader "0=$fader0" --fader "2=$fader2" --fader
 
 # The fresh mix's markers span it; the Mix button of the information
 # window shows the mix's own fields.
-expect_info "${original_lines[@]}" "" "Markers: 0, 599 - No. of samples selected: 600" "${original_column2[@]}"
+expect_info "${original_lines[@]}" "" "Markers: 0, 599 - No. of samples selected: 600 (0.054 s)" "${original_column2[@]}"
 click_control BUTTON 20001
 mix_lines=("Data size 2400" "Extended PCM format" "Num channels 2" "Samples per sec 11025" "")
 mix_column2=(-- "Ave bytes per sec 44100" "Block align 4" "Bits per sample 16, container size 16"
   "Data offset 44" "No. Samples 600")
-expect_info "${mix_lines[@]}" "Markers: 0, 599 - No. of samples selected: 600" "${mix_column2[@]}"
+expect_info "${mix_lines[@]}" "Markers: 0, 599 - No. of samples selected: 600 (0.054 s)" "${mix_column2[@]}"
 
 # Mark a section: the left button pressed near frame 100 and dragged to
 # about frame 150 sets the start, the right button pressed near frame 500
@@ -220,7 +225,7 @@ read_markers
 [ "$marker_start" -gt 100 ] && [ "$marker_start" -lt 200 ] && [ "$marker_end" -gt 350 ] &&
   [ "$marker_end" -lt 450 ] || fail "the drags left the markers at $marker_start and $marker_end"
 expect_info "${mix_lines[@]}" \
-  "Markers: $marker_start, $marker_end - No. of samples selected: $((marker_end - marker_start + 1))" \
+  "Markers: $marker_start, $marker_end - No. of samples selected: $((marker_end - marker_start + 1)) ($(seconds_of $((marker_end - marker_start + 1)) 11025) s)" \
   "${mix_column2[@]}"
 echo "road: section marked from frame $marker_start to $marker_end"
 

@@ -2,8 +2,10 @@
 // in a 1000-pixel-wide window: the real window's full repaint, the painter
 // into a memory bitmap, the plain polyline through every frame into a memory
 // bitmap beside them, and the repaint after one marker move (the two strips
-// it invalidates), for a drag step and for a jump across the window. Run by
-// hand under Wine on a display (scripts/wine-env.sh gives one):
+// it invalidates), for a drag step and for a jump across the window; then the
+// full repaint and the marker moves again in zoomed views, from a tenth of
+// the sound down to the deepest zoom. Run by hand under Wine on a display
+// (scripts/wine-env.sh gives one):
 //
 //   wine build/win/views/bench/graph_bench.exe [minutes]
 //
@@ -59,6 +61,36 @@ void FillSamples(SoundData *sound) {
       samples[2 * f + c] = (short)value;
     }
   }
+}
+
+// A drag: the start marker one column on at a time. A jump: from one side
+// of the window to the other and back.
+void MeasureMarkerMoves(HWND graph) {
+  std::vector<double> steps, jumps;
+  SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100));
+  UpdateWindow(graph);
+  for (int x = 201; x < 260; x++) {
+    double begin = Now();
+    SendMessageA(graph, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 100));
+    UpdateWindow(graph);
+    steps.push_back(Now() - begin);
+  }
+  SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(260, 100));
+  UpdateWindow(graph);
+  for (int i = 0; i < 10; i++) {
+    int x = i % 2 ? 150 : 850;
+    double begin = Now();
+    SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 100));
+    SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(x, 100));
+    UpdateWindow(graph);
+    jumps.push_back(Now() - begin);
+  }
+  printf("  repaint after a one-column drag: %8.3f ms (median of %u, worst %.3f)\n",
+         1000 * Median(steps), (unsigned)steps.size(),
+         1000 * *std::max_element(steps.begin(), steps.end()));
+  printf("  repaint after a jump across:     %8.3f ms (median of %u, worst %.3f)\n",
+         1000 * Median(jumps), (unsigned)jumps.size(),
+         1000 * *std::max_element(jumps.begin(), jumps.end()));
 }
 
 }  // namespace
@@ -120,37 +152,34 @@ int main(int argc, char **argv) {
   GdiFlush();
   double polyline = Now() - start;
 
-  // A drag: the start marker one column on at a time. A jump: from one side
-  // of the window to the other and back.
-  std::vector<double> steps, jumps;
-  SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100));
-  UpdateWindow(graph);
-  for (int x = 201; x < 260; x++) {
-    double begin = Now();
-    SendMessageA(graph, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 100));
-    UpdateWindow(graph);
-    steps.push_back(Now() - begin);
-  }
-  SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(260, 100));
-  UpdateWindow(graph);
-  for (int i = 0; i < 10; i++) {
-    int x = i % 2 ? 150 : 850;
-    double begin = Now();
-    SendMessageA(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 100));
-    SendMessageA(graph, WM_LBUTTONUP, 0, MAKELPARAM(x, 100));
-    UpdateWindow(graph);
-    jumps.push_back(Now() - begin);
-  }
-
   double fast = Median(memory);
   printf("polyline through every frame:      %8.1f ms (once)\n", 1000 * polyline);
   printf("polyline / painter:                %8.1f x\n", polyline / fast);
-  printf("repaint after a one-column drag:   %8.3f ms (median of %u, worst %.3f)\n",
-         1000 * Median(steps), (unsigned)steps.size(),
-         1000 * *std::max_element(steps.begin(), steps.end()));
-  printf("repaint after a jump across:       %8.3f ms (median of %u, worst %.3f)\n",
-         1000 * Median(jumps), (unsigned)jumps.size(),
-         1000 * *std::max_element(jumps.begin(), jumps.end()));
+  MeasureMarkerMoves(graph);
+
+  // Zoomed views about the middle of the sound, both markers outside them
+  // until the drag brings the start marker in.
+  const LONG views[] = {frames / 10, frames / 1000, kWidth * 10, kWidth, kWidth / 16};
+  for (LONG shown : views) {
+    mix.MarkerStart = frames / 10;
+    mix.MarkerEnd = frames - frames / 10;
+    GraphViewFirst = frames / 2 - shown / 2;
+    GraphViewFrames = shown;
+    InvalidateRect(graph, nullptr, TRUE);
+    UpdateWindow(graph);
+    std::vector<double> zoomed;
+    for (int i = 0; i < 5; i++) {
+      double start = Now();
+      InvalidateRect(graph, nullptr, TRUE);
+      UpdateWindow(graph);
+      zoomed.push_back(Now() - start);
+    }
+    printf("view of %ld frames (%.4g a column):\n", (long)shown, (double)shown / (kWidth - 8));
+    printf("  full repaint of the window:      %8.1f ms (median of 5)\n", 1000 * Median(zoomed));
+    MeasureMarkerMoves(graph);
+  }
+  GraphViewFirst = 0;
+  GraphViewFrames = 0;
   DestroyWindow(graph);
   GlobalFree(block);
   return 0;

@@ -29,8 +29,19 @@ void PaintGraphPolyline(HDC dc, const RECT *client, const GraphWindowData *data)
     SelectObject(dc, old);
     RestoreDC(dc, saved);
     if (data->MarkersOn && geometry.Frames > 0) {
-      old = SelectObject(dc, data->MarkerPen);
+      // Each marker's dark edges inside the lane, then the red lines.
       const LONG markers[2] = {sound->MarkerStart, sound->MarkerEnd};
+      old = SelectObject(dc, data->MarkerEdgePen);
+      for (LONG marker : markers) {
+        if (marker < geometry.First || marker >= geometry.First + geometry.Shown) continue;
+        int x = GraphFrameX(&geometry, marker);
+        for (int edge = x - 1; edge <= x + 1; edge += 2) {
+          if (edge < inner.left || edge >= inner.right) continue;
+          MoveToEx(dc, edge, inner.top, nullptr);
+          LineTo(dc, edge, inner.bottom);
+        }
+      }
+      SelectObject(dc, data->MarkerPen);
       for (LONG marker : markers) {
         if (marker < geometry.First || marker >= geometry.First + geometry.Shown) continue;
         int x = GraphFrameX(&geometry, marker);
