@@ -62,13 +62,18 @@ std::string PartName(const SoundNames &names, size_t parts, size_t part) {
   return parts == 1 ? names.Array : names.Array + "_" + std::to_string(part);
 }
 
-// The declarator of one array and the size between its brackets.
+// The bytes of one array of the data.
+size_t PartBytes(const EncodedSound *sound, size_t parts, size_t part) {
+  if (parts == 1) return sound->Bytes;
+  const size_t first = part * kAvrPartBytes;
+  return sound->Bytes - first < kAvrPartBytes ? sound->Bytes - first : kAvrPartBytes;
+}
+
+// The size between the brackets of one array's declaration.
 std::string PartSize(const EncodedSound *sound, const SoundNames &names, size_t parts, size_t part) {
   if (sound->Bytes == 0) return "1";
   if (parts == 1) return names.Upper + "_NUM_ELEMENTS";
-  const size_t first = part * kAvrPartBytes;
-  const size_t bytes = sound->Bytes - first < kAvrPartBytes ? sound->Bytes - first : kAvrPartBytes;
-  return std::to_string(bytes);
+  return std::to_string(PartBytes(sound, parts, part));
 }
 
 const char *StorageWords(CTarget target) {
@@ -135,11 +140,7 @@ void WriteArrays(TextSink *out, const EncodedSound *sound, const TargetCOptions 
     if (sound->Bytes == 0) {
       AppendText(out, "0};// no samples\r\n");
     } else {
-      const size_t first = part * kAvrPartBytes;
-      const size_t bytes = parts == 1 ? sound->Bytes
-                           : sound->Bytes - first < kAvrPartBytes ? sound->Bytes - first
-                                                                  : kAvrPartBytes;
-      WriteByteElements(out, sound->Data + (parts == 1 ? 0 : first), bytes);
+      WriteByteElements(out, sound->Data + part * kAvrPartBytes, PartBytes(sound, parts, part));
     }
     AppendText(out, "\r\n");
   }

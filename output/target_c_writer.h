@@ -12,10 +12,13 @@
 //     line, as the window's C files; avr: PROGMEM, and data over 32767
 //     bytes split into NAME_0, NAME_1, ... of QUENDREL_PART_BYTES (16384)
 //     each, the last holding the rest; arm: 4-byte aligned;
-//   const struct quendrel_sound NAME_sound = { ... }.
+//   on avr, NAME_part_address, which gives the decoder each array's flash
+//     address (past 64 KiB too); the descriptor's data pointer is then 0;
+//   const struct quendrel_sound NAME_sound = { ... }, no loop unless the
+//     options set one.
 // The header (--header) declares the same macros, the arrays and the
-// descriptor (through a declaration of struct quendrel_sound, so that it
-// needs no decoder header of its own).
+// descriptor, with C linkage (through a declaration of struct quendrel_sound,
+// so that it needs no decoder header of its own).
 #ifndef QUENDREL_OUTPUT_TARGET_C_WRITER_H
 #define QUENDREL_OUTPUT_TARGET_C_WRITER_H
 
