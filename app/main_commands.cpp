@@ -230,6 +230,7 @@ int RunMainCommand(HWND window, int id) {
     case IDM_OPEN: OnOpenCommand(window); return 1;
     case IDM_MIX_MONO: OnMixCommand(window, 1); return 1;
     case IDM_MIX_STEREO: OnMixCommand(window, 2); return 1;
+    case IDM_MIX_PANEL: OnMixCommand(window, GetMixChannels()); return 1;
     case IDM_PLAY_ORIGINAL: OnPlayOriginalCommand(window); return 1;
     case IDM_PLAY_MIX: OnPlayMixCommand(window); return 1;
     case IDM_SAVE_WAV: OnSaveWavCommand(window); return 1;

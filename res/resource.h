@@ -15,6 +15,7 @@
 #define IDM_MIX_STEREO 32776
 #define IDM_PLAY_ORIGINAL 32777
 #define IDM_SAVE_WAV 32778
+#define IDM_MIX_PANEL 32785  // mix with the mixer panel's settings, as its Mix button does
 #define IDM_ZOOM_MARKED 32790
 #define IDM_WHOLE_SOUND 32791
 

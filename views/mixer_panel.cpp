@@ -140,8 +140,7 @@ void ForgetControls() {
 }
 
 void OnMixButton() {
-  const int channels = (int)SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0);
-  SendMessageA(MainWindow, WM_COMMAND, channels == 2 ? IDM_MIX_STEREO : IDM_MIX_MONO, 0);
+  SendMessageA(MainWindow, WM_COMMAND, GetMixChannels() == 2 ? IDM_MIX_STEREO : IDM_MIX_MONO, 0);
 }
 
 // Keyboard navigation. The controls were made fader first in each strip, so
@@ -299,6 +298,10 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 ATOM RegisterMixerWindowClass(HINSTANCE instance) {
   return RegisterViewClass(instance, MixerWndProc, 0, MixerClassName);
+}
+
+int GetMixChannels() {
+  return SendMessageA(MixerChannelSpinner, CSPM_GETVALUE, 0, 0) == 2 ? 2 : 1;
 }
 
 int GetMixBits() {

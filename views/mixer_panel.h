@@ -48,6 +48,9 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 // Returns nonzero when it took the message, which then goes no further.
 int MixerPanelKey(const MSG *message);
 
+// The channels of the mix the panel is set for: 2 when the channel-count
+// spinner shows 2, else 1.
+int GetMixChannels();
 // 8 when "8 bit" is checked, else 16.
 int GetMixBits();
 // The eight strips' fader positions and channels, disabled strips too.
