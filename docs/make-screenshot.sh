@@ -2,7 +2,8 @@
 # Takes docs/main-window.png again: starts the built Quendrel.exe on a private
 # X server, opens a generated stereo file, sets up a stereo mix on the mixer
 # panel with the mouse (window_probe.exe, built beside the program, finds the
-# controls), presses Mix and takes the picture of the main window. Then it
+# controls), presses Mix, marks a section, zooms in on it with the wheel and
+# takes the picture of the main window. Then it
 # chooses File > Save Marked Section As C Code and takes the export options
 # dialog as export-dialog.png beside the first picture. Builds nothing itself.
 #
@@ -67,12 +68,15 @@ main=$(wait_window 'Quendrel: chord.wav') || exit 1
 # then the pointer off the window, so that nothing shows the hover look.
 set_up_stereo_mix_on_panel
 # A section marked on the mix's graph: the left button sets the start, the
-# right button the end.
+# right button the end. Then two notches of the wheel in at its middle zoom
+# both graphs to the middle quarter of the sound, the markers in view.
 mix_graph_rect
-xdo mousemove --sync $((left + (right - left) * 3 / 10)) $(((top + bottom) / 2)) && xdo click 1 ||
+xdo mousemove --sync $((left + (right - left) * 4 / 10)) $(((top + bottom) / 2)) && xdo click 1 ||
   fail "could not set the start marker"
-xdo mousemove --sync $((left + (right - left) * 7 / 10)) $(((top + bottom) / 2)) && xdo click 3 ||
+xdo mousemove --sync $((left + (right - left) * 6 / 10)) $(((top + bottom) / 2)) && xdo click 3 ||
   fail "could not set the end marker"
+xdo mousemove --sync $(((left + right) / 2)) $(((top + bottom) / 2)) && xdo click 4 && sleep 0.3 &&
+  xdo click 4 || fail "could not zoom in with the wheel"
 xdo mousemove 1020 760 || fail "could not move the mouse away"
 
 # The About box comes up only once the mix command has returned; after it is
