@@ -2,9 +2,11 @@
 # after drive_window.sh and drive_panel.sh: a stereo file mixed to stereo,
 # its section marked with the real mouse on the mix's graph (a left click
 # for the start, a right click for the end, then the start marker dragged
-# with the left button), the information window's marker line read off the
-# screen, the section exported as C and the mix saved as WAV; then the C
-# file's values compared with the saved mix's frames between the markers.
+# with the left button), the graphs zoomed in with the wheel and the start
+# set again to the frame under a click there, the information window's
+# marker line read off the screen each time, the section exported as C and
+# the mix saved as WAV; then the C file's values compared with the saved
+# mix's frames between the markers.
 #
 #   graph_marker_step    while the program runs, with main set to its window
 #   graph_marker_check   once the program has ended
@@ -28,6 +30,33 @@ mix_graph_rect() {
   [ ${#a[@]} = 4 ] && [ ${#b[@]} = 4 ] || fail "the two graphs are not there"
   if [ "${a[1]}" -gt "${b[1]}" ]; then b=("${a[@]}"); fi
   left=${b[0]} top=${b[1]} right=${b[2]} bottom=${b[3]}
+}
+
+# The view both graphs show, as the window works it out: the whole sound
+# until the wheel zooms in about column x of a graph w pixels wide, halving
+# the frames in view and keeping the frame under the pointer there.
+view_first=0 view_frames=$graph_frames
+graph_zoom_in() {
+  local x=$1 w=$2 under before
+  under=$((view_first + (x - 4) * view_frames / (w - 8)))
+  view_frames=$((view_frames / 2))
+  before=$(((x - 4) * view_frames / (w - 8)))
+  view_first=$((under - before))
+  [ $view_first -ge 0 ] || view_first=0
+  [ $view_first -le $((graph_frames - view_frames)) ] || view_first=$((graph_frames - view_frames))
+}
+
+# Waits for the information window's marker line: four lines, an empty one,
+# then the markers, their seconds at 11025 Hz and what follows them.
+graph_expect_line() {
+  local markers=$1 rest=$2 selected line deadline=$((SECONDS + 10)) out
+  selected=${markers##* }
+  line="$markers ($(awk -v n="$selected" 'BEGIN { printf "%.3f", n / 11025 }') s)$rest"
+  echo "e2e: expecting '$line'"
+  until out=$(timeout 20 wine "$text_probe_exe" line 5 "$line" </dev/null 2>&1); do
+    [ $SECONDS -lt $deadline ] || fail "the information window does not show '$line': ${out//$'\r'/}"
+    sleep 0.2
+  done
 }
 
 graph_marker_step() {
@@ -61,16 +90,25 @@ EOF
   xdo mouseup 1 || fail "could not release the start"
   graph_start=$(graph_frame_at "$dragged" "$w")
   graph_end=$(graph_frame_at "$end" "$w")
-  local selected=$((graph_end - graph_start + 1))
-  local line="Markers: $graph_start, $graph_end - No. of samples selected: $selected ($(awk -v n=$selected 'BEGIN { printf "%.3f", n / 11025 }') s)"
-  echo "e2e: the mix's graph is $w pixels wide; expecting '$line'"
+  graph_expect_line "Markers: $graph_start, $graph_end - No. of samples selected: $((graph_end - graph_start + 1))" ""
 
-  # Four lines, an empty one, then the markers.
-  local deadline=$((SECONDS + 10)) out
-  until out=$(timeout 20 wine "$text_probe_exe" line 5 "$line" </dev/null 2>&1); do
-    [ $SECONDS -lt $deadline ] || fail "the information window does not show '$line': ${out//$'\r'/}"
+  # Three notches of the wheel in at the start marker: an eighth of the
+  # sound in view, a few pixels a frame. A click there sets the start to the
+  # frame under the pointer; the end marker, outside the view, stays.
+  # The pointer is still where the drag ended: a synced move there would
+  # wait for a motion that never comes.
+  local notch
+  xdo mousemove $((left + dragged)) "$y" || fail "could not point at the start"
+  for notch in 1 2 3; do
+    xdo click 4 || fail "could not turn the wheel"
+    graph_zoom_in "$dragged" "$w"
     sleep 0.2
   done
+  local precise=$((dragged + (w - 8) / 10))
+  xdo mousemove --sync $((left + precise)) "$y" && xdo click 1 || fail "could not click the start in the zoomed view"
+  graph_start=$((view_first + (precise - 4) * view_frames / (w - 8)))
+  graph_expect_line "Markers: $graph_start, $graph_end - No. of samples selected: $((graph_end - graph_start + 1))" \
+    " - Shown: $view_first to $((view_first + view_frames - 1))"
 
   keys_to "$main" alt+f c
   local options
