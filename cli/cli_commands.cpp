@@ -200,7 +200,9 @@ SoundData SectionOf(const SoundData *original, int first, int last) {
   SoundData section = *original;
   section.FileImage = nullptr;
   const LONG frames = last - first + 1;
-  if (frames > 0) section.SampleData = original->SampleData + SampleOffset(original, 0, first);
+  // Beyond 2 GiB into the file the byte offset needs more than an int.
+  if (frames > 0)
+    section.SampleData = original->SampleData + (size_t)first * BytesPerSample(original) * original->nChannels;
   section.NumSamples = frames > 0 ? frames : 0;
   section.DataSize = (DWORD)section.NumSamples * (DWORD)BytesPerSample(original) * original->nChannels;
   section.MarkerStart = 0;

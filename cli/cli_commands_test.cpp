@@ -617,60 +617,106 @@ TEST_F(CliCommandsTest, AHeaderThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
 #endif
 }
 
-// A few frames from the middle of a file of a gigabyte, read through the
-// mapped file: the same bytes as the same frames exported from a file of
-// their own.
+// Writes bytes at a 64-bit offset into an existing file.
+bool WriteAt(const std::string &path, unsigned long long offset, const std::string &bytes) {
+  FILE *file = fopen(path.c_str(), "r+b");
+  if (!file) return false;
+#ifdef _WIN32
+  bool placed = _fseeki64(file, (long long)offset, SEEK_SET) == 0;
+#else
+  bool placed = fseeko(file, (off_t)offset, SEEK_SET) == 0;
+#endif
+  bool written = placed && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && written;
+}
+
+// A sparse WAV file of the given frames (zeros but for its header and the
+// samples placed at frame at).
+bool MakeLargeWave(const std::string &path, int channels, int bits, unsigned frames, unsigned at,
+                   const std::string &samples) {
+  std::string header = PcmWave(channels, 44100, bits, "").substr(0, 44);
+  const unsigned dataSize = frames * (unsigned)(channels * bits / 8);
+  for (int k = 0; k < 4; ++k) header[40 + k] = (char)((dataSize >> (8 * k)) & 0xFF);
+  for (int k = 0; k < 4; ++k) header[4 + k] = (char)(((dataSize + 36) >> (8 * k)) & 0xFF);
+  return MakeSparseFile(path, 44ull + dataSize) && WriteAt(path, 0, header) &&
+         WriteAt(path, 44ull + (unsigned long long)at * (unsigned)(channels * bits / 8), samples);
+}
+
+// A few frames from far into a file of one and of three gigabytes, read
+// through the mapped file: the same bytes as the same frames exported from a
+// file of their own. A 32-bit build may have no room for three: it says so.
 TEST_F(CliCommandsTest, ASectionOfALargeFileGivesTheBytesOfTheSameFramesAlone) {
-  const int frames = 1 << 28;  // stereo 16-bit: 1 GiB of samples
   std::vector<int> middle;
   for (int i = 0; i < 26; ++i) middle.push_back(i * 2521 - 32768);
-  const std::string large = JoinPath(Folder, "large.wav");
-  {
-    // Sparse where the platform allows: zeros but for the header and the
-    // section.
-    const std::string header = PcmWave(2, 44100, 16, "").substr(0, 44);
-    std::string sized = header;
-    const unsigned dataSize = (unsigned)frames * 4u;
-    for (int k = 0; k < 4; ++k) sized[40 + k] = (char)((dataSize >> (8 * k)) & 0xFF);
-    for (int k = 0; k < 4; ++k) sized[4 + k] = (char)(((dataSize + 36) >> (8 * k)) & 0xFF);
-    FILE *file = fopen(large.c_str(), "wb");
-    ASSERT_NE(nullptr, file);
-    fwrite(sized.data(), 1, sized.size(), file);
-    const std::string samples = Samples16(middle);
-    ASSERT_EQ(0, fseek(file, 44 + (long)(frames / 2) * 4, SEEK_SET));
-    fwrite(samples.data(), 1, samples.size(), file);
-    ASSERT_EQ(0, fseek(file, 44 + (long)((unsigned)frames * 4u - 1), SEEK_SET));
-    fputc(0, file);
-    ASSERT_EQ(0, fclose(file));
-  }
   const std::string alone = Put("alone.wav", PcmWave(2, 44100, 16, Samples16(middle)));
-  const std::string first = std::to_string(frames / 2), last = std::to_string(frames / 2 + 12);
-  for (const std::vector<std::string> &mix : {std::vector<std::string>{"--stereo", "--bits", "16", "--separate"},
-                                              std::vector<std::string>{"--signed"}}) {
-    std::vector<std::string> fromLarge = {"c", large, "-o", JoinPath(Folder, "out.c"), "--first", first, "--last", last};
-    std::vector<std::string> fromAlone = {"c", alone, "-o", JoinPath(Folder, "sub/out.c")};
-    fromLarge.insert(fromLarge.end(), mix.begin(), mix.end());
-    fromAlone.insert(fromAlone.end(), mix.begin(), mix.end());
+  const std::string large = JoinPath(Folder, "large.wav");
+  // Stereo 16-bit: 1 GiB of samples, and 3 GiB with the section past 2 GiB.
+  for (unsigned frames : {1u << 28, 3u << 28}) {
+    const unsigned at = frames / 4 * 3;
+    ASSERT_TRUE(MakeLargeWave(large, 2, 16, frames, at, Samples16(middle))) << frames;
+    const std::string first = std::to_string(at), last = std::to_string(at + 12);
+    for (const std::vector<std::string> &mix : {std::vector<std::string>{"--stereo", "--bits", "16", "--separate"},
+                                                std::vector<std::string>{"--signed"}}) {
+      std::vector<std::string> fromLarge = {"c", large, "-o", JoinPath(Folder, "out.c"), "--first", first, "--last", last};
+      std::vector<std::string> fromAlone = {"c", alone, "-o", JoinPath(Folder, "sub/out.c")};
+      fromLarge.insert(fromLarge.end(), mix.begin(), mix.end());
+      fromAlone.insert(fromAlone.end(), mix.begin(), mix.end());
 #ifdef _WIN32
-    CreateDirectoryA(JoinPath(Folder, "sub").c_str(), NULL);
+      CreateDirectoryA(JoinPath(Folder, "sub").c_str(), NULL);
 #else
-    mkdir(JoinPath(Folder, "sub").c_str(), 0755);
+      mkdir(JoinPath(Folder, "sub").c_str(), 0755);
 #endif
-    CliRun run = RunQuendrelCli(fromLarge, kWorkedExampleEpoch);
-    ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
-    CliRun small = RunQuendrelCli(fromAlone, kWorkedExampleEpoch);
-    ASSERT_EQ(CLI_EXIT_OK, small.Code) << small.Err;
-    const std::string expected = ReadBytes(JoinPath(Folder, "sub/out.c"));
-    EXPECT_NE(std::string::npos, expected.find("* No. of samples:\t13\r\n"));
-    EXPECT_EQ(expected, ReadBytes(JoinPath(Folder, "out.c")));
-    remove(JoinPath(Folder, "sub/out.c").c_str());
+      CliRun run = RunQuendrelCli(fromLarge, kWorkedExampleEpoch);
 #ifdef _WIN32
-    RemoveDirectoryA(JoinPath(Folder, "sub").c_str());
-#else
-    rmdir(JoinPath(Folder, "sub").c_str());
+      if (frames > (1u << 28) && run.Code != CLI_EXIT_OK) {
+        EXPECT_EQ("quendrel-cli: " + large + ": Could not open the file: the file is too large for a 32-bit program\n",
+                  run.Err);
+        RemoveDirectoryA(JoinPath(Folder, "sub").c_str());
+        continue;
+      }
 #endif
+      ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err << frames;
+      CliRun small = RunQuendrelCli(fromAlone, kWorkedExampleEpoch);
+      ASSERT_EQ(CLI_EXIT_OK, small.Code) << small.Err;
+      const std::string expected = ReadBytes(JoinPath(Folder, "sub/out.c"));
+      EXPECT_NE(std::string::npos, expected.find("* No. of samples:\t13\r\n"));
+      EXPECT_EQ(expected, ReadBytes(JoinPath(Folder, "out.c"))) << frames;
+      remove(JoinPath(Folder, "sub/out.c").c_str());
+#ifdef _WIN32
+      RemoveDirectoryA(JoinPath(Folder, "sub").c_str());
+#else
+      rmdir(JoinPath(Folder, "sub").c_str());
+#endif
+    }
+    CliRun info = RunQuendrelCli({"info", large});
+    if (info.Code == CLI_EXIT_OK) {
+      EXPECT_NE(std::string::npos, info.Out.find("No. Samples " + std::to_string(frames) + "\n")) << info.Out;
+    }
+    remove(large.c_str());
   }
+}
+
+// Files whose frames a LONG cannot count, and files past RIFF's limit, are
+// refused with what is wrong.
+TEST_F(CliCommandsTest, FilesBeyondWhatCanBeCountedAreRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "files of 3 and 4 GiB do not fit a 32-bit program: ASectionOfALargeFile shows its message";
+#else
+  const std::string large = JoinPath(Folder, "large.wav");
+  // Mono 8-bit: 3 GiB of frames, one for each byte.
+  ASSERT_TRUE(MakeLargeWave(large, 1, 8, 3u << 30, 0, "\x80"));
+  CliRun run = RunQuendrelCli({"c", large, "-o", JoinPath(Folder, "out.c"), "--last", "99"});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + large + ": Error: More frames than supported\n", run.Err);
+  // One byte past 4 GiB.
+  ASSERT_TRUE(MakeSparseFile(large, 1ull << 32));
+  run = RunQuendrelCli({"info", large});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + large + ": Could not open the file: the file is larger than a WAV file can be (4 GiB)\n",
+            run.Err);
   remove(large.c_str());
+  EXPECT_EQ(std::vector<std::string>{}, ListFolder(Folder));
+#endif
 }
 
 // The faults with_save_faults.sh makes: the message gives the system's

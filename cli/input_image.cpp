@@ -8,9 +8,16 @@
 
 namespace {
 
-// As LoadFileImage: a larger input cannot be held by a 32-bit process, and
-// every offset into the image fits the reader's signed cursor.
-constexpr DWORD kLargestInput = 0x7FFFFFFEu;
+// A file is mapped up to RIFF's own limit (its size, + 1, still fits a
+// DWORD): a 64-bit process has room for any of them, a 32-bit one for what
+// its address space leaves.
+constexpr DWORD kLargestInput = 0xFFFFFFFEu;
+// A stream is read into a global block, which LoadFileImage's limit bounds:
+// every offset into it fits the reader's signed cursor.
+constexpr DWORD kLargestStream = 0x7FFFFFFEu;
+// The reasons of the files that cannot be had whole.
+const char kLargerThanRiff[] = "the file is larger than a WAV file can be (4 GiB)";
+const char kTooLargeFor32Bits[] = "the file is too large for a 32-bit program";
 // A stream is read in steps of this many bytes at first; the block doubles.
 constexpr DWORD kFirstStreamBlock = 1u << 20;
 // The head of a RIFF/WAVE file: "RIFF", its size, "WAVE".
@@ -43,12 +50,12 @@ int ReadStream(HANDLE stream, InputImage *image, char *reason) {
   }
   for (;;) {
     if (used == capacity) {
-      if (capacity > kLargestInput) {
+      if (capacity > kLargestStream) {
         GlobalFree(block);
         SetText(reason, kStreamTooLarge);
         return 0;
       }
-      DWORD larger = capacity > kLargestInput / 2 ? kLargestInput + 1 : capacity * 2;
+      DWORD larger = capacity > kLargestStream / 2 ? kLargestStream + 1 : capacity * 2;
       HGLOBAL grown = GlobalReAlloc(block, larger, GMEM_MOVEABLE);
       if (!grown) {
         LastErrorReason(reason);
@@ -66,7 +73,7 @@ int ReadStream(HANDLE stream, InputImage *image, char *reason) {
     used += read;
     if (used <= kStreamHead && !MayBeWave((const BYTE *)block, used)) break;
   }
-  if (used > kLargestInput) {
+  if (used > kLargestStream) {
     GlobalFree(block);
     SetText(reason, kStreamTooLarge);
     return 0;
@@ -96,9 +103,12 @@ int MapFile(HANDLE file, DWORD size, const char *path, InputImage *image) {
 // Reads the regular file whole, for when it cannot be mapped (an empty file,
 // or no room in the address space for the view).
 int ReadFileWhole(HANDLE file, DWORD size, InputImage *image, char *reason) {
+  // A 32-bit process that could map no view of the file has no room for a
+  // copy of it either: say so, rather than that memory ran out.
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, (SIZE_T)size + 1);
   if (!block) {
-    LastErrorReason(reason);
+    if (sizeof(void *) < 8 && size > kLargestStream / 4) SetText(reason, kTooLargeFor32Bits);
+    else LastErrorReason(reason);
     return 0;
   }
   DWORD read = 0;
@@ -132,7 +142,7 @@ int OpenInputImage(const char *path, InputImage *image, char *reason) {
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);
     if (size == INVALID_FILE_SIZE && sizeHigh == 0) LastErrorReason(reason);
-    else if (sizeHigh != 0 || size > kLargestInput) SetText(reason, "the file is larger than 2 GiB");
+    else if (sizeHigh != 0 || size > kLargestInput) SetText(reason, kLargerThanRiff);
     else ok = (size > 0 && MapFile(file, size, path, image)) || ReadFileWhole(file, size, image, reason);
   }
   CloseHandle(file);

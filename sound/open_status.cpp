@@ -10,6 +10,11 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
     // The reader has one text for everything that does not start as a RIFF
     // file, which points the user at a header that is not there at all.
     message = length == 0 ? "Error: The file is empty" : "Error: Not a RIFF file";
+  } else if (code == WAVREAD_OK && IsSoundValid(sound) &&
+             sound->DataSize / ((DWORD)BytesPerSample(sound) * sound->nChannels) > 0x7FFFFFFFu) {
+    // Frames are counted in a LONG: the reader stopped counting there, and
+    // the frames beyond could be neither marked nor reached.
+    message = "Error: More frames than supported";
   } else if (code == WAVREAD_OK && !IsSoundValid(sound)) {
     // Read without complaint, but there are no frames to mix, draw or play.
     if (sound->nChannels == 0) {

@@ -15,6 +15,11 @@ const int kTitleCapacity = 256;
 // Files this large cannot be held by a 32-bit process, and every offset into
 // a smaller image (its terminating zero included) fits a signed 32-bit cursor.
 const DWORD kLargestFile = 0x7FFFFFFEu;
+// A mapped image (quendrel-cli's, on a 64-bit system) may reach RIFF's own
+// limit. The chunks before the data must still lie within the cursor's
+// reach; the data chunk's samples may run to the image's end.
+const DWORD kLargestImage = 0xFFFFFFFEu;
+const long long kCursorLimit = 0x7FFFFFFFLL;
 
 const BYTE kPcmSubFormatTail[8] = {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -22,7 +27,7 @@ const BYTE kPcmSubFormatTail[8] = {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x7
 // (the terminating zero not counted). No field is read beyond Size.
 struct Image {
   const BYTE *Bytes;
-  LONG Size;
+  long long Size;
 };
 
 // 1 when count bytes at cursor lie within the file.
@@ -95,7 +100,10 @@ void TakeData(SoundData *sound, const Image &image, LONG bodyStart, DWORD stated
   DWORD frameBytes = (DWORD)BytesPerSample(sound) * sound->nChannels;
   // With no channels, samples narrower than a byte or no fmt chunk yet there
   // are no frames; IsSoundValid refuses such a record.
-  sound->NumSamples = frameBytes ? (LONG)(sound->DataSize / frameBytes) : 0;
+  const DWORD frames = frameBytes ? sound->DataSize / frameBytes : 0;
+  // More frames than a LONG counts (8-bit mono beyond 2 GiB) are not
+  // wrapped round: OpenStatusText refuses such a file.
+  sound->NumSamples = frames > (DWORD)kCursorLimit ? (LONG)kCursorLimit : (LONG)frames;
   sound->MarkerStart = 0;
   sound->MarkerEnd = sound->NumSamples - 1;
 }
@@ -114,9 +122,10 @@ int WalkImage(SoundData *sound, const Image &image) {
   if (!SameRiffId(sound->WaveId, "WAVE")) return WAVREAD_NOT_WAVE;
   sound->WaveFound = 1;
 
-  // The RIFF size is signed: one with its top bit set ends the walk at once,
-  // except a streaming writer's unknown size, which means the whole file.
-  long long end = (long long)sound->RiffSize + 8;
+  // The RIFF size counts as unsigned, as files of 2 to 4 GiB need it; one
+  // past the end of the file is bounded by the file as any other size is. A
+  // streaming writer's unknown size means the whole file.
+  long long end = (long long)(DWORD)sound->RiffSize + 8;
   if (IsUnknownSize((DWORD)sound->RiffSize)) end = image.Size;
   int result = WAVREAD_OK;
   while (cursor < end && !sound->DataFound) {
@@ -144,7 +153,7 @@ int WalkImage(SoundData *sound, const Image &image) {
     // The size counts as unsigned here, so that no chunk moves the cursor
     // backwards; a size that reaches past the file ends the walk.
     long long next = (long long)bodyStart + (DWORD)size + ((DWORD)size & 1u);
-    if (next > image.Size) break;
+    if (next > image.Size || next > kCursorLimit) break;
     cursor = (LONG)next;
   }
 
@@ -192,8 +201,8 @@ BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length) {
 }
 
 int ParseWave(SoundData *sound, DWORD length) {
-  if (!sound->FileImage || length > kLargestFile) return WAVREAD_NOT_RIFF;
-  Image image = {sound->FileImage, (LONG)length};
+  if (!sound->FileImage || length > kLargestImage) return WAVREAD_NOT_RIFF;
+  Image image = {sound->FileImage, (long long)length};
   return WalkImage(sound, image);
 }
 

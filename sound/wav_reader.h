@@ -42,7 +42,9 @@ void ShowFileTitle(HWND window, LPCSTR path);
 // the file (a block of LoadFileImage or a mapped view of the file): the walk
 // reads nothing beyond them. A data chunk stating more bytes than the file
 // holds gets the bytes that are there; a chunk header or a format field past
-// the end of the file ends the walk (no fmt or no data chunk found).
+// the end of the file ends the walk (no fmt or no data chunk found). An
+// image may hold up to 4 GiB - 2 bytes (RIFF's limit, for a 64-bit process);
+// its chunks before the data must begin in its first 2 GiB.
 int ParseWave(SoundData *sound, DWORD length);
 // 0 and an empty text for WAVREAD_OK, else 1 and the code's message, into a
 // buffer of READ_STATUS_TEXT_CAPACITY characters.

@@ -249,10 +249,11 @@ TEST(WavReaderMalformed, SizesThatLieOrWrap) {
     int code;
     LONG frames;  // checked when the data chunk was found
   } cases[] = {
+      // Past the file, as a file of 2 to 4 GiB has it when cut short.
       {"RIFF size with the top bit set", RiffFileWithSize(0x80000000u, Concat({fmt, Chunk("data", data)})),
-       WAVREAD_NO_FORMAT, 0},
+       WAVREAD_OK, 5},
       {"RIFF size just below 4 GiB - 1", RiffFileWithSize(0xFFFFFFFEu, Concat({fmt, Chunk("data", data)})),
-       WAVREAD_NO_FORMAT, 0},
+       WAVREAD_OK, 5},
       {"RIFF size near the signed limit", RiffFileWithSize(0x7FFFFFFFu, Concat({fmt, Chunk("data", data)})),
        WAVREAD_OK, 5},
       {"RIFF size past the file", RiffFileWithSize(100000, Concat({fmt, Chunk("data", data)})), WAVREAD_OK, 5},
