@@ -9,128 +9,55 @@
 #include <cmath>
 #include <vector>
 
+#include "resampler_cases.h"
+#include "tone_fit.h"
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
-// A sine of frequency hz and the given peak (full scale 1.0) in channel of
-// channels interleaved channels, the others silent.
-std::vector<float> Tone(size_t frames, unsigned rate, double hz, double peak, int channels = 1,
-                        int channel = 0) {
-  std::vector<float> samples(frames * (size_t)channels, 0.0f);
-  for (size_t i = 0; i < frames; i++) {
-    samples[i * (size_t)channels + (size_t)channel] = (float)(peak * std::sin(2 * PI * hz * (double)i / rate));
-  }
-  return samples;
-}
-
-std::vector<int16_t> ToSamples(const std::vector<float> &floats) {
-  std::vector<int16_t> samples(floats.size());
-  for (size_t i = 0; i < floats.size(); i++) samples[i] = (int16_t)std::lrint(floats[i] * 32768.0);
-  return samples;
-}
-
-// The sine of frequency hz that fits one channel of the middle of a sound
-// best (least squares), away from the ends where the filter rings in and
-// out, and what is left beside it: its peak and the RMS of the rest, on the
-// samples' own scale.
-struct ToneFit {
-  double Peak;
-  double RestRms;
-};
-
-template <typename Sample>
-ToneFit FitTone(const Sample *samples, size_t frames, int channels, int channel, unsigned rate, double hz) {
-  size_t first = frames / 10;
-  size_t last = frames - frames / 10;
-  double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-  for (size_t i = first; i < last; i++) {
-    double x = samples[i * (size_t)channels + (size_t)channel];
-    double s = std::sin(2 * PI * hz * (double)i / rate);
-    double c = std::cos(2 * PI * hz * (double)i / rate);
-    ss += s * s, sc += s * c, cc += c * c, xs += x * s, xc += x * c;
-  }
-  double det = ss * cc - sc * sc;
-  double a = (xs * cc - xc * sc) / det;
-  double b = (xc * ss - xs * sc) / det;
-  double rest = 0;
-  for (size_t i = first; i < last; i++) {
-    double x = samples[i * (size_t)channels + (size_t)channel];
-    double e = x - a * std::sin(2 * PI * hz * (double)i / rate) - b * std::cos(2 * PI * hz * (double)i / rate);
-    rest += e * e;
-  }
-  return {std::sqrt(a * a + b * b), std::sqrt(rest / (double)(last - first))};
-}
-
-double Db(double ratio) { return 20 * std::log10(ratio); }
-
-struct Conversion {
-  unsigned from;
-  unsigned to;
-  double hz;
-};
-
-// Tones below 90% of the lower rate's Nyquist frequency, taken up and down,
-// at the ends of the rate range and near a ratio of one. Their level stays
+// The tones below 90% of the lower rate's Nyquist frequency keep their level
 // within 0.05 dB, in the float output and in the 16-bit samples, and the
 // float output holds nothing else (no alias, image or noise) above the
 // 16-bit samples' own rounding noise, -98 dB of a full-scale tone.
 TEST(Resampler, KeepsTheLevelOfTonesBelowTheNyquistFrequency) {
-  const Conversion cases[] = {
-      {44100, 8000, 3560},    {44100, 8000, 440},      {8000, 44100, 3560},   {48000, 44100, 19800},
-      {44100, 48000, 19800},  {22050, 16000, 7190},    {192000, 1000, 445},   {1000, 192000, 445},
-      {1000, 1001, 440},      {1001, 1000, 40},        {192000, 191999, 85000}, {192000, 96000, 43000},
-      {11025, 192000, 4950},  {96000, 8000, 100},
-  };
-  const double peak = 0.5;
-  for (const Conversion &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from << " Hz to " << c.to << " Hz, a tone of " << c.hz << " Hz");
-    // Two seconds of it, or a second of the larger rates.
-    size_t frames = c.from > 50000 || c.to > 50000 ? c.from : 2 * (size_t)c.from;
-    std::vector<float> tone = Tone(frames, c.from, c.hz, peak);
-    size_t outFrames = ResampledFrames(frames, c.from, c.to);
+  for (size_t k = 0; k < PASSBAND_TONE_COUNT; k++) {
+    const ToneConversion &c = PASSBAND_TONES[k];
+    SCOPED_TRACE(testing::Message() << c.From << " Hz to " << c.To << " Hz, a tone of " << c.Hz << " Hz");
+    size_t frames = ToneFrames(c.From, c.To);
+    std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
+    size_t outFrames = ResampledFrames(frames, c.From, c.To);
     std::vector<float> floats(outFrames);
     char error[256] = "";
-    ASSERT_EQ(1, ResampleFloatSamples(tone.data(), frames, 1, c.from, c.to, floats.data(), error)) << error;
-    ToneFit fit = FitTone(floats.data(), outFrames, 1, 0, c.to, c.hz);
-    EXPECT_NEAR(0.0, Db(fit.Peak / peak), 0.05);
-    EXPECT_LT(Db(fit.RestRms / (1.0 / std::sqrt(2.0))), -98.0);
+    ASSERT_EQ(1, ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, floats.data(), error)) << error;
+    ToneFit fit = FitTone(floats.data(), outFrames, 1, 0, c.To, c.Hz);
+    EXPECT_NEAR(0.0, Decibels(fit.Peak / TONE_PEAK), 0.05);
+    EXPECT_LT(Decibels(fit.RestRms / (1.0 / std::sqrt(2.0))), -98.0);
 
     std::vector<int16_t> samples = ToSamples(tone);
-    ConvertedSound in = {samples.data(), frames, 1, c.from};
+    ConvertedSound in = {samples.data(), frames, 1, c.From};
     ConvertedSound out = {};
-    ASSERT_EQ(1, ResampleSound(&in, c.to, &out, error)) << error;
+    ASSERT_EQ(1, ResampleSound(&in, c.To, &out, error)) << error;
     ASSERT_EQ(outFrames, out.Frames);
-    EXPECT_EQ(c.to, out.Rate);
-    ToneFit fit16 = FitTone(out.Samples, out.Frames, 1, 0, c.to, c.hz);
-    EXPECT_NEAR(0.0, Db(fit16.Peak / (peak * 32768)), 0.05);
+    EXPECT_EQ(c.To, out.Rate);
+    ToneFit fit16 = FitTone(out.Samples, out.Frames, 1, 0, c.To, c.Hz);
+    EXPECT_NEAR(0.0, Decibels(fit16.Peak / (TONE_PEAK * 32768)), 0.05);
     free(out.Samples);
   }
 }
 
-// Tones above the new Nyquist frequency, just above it and far above, come
-// out at least 100 dB down, where they would fold back into the band.
+// The tones above the new Nyquist frequency, just above it and far above,
+// come out at least 100 dB down, where they would fold back into the band.
 TEST(Resampler, RemovesTonesAboveTheNewNyquistFrequency) {
-  const Conversion cases[] = {
-      {48000, 8000, 4050},   {48000, 8000, 7000},  {48000, 8000, 20000}, {44100, 22050, 11100},
-      {44100, 22050, 21000}, {192000, 1000, 505},  {192000, 1000, 600},  {192000, 1000, 90000},
-      {96000, 44100, 22100}, {96000, 44100, 40000}, {8000, 1000, 3900},
-  };
-  const double peak = 0.5;
-  for (const Conversion &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from << " Hz to " << c.to << " Hz, a tone of " << c.hz << " Hz");
-    size_t frames = c.from > 50000 ? c.from : 2 * (size_t)c.from;
-    std::vector<float> tone = Tone(frames, c.from, c.hz, peak);
-    size_t outFrames = ResampledFrames(frames, c.from, c.to);
+  for (size_t k = 0; k < STOPBAND_TONE_COUNT; k++) {
+    const ToneConversion &c = STOPBAND_TONES[k];
+    SCOPED_TRACE(testing::Message() << c.From << " Hz to " << c.To << " Hz, a tone of " << c.Hz << " Hz");
+    size_t frames = ToneFrames(c.From, c.To);
+    std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
+    size_t outFrames = ResampledFrames(frames, c.From, c.To);
     std::vector<float> floats(outFrames);
     char error[256] = "";
-    ASSERT_EQ(1, ResampleFloatSamples(tone.data(), frames, 1, c.from, c.to, floats.data(), error)) << error;
-    double sum = 0;
-    size_t first = outFrames / 10;
-    size_t last = outFrames - outFrames / 10;
-    for (size_t i = first; i < last; i++) sum += (double)floats[i] * floats[i];
-    double rms = std::sqrt(sum / (double)(last - first));
-    EXPECT_LT(Db(rms / (peak / std::sqrt(2.0))), -100.0);
+    ASSERT_EQ(1, ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, floats.data(), error)) << error;
+    double rms = MiddleRms(floats.data(), outFrames, 1, 0);
+    EXPECT_LT(Decibels(rms / (TONE_PEAK / std::sqrt(2.0))), -100.0);
   }
 }
 
@@ -138,8 +65,8 @@ TEST(Resampler, RemovesTonesAboveTheNewNyquistFrequency) {
 // takes anything of the other's.
 TEST(Resampler, ConvertsEachChannelApart) {
   const size_t frames = 48000;
-  std::vector<float> left = Tone(frames, 48000, 1000, 0.5, 2, 0);
-  std::vector<float> right = Tone(frames, 48000, 3000, 0.25, 2, 1);
+  std::vector<float> left = MakeTone(frames, 48000, 1000, 0.5, 2, 0);
+  std::vector<float> right = MakeTone(frames, 48000, 3000, 0.25, 2, 1);
   std::vector<float> both(left.size());
   for (size_t i = 0; i < both.size(); i++) both[i] = left[i] + right[i];
   std::vector<int16_t> samples = ToSamples(both);
@@ -149,8 +76,8 @@ TEST(Resampler, ConvertsEachChannelApart) {
   ASSERT_EQ(1, ResampleSound(&in, 16000, &out, error)) << error;
   ASSERT_EQ(16000u, out.Frames);
   EXPECT_EQ(2, out.Channels);
-  EXPECT_NEAR(0.0, Db(FitTone(out.Samples, out.Frames, 2, 0, 16000, 1000).Peak / 16384), 0.05);
-  EXPECT_NEAR(0.0, Db(FitTone(out.Samples, out.Frames, 2, 1, 16000, 3000).Peak / 8192), 0.05);
+  EXPECT_NEAR(0.0, Decibels(FitTone(out.Samples, out.Frames, 2, 0, 16000, 1000).Peak / 16384), 0.05);
+  EXPECT_NEAR(0.0, Decibels(FitTone(out.Samples, out.Frames, 2, 1, 16000, 3000).Peak / 8192), 0.05);
   EXPECT_LT(FitTone(out.Samples, out.Frames, 2, 0, 16000, 3000).Peak, 2.0);
   EXPECT_LT(FitTone(out.Samples, out.Frames, 2, 1, 16000, 1000).Peak, 2.0);
   free(out.Samples);

@@ -1,0 +1,220 @@
+// The measurements of the conversion benchmark (convert/bench/compare_sox.sh),
+// run by hand:
+//   convert_measure levels
+//       the resampler's levels for the tones of its tests: the level of each
+//       tone below the new Nyquist frequency, what is left beside it, and how
+//       far down each tone above it comes out;
+//   convert_measure make-wav OUT.wav SECONDS RATE
+//       a stereo 16-bit file of music-like sound (notes with overtones and
+//       decay, a bass line, a little noise), the same on every run;
+//   convert_measure ima-snr IN.wav SOX.wav SOX-DECODED.raw
+//       the SNR of IN.wav (16-bit PCM) through our IMA ADPCM encoder beside
+//       SoX's encoder (SOX.wav, which sox wrote from IN.wav), both decoded by
+//       our decoder, in blocks of SoX's size; and whether SoX's decoder
+//       (SOX-DECODED.raw, 16-bit samples) reads SoX's file as ours does.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "resampler.h"
+#include "resampler_cases.h"
+#include "sound_encoder.h"
+#include "tone_fit.h"
+#include "wav_test_files.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+int Levels() {
+  double worstLevel = 0, worstRest = -1000, worstStop = -1000;
+  printf("Tones below the new Nyquist frequency (peak %.1f of full scale):\n", TONE_PEAK);
+  printf("  %8s %8s %8s   %10s %16s\n", "from Hz", "to Hz", "tone Hz", "level dB", "rest dB of FS");
+  for (size_t k = 0; k < PASSBAND_TONE_COUNT; k++) {
+    const ToneConversion &c = PASSBAND_TONES[k];
+    size_t frames = ToneFrames(c.From, c.To);
+    std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
+    std::vector<float> out(ResampledFrames(frames, c.From, c.To));
+    char error[256] = "";
+    if (!ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, out.data(), error)) {
+      fprintf(stderr, "convert_measure: %s\n", error);
+      return 1;
+    }
+    ToneFit fit = FitTone(out.data(), out.size(), 1, 0, c.To, c.Hz);
+    double level = Decibels(fit.Peak / TONE_PEAK);
+    double rest = Decibels(fit.RestRms / (1.0 / std::sqrt(2.0)));
+    printf("  %8u %8u %8.0f   %+10.4f %16.1f\n", c.From, c.To, c.Hz, level, rest);
+    if (std::fabs(level) > std::fabs(worstLevel)) worstLevel = level;
+    if (rest > worstRest) worstRest = rest;
+  }
+  printf("Tones above the new Nyquist frequency:\n");
+  printf("  %8s %8s %8s   %10s\n", "from Hz", "to Hz", "tone Hz", "out dB");
+  for (size_t k = 0; k < STOPBAND_TONE_COUNT; k++) {
+    const ToneConversion &c = STOPBAND_TONES[k];
+    size_t frames = ToneFrames(c.From, c.To);
+    std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
+    std::vector<float> out(ResampledFrames(frames, c.From, c.To));
+    char error[256] = "";
+    if (!ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, out.data(), error)) {
+      fprintf(stderr, "convert_measure: %s\n", error);
+      return 1;
+    }
+    double down = Decibels(MiddleRms(out.data(), out.size(), 1, 0) / (TONE_PEAK / std::sqrt(2.0)));
+    printf("  %8u %8u %8.0f   %10.1f\n", c.From, c.To, c.Hz, down);
+    if (down > worstStop) worstStop = down;
+  }
+  printf("Worst: level %+.4f dB (bound 0.05), rest %.1f dB of full scale, above Nyquist %.1f dB (bound -100)\n",
+         worstLevel, worstRest, worstStop);
+  return 0;
+}
+
+int MakeWav(const char *path, double seconds, unsigned rate) {
+  size_t frames = (size_t)(seconds * rate);
+  Bytes data;
+  data.reserve(frames * 4);
+  uint32_t noise = 1;
+  // A note every quarter second from a pentatonic scale, each with three
+  // overtones and an exponential decay, panned by pitch; a bass note every
+  // second in both channels.
+  const double scale[] = {261.63, 293.66, 329.63, 392.00, 440.00, 523.25, 587.33, 659.25};
+  for (size_t i = 0; i < frames; i++) {
+    double t = (double)i / rate;
+    size_t note = (size_t)(t * 4);
+    double since = t - (double)note / 4;
+    double hz = scale[(note * 5 + note / 7) % 8] * (note % 3 == 0 ? 2 : 1);
+    double envelope = std::exp(-since * 6);
+    double voice = 0;
+    for (int h = 1; h <= 4; h++) voice += std::sin(2 * PI * hz * h * t) / (h * h);
+    double bassHz = scale[(t >= 0 ? (size_t)t : 0) % 4] / 4;
+    double bass = 0.5 * std::sin(2 * PI * bassHz * t) * std::exp(-(t - std::floor(t)) * 2);
+    double pan = (double)(note % 8) / 7;
+    noise = noise * 1664525u + 1013904223u;
+    double hiss = ((double)(noise >> 8) / (1 << 24) - 0.5) * 0.004;
+    double left = 0.45 * (voice * envelope * (1 - 0.6 * pan) + bass) + hiss;
+    double right = 0.45 * (voice * envelope * (0.4 + 0.6 * pan) + bass) - hiss;
+    for (double v : {left, right}) {
+      long s = std::lrint(v * 32767);
+      if (s > 32767) s = 32767;
+      if (s < -32768) s = -32768;
+      AppendU16(&data, (unsigned)(s & 0xFFFF));
+    }
+  }
+  Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(1, 2, rate, 16)), Chunk("data", data)}));
+  if (!WriteFileBytes(path, file)) {
+    fprintf(stderr, "convert_measure: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
+// The fmt fields and the data chunk of a WAV image, chunk by chunk.
+struct WavParts {
+  unsigned Tag, Channels, Rate, BlockAlign, Bits;
+  size_t DataOffset, DataBytes;
+};
+
+bool FindWavParts(const Bytes &bytes, WavParts *parts) {
+  memset(parts, 0, sizeof *parts);
+  bool fmt = false, data = false;
+  auto u16 = [&](size_t at) { return (unsigned)bytes[at] | (unsigned)bytes[at + 1] << 8; };
+  auto u32 = [&](size_t at) { return (size_t)u16(at) | (size_t)u16(at + 2) << 16; };
+  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0) return false;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    size_t size = u32(at + 4);
+    size_t body = at + 8;
+    if (size > bytes.size() - body) size = bytes.size() - body;
+    if (memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
+      parts->Tag = u16(body), parts->Channels = u16(body + 2), parts->Rate = (unsigned)u32(body + 4);
+      parts->BlockAlign = u16(body + 12), parts->Bits = u16(body + 14);
+      fmt = true;
+    } else if (memcmp(&bytes[at], "data", 4) == 0) {
+      parts->DataOffset = body, parts->DataBytes = size;
+      data = true;
+    }
+    at = body + size + (size & 1);
+  }
+  return fmt && data;
+}
+
+double Snr(const int16_t *reference, const int16_t *decoded, size_t samples) {
+  double signal = 0, error = 0;
+  for (size_t i = 0; i < samples; i++) {
+    double d = (double)decoded[i] - reference[i];
+    signal += (double)reference[i] * reference[i];
+    error += d * d;
+  }
+  return error == 0 ? INFINITY : 10 * std::log10(signal / error);
+}
+
+int ImaSnr(const char *inPath, const char *soxPath, const char *soxDecodedPath) {
+  Bytes inBytes = ReadFileBytes(inPath), soxBytes = ReadFileBytes(soxPath);
+  Bytes soxDecodedBytes = ReadFileBytes(soxDecodedPath);
+  WavParts in, sox;
+  if (!FindWavParts(inBytes, &in) || in.Tag != 1 || in.Bits != 16 || in.Channels < 1 || in.Channels > 2) {
+    fprintf(stderr, "convert_measure: %s is not a 16-bit PCM WAV file of 1 or 2 channels\n", inPath);
+    return 1;
+  }
+  if (!FindWavParts(soxBytes, &sox) || sox.Tag != 0x11 || sox.Channels != in.Channels) {
+    fprintf(stderr, "convert_measure: %s is not an IMA ADPCM WAV file of %u channels\n", soxPath, in.Channels);
+    return 1;
+  }
+  int channels = (int)in.Channels;
+  size_t frames = in.DataBytes / (2 * in.Channels);
+  std::vector<int16_t> samples(frames * in.Channels);
+  memcpy(samples.data(), &inBytes[in.DataOffset], samples.size() * 2);  // a little-endian host
+
+  ConvertedSound sound = {samples.data(), frames, channels, in.Rate};
+  EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, (int)sox.BlockAlign};
+  EncodedSound ours = {};
+  char error[256] = "";
+  if (!EncodeSound(&sound, &options, &ours, error)) {
+    fprintf(stderr, "convert_measure: %s\n", error);
+    return 1;
+  }
+  std::vector<int16_t> oursDecoded(samples.size());
+  size_t oursFrames = DecodeEncodedSound(&ours, 0, frames, oursDecoded.data());
+
+  // SoX fills its last block: its data holds at least the input's frames.
+  EncodedSound theirs = {&soxBytes[sox.DataOffset], sox.DataBytes, frames, in.Rate, channels, 4, 1,
+                         SOUND_CODEC_IMA_ADPCM, (int)sox.BlockAlign};
+  std::vector<int16_t> theirsDecoded(samples.size());
+  size_t theirsFrames = DecodeEncodedSound(&theirs, 0, frames, theirsDecoded.data());
+  if (oursFrames != frames || theirsFrames != frames) {
+    fprintf(stderr, "convert_measure: decoded %zu (ours) and %zu (SoX's) of %zu frames\n", oursFrames,
+            theirsFrames, frames);
+    return 1;
+  }
+  size_t agree = 0;
+  size_t soxSamples = soxDecodedBytes.size() / 2;
+  for (size_t i = 0; i < samples.size() && i < soxSamples; i++) {
+    int16_t v = (int16_t)(soxDecodedBytes[2 * i] | soxDecodedBytes[2 * i + 1] << 8);
+    if (v == theirsDecoded[i]) agree++;
+  }
+  double oursSnr = Snr(samples.data(), oursDecoded.data(), samples.size());
+  double theirsSnr = Snr(samples.data(), theirsDecoded.data(), samples.size());
+  printf("IMA ADPCM of %s (%zu frames, %d channels, %u Hz) in blocks of %u bytes:\n", inPath, frames, channels,
+         in.Rate, sox.BlockAlign);
+  printf("  SNR, our encoder:  %.2f dB (%zu bytes)\n", oursSnr, ours.Bytes);
+  printf("  SNR, SoX's encoder: %.2f dB (%zu bytes)\n", theirsSnr, sox.DataBytes);
+  printf("  ours - SoX's: %+.2f dB\n", oursSnr - theirsSnr);
+  printf("  SoX's decoder and ours agree on %zu of %zu samples of SoX's file\n", agree, samples.size());
+  FreeEncodedSound(&ours);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 2 && strcmp(argv[1], "levels") == 0) return Levels();
+  if (argc == 5 && strcmp(argv[1], "make-wav") == 0) return MakeWav(argv[2], atof(argv[3]), (unsigned)atoi(argv[4]));
+  if (argc == 5 && strcmp(argv[1], "ima-snr") == 0) return ImaSnr(argv[2], argv[3], argv[4]);
+  fprintf(stderr,
+          "Usage: convert_measure levels\n"
+          "       convert_measure make-wav OUT.wav SECONDS RATE\n"
+          "       convert_measure ima-snr IN.wav SOX.wav SOX-DECODED.raw\n");
+  return 2;
+}
