@@ -14,6 +14,26 @@ void FormatExportStatus(char *text, int capacity, const SoundData *sound) {
              (int)sound->wBitsPerSample);
 }
 
+void CentreOverOwner(HWND dialog, HWND owner) {
+  if (owner == nullptr) return;
+  RECT around, box;
+  GetWindowRect(owner, &around);
+  GetWindowRect(dialog, &box);
+  int width = box.right - box.left, height = box.bottom - box.top;
+  int x = around.left + ((around.right - around.left) - width) / 2;
+  int y = around.top + ((around.bottom - around.top) - height) / 2;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT &work = monitor.rcWork;
+    if (x + width > work.right) x = work.right - width;
+    if (y + height > work.bottom) y = work.bottom - height;
+    if (x < work.left) x = work.left;
+    if (y < work.top) y = work.top;
+  }
+  SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 namespace {
 
 void InitExportOptionsDialog(HWND dialog, ExportOptions *options) {
@@ -44,7 +64,11 @@ INT_PTR CALLBACK ExportOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
   switch (message) {
     case WM_INITDIALOG:
       InitExportOptionsDialog(dialog, (ExportOptions *)lParam);
-      return TRUE;
+      CentreOverOwner(dialog, GetWindow(dialog, GW_OWNER));
+      // The status line comes first in the tab order, but Enter and Space
+      // go on at once, as they always have: the focus starts on OK.
+      SetFocus(GetDlgItem(dialog, IDOK));
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
