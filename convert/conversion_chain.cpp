@@ -19,7 +19,12 @@ int Fail(char *error, const char *text, ConvertedSound *out) {
 void CopySection(const SoundData *mix, size_t first, size_t frames, int16_t *samples) {
   const size_t count = frames * mix->nChannels;
   const BYTE *bytes = mix->SampleData + first * mix->nChannels * 2;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The mix's bytes are the samples as this machine holds them.
+  memcpy(samples, bytes, count * sizeof(int16_t));
+#else
   for (size_t i = 0; i < count; ++i) samples[i] = (int16_t)(uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
+#endif
 }
 
 }  // namespace
@@ -107,8 +112,18 @@ int RunConversionChain(const SoundData *mix, size_t first, size_t last, const Ch
     const size_t count = keepFrames * channels;
     int numerator = 1, denominator = 1;
     NormalizingGain(samples, count, &numerator, &denominator);
-    if (numerator != denominator)
-      for (size_t i = 0; i < count; ++i) samples[i] = ScaledByFraction(samples[i], numerator, denominator);
+    if (numerator != denominator) {
+      // Every 16-bit value scaled once; a long section then costs a look-up
+      // a sample.
+      int16_t *scaled = (int16_t *)malloc(65536 * sizeof(int16_t));
+      if (!scaled) {
+        free(samples);
+        return Fail(error, "not enough memory for the conversion", out);
+      }
+      for (int v = -32768; v <= 32767; ++v) scaled[v + 32768] = ScaledByFraction((int16_t)v, numerator, denominator);
+      for (size_t i = 0; i < count; ++i) samples[i] = scaled[samples[i] + 32768];
+      free(scaled);
+    }
   }
 
   ConvertedSound section;
