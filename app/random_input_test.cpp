@@ -218,8 +218,34 @@ class RandomInputTest : public ::testing::Test {
     return p;
   }
 
+  // The wheel turned over a random point, with Ctrl or Shift held or
+  // neither, or tilted; sent to the window with the focus, as the system
+  // sends it. Now and then a graph's scroll bar instead.
+  void Wheel() {
+    if (Uniform(0, 3) == 0) {
+      static const int codes[] = {SB_LINELEFT, SB_LINERIGHT, SB_PAGELEFT, SB_PAGERIGHT,
+                                  SB_LEFT,     SB_RIGHT,     SB_ENDSCROLL};
+      HWND graph = Uniform(0, 1) ? OriginalGraphWindow : MixGraphWindow;
+      SendMessageA(graph, WM_HSCROLL, codes[Uniform(0, 6)], 0);
+      return;
+    }
+    static const WORD keys[] = {0, 0, MK_CONTROL, MK_SHIFT};
+    static const short deltas[] = {WHEEL_DELTA, -WHEEL_DELTA, 2 * WHEEL_DELTA, -3 * WHEEL_DELTA,
+                                   30, -30};
+    POINT p = RandomPoint();
+    HWND focus = GetFocus();
+    if (focus == nullptr) focus = window_;
+    UINT message = Uniform(0, 5) == 0 ? 0x020E /* WM_MOUSEHWHEEL */ : WM_MOUSEWHEEL;
+    SendMessageA(focus, message, MAKEWPARAM(keys[Uniform(0, 3)], (WORD)deltas[Uniform(0, 5)]),
+                 MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y));
+  }
+
   // Press, a few moves, release, with either button.
   void MouseGesture() {
+    if (Uniform(0, 5) == 0) {
+      Wheel();
+      return;
+    }
     const bool right = Uniform(0, 3) == 0;
     const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     const UINT up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
@@ -275,7 +301,7 @@ class RandomInputTest : public ::testing::Test {
   void MenuCommand() {
     static const int ids[] = {IDM_MIX_MONO, IDM_MIX_STEREO, IDM_PLAY_ORIGINAL, IDM_PLAY_MIX,
                               IDM_SAVE_WAV, IDM_EXPORT_C,   IDM_ABOUT,         IDM_MIX_MONO,
-                              IDM_MIX_STEREO, IDM_EXPORT_C};
+                              IDM_MIX_STEREO, IDM_EXPORT_C,   IDM_ZOOM_MARKED,  IDM_WHOLE_SOUND};
     int id = ids[Uniform(0, (int)(sizeof ids / sizeof ids[0]) - 1)];
     UINT state = GetMenuState(GetMenu(window_), id, MF_BYCOMMAND);
     if (state != (UINT)-1 && (state & MF_GRAYED)) return;
@@ -358,6 +384,17 @@ class RandomInputTest : public ::testing::Test {
       EXPECT_TRUE(eight) << where;
     }
     EXPECT_TRUE(GraphDragState == GRAPH_DRAG_NONE || GetCapture() != nullptr) << where;
+    // The view is the whole sound or lies within it, and the original's
+    // graph has its scroll bar exactly while zoomed.
+    if (GraphViewFrames != 0) {
+      EXPECT_TRUE(accepted_) << where;
+      EXPECT_LE(2, GraphViewFrames) << where;
+      EXPECT_LT(GraphViewFrames, OriginalSound.NumSamples) << where;
+      EXPECT_LE(0, GraphViewFirst) << where;
+      EXPECT_LE(GraphViewFirst, OriginalSound.NumSamples - GraphViewFrames) << where;
+    }
+    const bool scrollBar = (GetWindowLongA(OriginalGraphWindow, GWL_STYLE) & WS_HSCROLL) != 0;
+    EXPECT_EQ(GraphViewFrames != 0, scrollBar) << where;
   }
 
   HWND window_ = nullptr;
