@@ -1,5 +1,6 @@
 #include "ima_adpcm.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "sound_codec.h"
@@ -97,15 +98,22 @@ inline uint64_t Key(long long cost, int index, int place) {
          (uint64_t)place;
 }
 
-// The cheapest candidates of one frame, sorted by their keys. Only the cheapest twice the width are held: with that
-// many to choose from, the width distinct states are found among them but
-// for a rare few.
+// The cheapest candidates of one frame, sorted by their keys. Only the
+// cheapest twice the width are held: with that many to choose from, the
+// width distinct states are found among them but for a rare few. For a
+// narrow search they are kept sorted as they come, and most candidates fall
+// at the first comparison; for the wide opening of a block all are taken and
+// the cheapest picked out at the end.
+const int kSortedLimit = 32;
 struct Cheapest {
-  uint64_t Keys[2 * kMaxWidth];
+  uint64_t Keys[(IMA_ADPCM_LAST_INDEX + 1) * 16];
   int Count;
   int Limit;
-  // Holds the candidate when it is among the cheapest so far.
   void Offer(uint64_t key) {
+    if (Limit > kSortedLimit) {
+      Keys[Count++] = key;
+      return;
+    }
     if (Count == Limit) {
       if (key >= Keys[Count - 1]) return;
       --Count;
@@ -118,7 +126,18 @@ struct Cheapest {
     Keys[at] = key;
   }
   // The error a candidate must not pass to be held.
-  uint64_t Bound() const { return Count == Limit ? Keys[Count - 1] >> (kIndexBits + kCandidateBits) : ~0ull; }
+  uint64_t Bound() const {
+    return Count == Limit && Limit <= kSortedLimit ? Keys[Count - 1] >> (kIndexBits + kCandidateBits) : ~0ull;
+  }
+  // The held candidates, cheapest first.
+  void Finish() {
+    if (Limit <= kSortedLimit) return;
+    if (Count > Limit) {
+      std::nth_element(Keys, Keys + Limit, Keys + Count);
+      Count = Limit;
+    }
+    std::sort(Keys, Keys + Count);
+  }
 };
 
 // Moves the width cheapest held candidates, two of the same state counted
@@ -220,6 +239,7 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
       search->Seen.assign(search->Seen.size(), 0);
       search->Stamp = 1;
     }
+    cheapest.Finish();
     const int kept = KeepCheapest(candidates, cheapest, width, current, search->Seen.data(), search->Stamp);
     uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
     uint8_t *parents = &search->Parents[k * (size_t)stride];
