@@ -75,12 +75,19 @@ std::string ExpectedLine(const EncodedSound &sound) {
   return line;
 }
 
-// The line the firmware printed, its colour escapes dropped.
+// The lines the firmware printed, its colour escapes dropped: the sum of
+// the frames decoded from each frame and that of the stream. Both are to be
+// what the host's decoder gives.
 std::string PrintedLine(const std::string &output) {
   std::string plain = std::regex_replace(output, std::regex("\x1b\\[[0-9;]*m"), "");
-  std::smatch match;
-  if (std::regex_search(plain, match, std::regex("sum [0-9a-f]{8} frames [0-9]+"))) return match.str();
-  return "<nothing printed>";
+  std::regex line("sum [0-9a-f]{8} frames [0-9]+");
+  std::vector<std::string> lines;
+  for (std::sregex_iterator i(plain.begin(), plain.end(), line), end; i != end; ++i) lines.push_back(i->str());
+  // simavr shows what the UART sends twice: as it comes and line by line.
+  if (lines.size() == 4 && lines[0] == lines[2] && lines[1] == lines[3]) lines.resize(2);
+  if (lines.size() != 2) return "<" + std::to_string(lines.size()) + " lines printed>";
+  if (lines[0] != lines[1]) return "<the stream differs: " + lines[1] + ">";
+  return lines[0];
 }
 
 // Symbol addresses from nm's output: name -> address.

@@ -1,8 +1,9 @@
 // The decoder header, compiled as C for the host, against the program's own
 // decoder (DecodeEncodedSound): every sound EncodeSound makes of the corpus'
 // files and of random sounds, in every codec and layout, decodes through
-// both to the same samples, whole and from any frame; and records whose data
-// is cut short or whose layout cannot be decoded give both the same answer.
+// both to the same samples, whole, from any frame and streamed; and records
+// whose data is cut short or whose layout cannot be decoded give both the
+// same answer.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -49,13 +50,30 @@ void ExpectSameWindow(const EncodedSound &sound, size_t first, size_t count, con
     ASSERT_EQ(core[i], header[i]) << what << ", frames " << first << " + " << count << ", sample " << i;
 }
 
-// The whole sound, then windows from random frames (past the end too).
+// A stream of the header from first, read in reads of random sizes (0
+// among them), against the core's decoding of the frames it gave.
+void ExpectSameStream(const EncodedSound &sound, size_t first, std::mt19937 &random, const std::string &what) {
+  std::vector<size_t> counts(1 + random() % 9);
+  size_t asked = 0;
+  for (size_t &count : counts) asked += count = random() % 5 == 0 ? 0 : 1 + random() % 300;
+  const size_t channels = sound.Channels > 0 ? sound.Channels : 1;
+  std::vector<int16_t> core(asked * channels + 1), header(asked * channels + 1);
+  HostSound host = HostSoundOf(sound);
+  const size_t streamed = HostStreamDecode(&host, first, counts.data(), counts.size(), header.data());
+  ASSERT_EQ(DecodeEncodedSound(&sound, first, asked, core.data()), streamed) << what << ", stream from " << first;
+  for (size_t i = 0; i < streamed * sound.Channels; ++i)
+    ASSERT_EQ(core[i], header[i]) << what << ", stream from " << first << ", sample " << i;
+}
+
+// The whole sound, then windows and streams from random frames (past the
+// end too).
 void ExpectSameSamples(const EncodedSound &sound, const std::string &what, unsigned seed) {
   ExpectSameWindow(sound, 0, sound.Frames + 3, what);
   std::mt19937 random(seed);
   for (int i = 0; i < 12; ++i) {
     const size_t first = random() % (sound.Frames + 10);
     ExpectSameWindow(sound, first, 1 + random() % 700, what);
+    ExpectSameStream(sound, i == 0 ? 0 : random() % (sound.Frames + 10), random, what);
   }
 }
 
@@ -141,6 +159,7 @@ TEST(DecoderHeaderOnTheHost, StopsWhereTheDataStopsAsTheCoreDoes) {
     const std::string what = "round " + std::to_string(round);
     ExpectSameWindow(sound.Sound, 0, frames + 1, what);
     ExpectSameWindow(sound.Sound, random() % (frames + 1), random() % 600, what);
+    ExpectSameStream(sound.Sound, random() % (frames + 1), random, what);
   }
 }
 

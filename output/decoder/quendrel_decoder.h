@@ -11,11 +11,17 @@
  * decodes frames first to first + count - 1 into out as interleaved signed
  * 16-bit samples (count x channels of them) and returns how many frames it
  * decoded: fewer than count at the end of the sound, 0 past it. Any frame
- * can be asked for, so a long sound streams through a small buffer; an IMA
- * ADPCM sound is decoded from the start of the block that holds first, so
- * asking a block at a time costs nothing extra. quendrel_decode_at takes
- * first as 32 bits, for sounds of more than 65535 frames on parts whose
- * size_t has 16.
+ * can be asked for; an IMA ADPCM sound is decoded from the start of the
+ * block that holds first. quendrel_decode_at takes first as 32 bits, for
+ * sounds of more than 65535 frames on parts whose size_t has 16.
+ *
+ *   struct quendrel_stream stream;
+ *   quendrel_stream_start(&stream, &sound, first);
+ *   size_t quendrel_stream_read(&stream, count, out);
+ *
+ * streams a long sound through a small buffer: each read decodes the next
+ * frames (the same samples) and goes on where the last ended, never from a
+ * block's start again.
  *
  * 8-bit PCM comes out as a player plays it: (v - 128) x 256 for unsigned
  * values, v x 256 for signed ones; mu-law as G.711 expands it.
@@ -84,8 +90,25 @@ struct quendrel_reader {
 };
 
 static inline void quendrel_seek(struct quendrel_reader *reader, uint32_t offset) {
+#if defined(__AVR__)
+  /* Forward within the part: no need to look it up again. */
+  if (offset >= reader->offset && offset - reader->offset < reader->left) {
+    uint16_t step = (uint16_t)(offset - reader->offset);
+    reader->address += step;
+    reader->left = (uint16_t)(reader->left - step);
+  } else {
+    reader->left = 0;
+  }
+#endif
+  reader->offset = offset;
+}
+
+static inline void quendrel_start_reader(struct quendrel_reader *reader, const struct quendrel_sound *sound,
+                                         uint32_t offset) {
+  reader->sound = sound;
   reader->offset = offset;
 #if defined(__AVR__)
+  reader->address = 0;
   reader->left = 0;
 #endif
 }
@@ -155,10 +178,19 @@ static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) 
   return held < sound->frames ? held : sound->frames;
 }
 
-/* Channel channel of frames first to first + count - 1 of one IMA ADPCM
- * block, which starts at byte start, into out (every channels-th sample). */
-static inline void quendrel_ima_block(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
-                                      uint32_t first, uint32_t count, int16_t *out) {
+/* The decoding state of one channel of an IMA ADPCM block. */
+struct quendrel_ima_state {
+  int32_t predictor;  /* the last frame's sample */
+  uint8_t index;      /* the step index, 0 to 88 */
+};
+
+/* Frames from to to - 1 of channel channel of the IMA ADPCM block that
+ * starts at byte start; state holds frame from - 1's (from 0 reads the
+ * block's header into it) and frame to - 1's afterwards. Frames from keep on
+ * go to out, one every channels samples. */
+static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
+                                    struct quendrel_ima_state *state, uint32_t from, uint32_t to,
+                                    uint32_t keep, int16_t *out) {
   static const int16_t steps[89] QUENDREL_TABLE = {
       7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
       25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
@@ -168,46 +200,96 @@ static inline void quendrel_ima_block(struct quendrel_reader *reader, uint32_t s
       3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
       12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
   const uint8_t channels = reader->sound->channels;
-  const uint32_t end = first + count;
-  uint32_t frame;
+  const uint16_t stride = (uint16_t)(4u * channels); /* from a group of the channel to its next */
+  uint32_t frame = from, group;
   int32_t predictor;
-  uint8_t index, byte = 0;
-  uint16_t low, high;
-  quendrel_seek(reader, start + 4u * channel);
-  low = quendrel_next(reader);
-  high = quendrel_next(reader);
-  predictor = (int32_t)(low | (high << 8));
-  if (predictor > 32767) predictor -= 65536;
-  index = quendrel_next(reader);
-  if (index > 88) index = 88;
-  if (first == 0) out[0] = (int16_t)predictor;
-  for (frame = 1; frame < end; ++frame) {
-    uint32_t k = frame - 1;
+  uint8_t index, byte = 0, position;
+  if (frame == 0) {
+    uint16_t low, high;
+    quendrel_seek(reader, start + 4u * channel);
+    low = quendrel_next(reader);
+    high = quendrel_next(reader);
+    state->predictor = (int32_t)(low | (high << 8));
+    if (state->predictor > 32767) state->predictor -= 65536;
+    state->index = quendrel_next(reader);
+    if (state->index > 88) state->index = 88;
+    if (keep == 0) {
+      *out = (int16_t)state->predictor;
+      out += channels;
+    }
+    frame = 1;
+  }
+  if (frame >= to) return;
+  predictor = state->predictor;
+  index = state->index;
+  /* Nibble frame - 1 of the channel: group (frame - 1) / 8, the low nibble
+   * of its byte first. */
+  position = (uint8_t)((frame - 1) & 7);
+  group = start + stride * (1u + (frame - 1) / 8u) + 4u * channel;
+  quendrel_seek(reader, group + position / 2u);
+  if (position & 1) byte = quendrel_next(reader);
+  for (; frame < to; ++frame) {
     uint8_t nibble;
-    int32_t step, difference;
-    if ((k & 7) == 0) quendrel_seek(reader, start + 4u * channels * (1u + k / 8u) + 4u * channel);
-    if ((k & 1) == 0) {
+    uint16_t step, difference;
+    if (!(position & 1)) {
       byte = quendrel_next(reader);
       nibble = byte & 0x0F;
     } else {
       nibble = byte >> 4;
     }
-    step = QUENDREL_TABLE_WORD(steps, index);
+    step = (uint16_t)QUENDREL_TABLE_WORD(steps, index);
     difference = step >> 3;
-    if (nibble & 4) difference += step;
-    if (nibble & 2) difference += step >> 1;
-    if (nibble & 1) difference += step >> 2;
-    if (nibble & 8) predictor -= difference;
-    else predictor += difference;
-    if (predictor > 32767) predictor = 32767;
-    if (predictor < -32768) predictor = -32768;
+    if (nibble & 4) difference = (uint16_t)(difference + step);
+    if (nibble & 2) difference = (uint16_t)(difference + (step >> 1));
+    if (nibble & 1) difference = (uint16_t)(difference + (step >> 2));
+    if (nibble & 8) {
+      predictor -= difference;
+      if (predictor < -32768) predictor = -32768;
+    } else {
+      predictor += difference;
+      if (predictor > 32767) predictor = 32767;
+    }
     if (nibble & 4) {
       index = (uint8_t)(index + ((nibble & 3) + 1) * 2);
       if (index > 88) index = 88;
     } else if (index > 0) {
       --index;
     }
-    if (frame >= first) out[(size_t)(frame - first) * channels] = (int16_t)predictor;
+    if (frame >= keep) {
+      *out = (int16_t)predictor;
+      out += channels;
+    }
+    if (++position == 8) {
+      position = 0;
+      group += stride;
+      quendrel_seek(reader, group);
+    }
+  }
+  state->predictor = predictor;
+  state->index = index;
+}
+
+/* PCM and mu-law: samples samples from the reader's offset into out. */
+static inline void quendrel_plain_run(struct quendrel_reader *reader, uint32_t samples, int16_t *out) {
+  const struct quendrel_sound *sound = reader->sound;
+  uint32_t i;
+  if (sound->codec == QUENDREL_ULAW) {
+    for (i = 0; i < samples; ++i) out[i] = quendrel_ulaw(quendrel_next(reader));
+  } else if (sound->bits == 16) {
+    const uint16_t flip = sound->is_signed ? 0 : 0x8000u;
+    for (i = 0; i < samples; ++i) {
+      uint16_t word = quendrel_next(reader);
+      word = (uint16_t)((word | ((uint16_t)quendrel_next(reader) << 8)) ^ flip);
+      out[i] = (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
+    }
+  } else {
+    /* (v - 128) x 256 unsigned, v x 256 signed: the byte, its top bit
+     * flipped when unsigned, as the high byte of a signed sample. */
+    const uint8_t flip = sound->is_signed ? 0 : 0x80u;
+    for (i = 0; i < samples; ++i) {
+      uint8_t value = (uint8_t)(quendrel_next(reader) ^ flip);
+      out[i] = (int16_t)((int16_t)value - ((value & 0x80) ? 256 : 0)) * 256;
+    }
   }
 }
 
@@ -216,44 +298,32 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
   struct quendrel_reader reader;
   const uint32_t held = quendrel_frames_held(sound);
   const uint8_t channels = sound->channels;
-  uint32_t frames, i;
+  uint32_t frames;
   if (first >= held) return 0;
   frames = held - first;
   if ((uint32_t)count < frames && (size_t)(uint32_t)count == count) frames = (uint32_t)count;
-  reader.sound = sound;
   if (sound->codec == QUENDREL_IMA_ADPCM) {
     const uint32_t per_block = quendrel_block_frames(sound);
     uint32_t done = 0;
+    quendrel_start_reader(&reader, sound, 0);
     while (done < frames) {
       const uint32_t frame = first + done;
       const uint32_t block = frame / per_block, within = frame % per_block;
       uint32_t take = per_block - within;
       uint8_t channel;
       if (take > frames - done) take = frames - done;
-      for (channel = 0; channel < channels; ++channel)
-        quendrel_ima_block(&reader, block * sound->block, channel, within, take,
-                           out + (size_t)done * channels + channel);
+      for (channel = 0; channel < channels; ++channel) {
+        struct quendrel_ima_state state;
+        quendrel_ima_run(&reader, block * sound->block, channel, &state, 0, within + take, within,
+                         out + (size_t)done * channels + channel);
+      }
       done += take;
     }
     return frames;
   }
-  {
-    const uint32_t samples = frames * channels;
-    const uint8_t width = sound->codec == QUENDREL_PCM && sound->bits == 16 ? 2 : 1;
-    quendrel_seek(&reader, first * channels * width);
-    for (i = 0; i < samples; ++i) {
-      uint8_t value = quendrel_next(&reader);
-      if (sound->codec == QUENDREL_ULAW) {
-        out[i] = quendrel_ulaw(value);
-      } else if (width == 1) {
-        out[i] = (int16_t)(((int16_t)value - (sound->is_signed ? ((value & 0x80) ? 256 : 0) : 128)) * 256);
-      } else {
-        uint16_t word = (uint16_t)(value | ((uint16_t)quendrel_next(&reader) << 8));
-        if (!sound->is_signed) word ^= 0x8000u;
-        out[i] = (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
-      }
-    }
-  }
+  quendrel_start_reader(&reader, sound,
+                        first * channels * (sound->codec == QUENDREL_PCM && sound->bits == 16 ? 2u : 1u));
+  quendrel_plain_run(&reader, frames * channels, out);
   return frames;
 }
 
@@ -261,6 +331,59 @@ static inline size_t quendrel_decode(const struct quendrel_sound *sound, size_t 
                                      int16_t *out) {
   if ((size_t)(uint32_t)first != first) return 0;
   return quendrel_decode_at(sound, (uint32_t)first, count, out);
+}
+
+/* A sound decoded from one frame on, call after call, as a player streams
+ * it: each call goes on from where the last ended, so an IMA ADPCM sound is
+ * never decoded from a block's start again. The samples are those
+ * quendrel_decode gives for the same frames. */
+struct quendrel_stream {
+  const struct quendrel_sound *sound;
+  struct quendrel_reader reader;
+  uint32_t frame;                       /* the next frame */
+  uint8_t going;                        /* 1: ima holds the frame before it, in its block */
+  struct quendrel_ima_state ima[2];     /* IMA ADPCM: each channel's state */
+};
+
+/* Starts the stream at frame first of the sound. */
+static inline void quendrel_stream_start(struct quendrel_stream *stream, const struct quendrel_sound *sound,
+                                         uint32_t first) {
+  stream->sound = sound;
+  stream->frame = first;
+  stream->going = 0;
+  quendrel_start_reader(&stream->reader, sound, 0);
+}
+
+/* Decodes the stream's next count frames (at most) into out, as
+ * quendrel_decode does, and returns how many: 0 at the end of the sound. */
+static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t count, int16_t *out) {
+  const struct quendrel_sound *sound = stream->sound;
+  const uint32_t held = quendrel_frames_held(sound);
+  const uint8_t channels = sound->channels;
+  uint32_t frames, done = 0;
+  if (stream->frame >= held) return 0;
+  if (sound->codec != QUENDREL_IMA_ADPCM) {
+    frames = (uint32_t)quendrel_decode_at(sound, stream->frame, count, out);
+    stream->frame += frames;
+    return frames;
+  }
+  frames = held - stream->frame;
+  if ((uint32_t)count < frames && (size_t)(uint32_t)count == count) frames = (uint32_t)count;
+  while (done < frames) {
+    const uint32_t per_block = quendrel_block_frames(sound);
+    const uint32_t block = stream->frame / per_block, within = stream->frame % per_block;
+    uint32_t take = per_block - within;
+    uint8_t channel;
+    if (take > frames - done) take = frames - done;
+    for (channel = 0; channel < channels; ++channel)
+      quendrel_ima_run(&stream->reader, block * sound->block, channel, &stream->ima[channel],
+                       stream->going && within > 0 ? within : 0, within + take, within,
+                       out + (size_t)done * channels + channel);
+    stream->going = 1;
+    stream->frame += take;
+    done += take;
+  }
+  return frames;
 }
 
 #endif

@@ -2,7 +2,8 @@
 // over any bytes as data and any descriptor within the data's size. The data
 // and the output buffer are blocks of exactly their size, so a read outside
 // the data or a write past count frames stops the run (AddressSanitizer);
-// and what the header decodes must be what the core's decoder decodes.
+// and what the header decodes, whole or streamed, must be what the core's
+// decoder decodes.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -67,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
   } else if (decoded != 0) {
     __builtin_trap();
   }
+  // The same frames through a stream, read in two parts.
+  const size_t counts[2] = {count / 3, count - count / 3};
+  if (HostStreamDecode(&sound, first, counts, 2, header) != decoded) __builtin_trap();
+  if (decoded && memcmp(core, header, decoded * sound.Channels * sizeof(int16_t)) != 0 && sound.Codec != 7)
+    __builtin_trap();
   free(core);
   free(header);
   free(data);

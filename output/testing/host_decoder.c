@@ -25,6 +25,15 @@ size_t HostDecode(const HostSound *sound, size_t first, size_t count, int16_t *o
   return quendrel_decode(&d, first, count, out);
 }
 
+size_t HostStreamDecode(const HostSound *sound, size_t first, const size_t *count, size_t reads, int16_t *out) {
+  struct quendrel_sound d = Describe(sound);
+  struct quendrel_stream stream;
+  size_t total = 0, i;
+  quendrel_stream_start(&stream, &d, (uint32_t)first);
+  for (i = 0; i < reads; ++i) total += quendrel_stream_read(&stream, count[i], out + total * d.channels);
+  return total;
+}
+
 uint32_t HostClipSum(const HostSound *sound, uint32_t *frames) {
   struct quendrel_sound d = Describe(sound);
   int16_t buffer[37 * 2];

@@ -20,6 +20,10 @@ typedef struct HostSound {
 
 // quendrel_decode of the descriptor with those fields.
 size_t HostDecode(const HostSound *sound, size_t first, size_t count, int16_t *out);
+// A quendrel_stream of the descriptor from frame first, read count[0]
+// frames, then count[1], ... (reads reads), into out one after another;
+// returns the frames read in all.
+size_t HostStreamDecode(const HostSound *sound, size_t first, const size_t *count, size_t reads, int16_t *out);
 // What decode_clip.c prints for it: the FNV-1a sum of the samples decoded
 // 37 frames a call, and the frames decoded.
 uint32_t HostClipSum(const HostSound *sound, uint32_t *frames);

@@ -1,6 +1,7 @@
 /* A firmware that decodes the sound clip_sound through the decoder header,
- * a few frames at a time as a player streams it, and prints a checksum of
- * the samples (FNV-1a over their little-endian bytes) and the frame count:
+ * a few frames at a time, first with quendrel_decode_at from each frame and
+ * then through a quendrel_stream, and prints for each a checksum of the
+ * samples (FNV-1a over their little-endian bytes) and the frame count:
  *   "sum 0123abcd frames 4000"
  * on the ATmega's UART0 (simavr), through semihosting on the Cortex-M
  * (QEMU) and on standard output on the host. */
@@ -60,24 +61,43 @@ static void put_decimal(uint32_t value) {
   while (n) put_char(digits[--n]);
 }
 
-int main(void) {
-  static int16_t buffer[CHUNK * 2];
-  uint32_t sum = 2166136261u, first = 0;
-  size_t got, i;
-  start_output();
-  while ((got = quendrel_decode_at(&clip_sound, first, CHUNK, buffer)) > 0) {
-    for (i = 0; i < got * clip_sound.channels; ++i) {
-      uint16_t v = (uint16_t)buffer[i];
-      sum = (sum ^ (v & 0xFFu)) * 16777619u;
-      sum = (sum ^ (v >> 8)) * 16777619u;
-    }
-    first += (uint32_t)got;
+static uint32_t sum_of(const int16_t *samples, size_t count, uint32_t sum) {
+  size_t i;
+  for (i = 0; i < count; ++i) {
+    uint16_t v = (uint16_t)samples[i];
+    sum = (sum ^ (v & 0xFFu)) * 16777619u;
+    sum = (sum ^ (v >> 8)) * 16777619u;
   }
+  return sum;
+}
+
+static void put_sum(uint32_t sum, uint32_t frames) {
   put_text("sum ");
   put_hex(sum);
   put_text(" frames ");
-  put_decimal(first);
+  put_decimal(frames);
   put_text("\n");
+}
+
+int main(void) {
+  static int16_t buffer[CHUNK * 2];
+  static struct quendrel_stream stream;
+  uint32_t sum = 2166136261u, first = 0;
+  size_t got;
+  start_output();
+  while ((got = quendrel_decode_at(&clip_sound, first, CHUNK, buffer)) > 0) {
+    sum = sum_of(buffer, got * clip_sound.channels, sum);
+    first += (uint32_t)got;
+  }
+  put_sum(sum, first);
+  sum = 2166136261u;
+  first = 0;
+  quendrel_stream_start(&stream, &clip_sound, 0);
+  while ((got = quendrel_stream_read(&stream, CHUNK, buffer)) > 0) {
+    sum = sum_of(buffer, got * clip_sound.channels, sum);
+    first += (uint32_t)got;
+  }
+  put_sum(sum, first);
   stop();
   return 0;
 }
