@@ -180,4 +180,36 @@ TEST_F(KeyboardTest, KeysAloneSetTheStripsAndCtrlMMixesWithThem) {
   EXPECT_EQ(1, MixSound.nChannels);
 }
 
+// Away and back (Alt+Tab, a message box that closes): the keyboard is where
+// it was in the panel, unless that control has gone grey meanwhile.
+TEST_F(KeyboardTest, TheFocusComesBackToThePanelWithTheWindow) {
+  ASSERT_EQ(WAVREAD_OK, OpenNamedFile(window_, WriteTestWav("quendrel_back.wav", 2, 16, 50).c_str()));
+  struct Case {
+    HWND Focus;
+    bool Greyed;
+    HWND After;
+  };
+  const Case cases[] = {
+      {MixerFaders[1], false, MixerFaders[1]},
+      {MixerChannelSpinner, false, MixerChannelSpinner},
+      {MixerMixButton, false, MixerMixButton},
+      {MixerFaders[1], true, window_},
+      {window_, false, window_},
+  };
+  for (const Case &c : cases) {
+    SetFocus(c.Focus);
+    SendMessageA(window_, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (c.Greyed) EnableWindow(c.Focus, FALSE);
+    SendMessageA(window_, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(c.After, GetFocus()) << (c.Greyed ? "greyed" : "");
+    EnableWindow(c.Focus, TRUE);
+  }
+  // A message box of a command ("Sound data has not been mixed"), answered:
+  // back on the fader.
+  SetFocus(MixerFaders[0]);
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_PLAY_MIX, {{"Error", PressOk}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ(MixerFaders[0], GetFocus());
+}
+
 }  // namespace

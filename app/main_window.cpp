@@ -8,6 +8,7 @@
 #include "graph_view.h"
 #include "graph_window.h"
 #include "main_commands.h"
+#include "mixer_panel.h"
 #include "program_state.h"
 #include "resource.h"
 #include "sound_data.h"
@@ -205,6 +206,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEWHEEL:
     case 0x020E:  // WM_MOUSEHWHEEL, the tilted wheel
       if (SendWheelToGraph(message, wParam, lParam)) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_ACTIVATE:
+      if (MixerPanelActivate(wParam)) return 0;
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES:
       OnDropFiles(window, (HDROP)wParam);

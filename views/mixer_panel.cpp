@@ -15,6 +15,7 @@ HWND Mixer8BitButton;
 HWND Mixer16BitButton;
 HWND MixerMixButton;
 SIZE MixerLetterSize;
+HWND MixerLastFocus;
 
 namespace {
 
@@ -269,6 +270,23 @@ int MixerPanelKey(const MSG *message) {
   return 0;
 }
 
+int MixerPanelActivate(WPARAM wParam) {
+  if (MixerPanelWindow == nullptr) return 0;
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    MixerLastFocus = focus != nullptr && IsChild(MixerPanelWindow, focus) ? focus : nullptr;
+    return 0;
+  }
+  HWND last = MixerLastFocus;
+  MixerLastFocus = nullptr;
+  // Not when the window comes back minimised, nor to a control gone grey.
+  if (HIWORD(wParam) != 0 || last == nullptr || !IsChild(MixerPanelWindow, last) ||
+      !CanTakeFocus(last))
+    return 0;
+  SetFocus(last);
+  return 1;
+}
+
 LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -291,6 +309,7 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return (LRESULT)GetStockObject(NULL_BRUSH);
     case WM_DESTROY:
       ForgetControls();
+      MixerLastFocus = nullptr;
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

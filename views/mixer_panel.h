@@ -47,6 +47,15 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 // between the bit buttons and check the one they reach; Enter on Mix mixes.
 // Returns nonzero when it took the message, which then goes no further.
 int MixerPanelKey(const MSG *message);
+// The panel's control that had the focus when the main window was last
+// deactivated, null when the focus was elsewhere.
+extern HWND MixerLastFocus;
+// For the main window's WM_ACTIVATE (wParam as it comes): on deactivation
+// notes the panel's control with the focus; on activation gives it the focus
+// back, so that the keyboard is where it was after Alt+Tab or a closed box.
+// Nonzero when it gave the focus back (the default handling, which would
+// put the focus on the main window, is then skipped).
+int MixerPanelActivate(WPARAM wParam);
 
 // The channels of the mix the panel is set for: 2 when the channel-count
 // spinner shows 2, else 1.
