@@ -2,8 +2,8 @@
 // the C file, its header and the decoder header are built with the target's
 // compiler (no warning under -Wall -Wextra -pedantic), linked into a small
 // firmware (testdata/firmware/decode_clip.c) that decodes the sound on an
-// emulated chip (an ATmega328P and an ATmega2560 in simavr, a Cortex-M3 in
-// QEMU) and prints a checksum of the samples; the test holds it against the
+// emulated chip (an ATmega328P and an ATmega2560 in simavr, a Cortex-M3 and
+// a Cortex-M0 in QEMU) and prints a checksum of the samples; the test holds it against the
 // host's decode of the same sound, and reads the symbol table to see the
 // data in flash. generic is built and run on the host with gcc.
 #include <gtest/gtest.h>
@@ -203,28 +203,36 @@ TEST_F(TargetChip, AvrReadsSplitDataPastTheFirst64KiBOnAnEmulatedAtmega2560) {
   RunOnAvr(ima, "atmega2560");
 }
 
-TEST_F(TargetChip, ArmDecodesOnAnEmulatedCortexM3) {
+TEST_F(TargetChip, ArmDecodesOnAnEmulatedCortexM3AndM0) {
   if (!HaveTool("arm-none-eabi-gcc") || !HaveTool("qemu-system-arm") || !HaveTool("arm-none-eabi-nm"))
     GTEST_SKIP() << "gcc-arm-none-eabi, libnewlib-arm-none-eabi or qemu-system-arm is not installed";
-  const std::string cpu = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -Os";
-  for (const Clip &clip : Clips(3000)) {
-    const std::string folder = WriteClip(clip.Sound.Sound, C_TARGET_ARM);
-    const std::string elf = folder + "/firmware.elf";
-    Build(clip.Codec, cpu + kWarnings + " -I" + folder + " -c " + kFirmware + "/decode_clip.c -o " + folder + "/main.o");
-    Build(clip.Codec, cpu + kWarnings + " -I" + folder + " -c " + folder + "/clip.c -o " + folder + "/clip.o");
-    // The start-up is the test's own, not written output: no -pedantic.
-    Build(clip.Codec, cpu + " -Wall -c " + kFirmware + "/cortex_m3_start.c -o " + folder + "/start.o");
-    Build(clip.Codec, cpu + " " + folder + "/main.o " + folder + "/clip.o " + folder +
-                          "/start.o -nostartfiles --specs=rdimon.specs -T " + kFirmware + "/cortex_m3.ld -o " + elf);
-    CommandResult run = RunCommand("timeout 120 qemu-system-arm -M lm3s6965evb -nographic -monitor none "
-                                   "-semihosting-config enable=on,target=native -kernel " + elf);
-    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(run.Output)) << clip.Codec << "\n" << run.Output;
-    // Flash is at 0, RAM at 0x20000000; the data is 4-byte aligned.
-    CommandResult nm = RunCommand("arm-none-eabi-nm " + elf);
-    const long long address = SymbolAddress(nm.Output, "clip");
-    EXPECT_GE(address, 0) << nm.Output;
-    EXPECT_LT(address, 0x20000000) << clip.Codec << ": the data is not in flash";
-    EXPECT_EQ(0, address % 4) << clip.Codec;
+  struct Board {
+    const char *Cpu;      // -mcpu
+    const char *Machine;  // QEMU's board
+  } boards[] = {{"cortex-m3", "lm3s6965evb"}, {"cortex-m0", "microbit"}};
+  for (const Board &board : boards) {
+    const std::string cpu = std::string("arm-none-eabi-gcc -mcpu=") + board.Cpu + " -mthumb -Os";
+    for (const Clip &clip : Clips(3000)) {
+      const std::string what = std::string(board.Cpu) + ", " + clip.Codec;
+      const std::string folder = WriteClip(clip.Sound.Sound, C_TARGET_ARM);
+      const std::string elf = folder + "/firmware.elf";
+      Build(what, cpu + kWarnings + " -I" + folder + " -c " + kFirmware + "/decode_clip.c -o " + folder + "/main.o");
+      Build(what, cpu + kWarnings + " -I" + folder + " -c " + folder + "/clip.c -o " + folder + "/clip.o");
+      // The start-up is the test's own, not written output: no -pedantic.
+      Build(what, cpu + " -Wall -c " + kFirmware + "/cortex_m_start.c -o " + folder + "/start.o");
+      Build(what, cpu + " " + folder + "/main.o " + folder + "/clip.o " + folder +
+                      "/start.o -nostartfiles --specs=rdimon.specs -T " + kFirmware + "/cortex_m.ld -o " + elf);
+      CommandResult run = RunCommand("timeout 120 qemu-system-arm -M " + std::string(board.Machine) +
+                                     " -nographic -monitor none -semihosting-config enable=on,target=native -kernel " +
+                                     elf);
+      EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(run.Output)) << what << "\n" << run.Output;
+      // Flash is at 0, RAM at 0x20000000; the data is 4-byte aligned.
+      CommandResult nm = RunCommand("arm-none-eabi-nm " + elf);
+      const long long address = SymbolAddress(nm.Output, "clip");
+      EXPECT_GE(address, 0) << nm.Output;
+      EXPECT_LT(address, 0x20000000) << what << ": the data is not in flash";
+      EXPECT_EQ(0, address % 4) << what;
+    }
   }
 }
 

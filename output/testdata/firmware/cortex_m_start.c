@@ -1,6 +1,7 @@
-/* Start-up of the Cortex-M3 firmware on QEMU's lm3s6965evb: the vector
- * table, and a reset handler that sets up .data and .bss, opens the
- * semihosting console and ends the run with main's result. */
+/* Start-up of the Cortex-M firmware on QEMU's lm3s6965evb (Cortex-M3) and
+ * microbit (Cortex-M0): the vector table, and a reset handler that sets up
+ * .data and .bss, opens the semihosting console and ends the run with
+ * main's result. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,8 +1,9 @@
-/* lm3s6965evb: 256 KiB of flash at 0, 64 KiB of RAM at 0x20000000. */
+/* What QEMU's lm3s6965evb (Cortex-M3) and microbit (Cortex-M0) both have:
+ * 256 KiB of flash at 0, and at least 16 KiB of RAM at 0x20000000. */
 MEMORY
 {
   FLASH (rx) : ORIGIN = 0x00000000, LENGTH = 256K
-  RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 64K
+  RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 16K
 }
 ENTRY(reset_handler)
 SECTIONS
