@@ -1,7 +1,8 @@
 #!/bin/bash
 # Works the real Quendrel.exe as a new user would, with the keyboard only:
 # a refused file, a good file, Mix to Mono, the C export through the options
-# and save dialogs, Save Mix as WAV, a save over a read-only file, Exit. Then compares the files written
+# and save dialogs, Save Mix as WAV, the mixer panel set up and mixed by its
+# keys and the accelerators, a save over a read-only file, Exit. Then compares the files written
 # byte for byte with the expected ones (the date line by pattern). Given the
 # command-line program too, it converts the same inputs with the same
 # settings and checks that it writes the very same bytes as the window.
@@ -29,6 +30,7 @@ fail() {
 
 . "$here/drive_window.sh"
 . "$here/panel_e2e.sh"
+. "$here/keyboard_e2e.sh"
 . "$here/graph_e2e.sh"
 . "$here/save_fault_e2e.sh"
 
@@ -85,6 +87,8 @@ convert() {
 convert beep.wav m beep.c mix
 # The stereo file with Mix to Stereo.
 convert tone.wav s tone.c tone-mix.wav
+# A stereo file set up, mixed and saved with the keyboard alone.
+keyboard_mix_step
 # Its mix saved over a read-only file: refused, the file kept.
 save_fault_step
 # A stereo file mixed through the mixer panel with the mouse.
@@ -135,6 +139,7 @@ if [ -n "$cli" ]; then
   grep -q '^\* No. of samples:.1500.$' "$work/cli/tone.c" || fail "tone.c does not hold the 1500 frames"
 fi
 
+keyboard_mix_check
 panel_mix_check
 graph_marker_check
 
