@@ -113,6 +113,16 @@ static inline void quendrel_start_reader(struct quendrel_reader *reader, const s
 #endif
 }
 
+#if defined(__AVR__)
+/* Looks up the flash address of the reader's offset and the bytes of its
+ * part from there. */
+static inline void quendrel_find_part(struct quendrel_reader *reader) {
+  uint16_t within = (uint16_t)(reader->offset % QUENDREL_PART_BYTES);
+  reader->address = reader->sound->part_address((uint8_t)(reader->offset / QUENDREL_PART_BYTES)) + within;
+  reader->left = (uint16_t)(QUENDREL_PART_BYTES - within);
+}
+#endif
+
 /* The byte at the reader's offset, which lies within the data. */
 static inline uint8_t quendrel_next(struct quendrel_reader *reader) {
   const struct quendrel_sound *sound = reader->sound;
@@ -120,11 +130,7 @@ static inline uint8_t quendrel_next(struct quendrel_reader *reader) {
   if (sound->in_flash) {
     uint8_t value;
     if (!sound->part_address) return pgm_read_byte(sound->data + (uint16_t)reader->offset++);
-    if (reader->left == 0) {
-      uint16_t within = (uint16_t)(reader->offset % QUENDREL_PART_BYTES);
-      reader->address = sound->part_address((uint8_t)(reader->offset / QUENDREL_PART_BYTES)) + within;
-      reader->left = (uint16_t)(QUENDREL_PART_BYTES - within);
-    }
+    if (reader->left == 0) quendrel_find_part(reader);
     value = QUENDREL_READ_FAR(reader->address);
     reader->address++;
     reader->left--;
@@ -269,27 +275,67 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
   state->index = index;
 }
 
+/* One PCM or mu-law sample from its bytes (high is 0 for 8-bit ones). */
+#define QUENDREL_ULAW_KIND 0
+#define QUENDREL_PCM16_KIND 1
+#define QUENDREL_PCM8_KIND 2
+static inline int16_t quendrel_plain_sample(uint8_t kind, uint16_t flip, uint8_t low, uint8_t high) {
+  if (kind == QUENDREL_ULAW_KIND) return quendrel_ulaw(low);
+  if (kind == QUENDREL_PCM16_KIND) {
+    uint16_t word = (uint16_t)((low | ((uint16_t)high << 8)) ^ flip);
+    return (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
+  }
+  /* (v - 128) x 256 unsigned, v x 256 signed: the byte, its top bit
+   * flipped when unsigned, as the high byte of a signed sample. */
+  low = (uint8_t)(low ^ flip);
+  return (int16_t)(((int16_t)low - ((low & 0x80) ? 256 : 0)) * 256);
+}
+
 /* PCM and mu-law: samples samples from the reader's offset into out. */
 static inline void quendrel_plain_run(struct quendrel_reader *reader, uint32_t samples, int16_t *out) {
   const struct quendrel_sound *sound = reader->sound;
+  const uint8_t kind = sound->codec == QUENDREL_ULAW ? QUENDREL_ULAW_KIND
+                       : sound->bits == 16         ? QUENDREL_PCM16_KIND
+                                                   : QUENDREL_PCM8_KIND;
+  const uint8_t width = kind == QUENDREL_PCM16_KIND ? 2 : 1;
+  const uint16_t flip = sound->codec == QUENDREL_ULAW || sound->is_signed ? 0
+                        : kind == QUENDREL_PCM16_KIND                     ? 0x8000u
+                                                                          : 0x80u;
   uint32_t i;
-  if (sound->codec == QUENDREL_ULAW) {
-    for (i = 0; i < samples; ++i) out[i] = quendrel_ulaw(quendrel_next(reader));
-  } else if (sound->bits == 16) {
-    const uint16_t flip = sound->is_signed ? 0 : 0x8000u;
-    for (i = 0; i < samples; ++i) {
-      uint16_t word = quendrel_next(reader);
-      word = (uint16_t)((word | ((uint16_t)quendrel_next(reader) << 8)) ^ flip);
-      out[i] = (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
+#if defined(__AVR__)
+  if (sound->in_flash) {
+    /* A run of samples at a time from one part, its address kept at hand
+     * (a 16-bit sample never straddles two parts: they hold an even number
+     * of bytes). */
+    while (samples > 0) {
+      uint32_t address;
+      uint16_t run, j;
+      if (sound->part_address) {
+        if (reader->left == 0) quendrel_find_part(reader);
+        address = reader->address;
+        run = (uint16_t)(reader->left / width);
+      } else {
+        address = (uint16_t)(sound->data + (uint16_t)reader->offset);
+        run = (uint16_t)(0x7FFFu / width);
+      }
+      if (run > samples) run = (uint16_t)samples;
+      for (j = 0; j < run; ++j) {
+        uint8_t low = QUENDREL_READ_FAR(address), high = 0;
+        if (width == 2) high = QUENDREL_READ_FAR(address + 1);
+        address += width;
+        *out++ = quendrel_plain_sample(kind, flip, low, high);
+      }
+      reader->address = address;
+      reader->left = (uint16_t)(reader->left - (sound->part_address ? run * width : 0));
+      reader->offset += (uint32_t)run * width;
+      samples -= run;
     }
-  } else {
-    /* (v - 128) x 256 unsigned, v x 256 signed: the byte, its top bit
-     * flipped when unsigned, as the high byte of a signed sample. */
-    const uint8_t flip = sound->is_signed ? 0 : 0x80u;
-    for (i = 0; i < samples; ++i) {
-      uint8_t value = (uint8_t)(quendrel_next(reader) ^ flip);
-      out[i] = (int16_t)((int16_t)value - ((value & 0x80) ? 256 : 0)) * 256;
-    }
+    return;
+  }
+#endif
+  for (i = 0; i < samples; ++i) {
+    uint8_t low = quendrel_next(reader), high = width == 2 ? quendrel_next(reader) : 0;
+    out[i] = quendrel_plain_sample(kind, flip, low, high);
   }
 }
 
