@@ -34,6 +34,10 @@ int MayBeWave(const BYTE *bytes, DWORD count) {
   return 1;
 }
 
+// A pipe whose writer has gone reports its end as a failed read
+// (ERROR_BROKEN_PIPE, or ERROR_HANDLE_EOF); any other failure is one.
+int IsStreamEnd(DWORD code) { return code == 109 || code == 38; }
+
 void SetText(char *reason, const char *text) {
   strncpy(reason, text, INPUT_REASON_CAPACITY - 1);
   reason[INPUT_REASON_CAPACITY - 1] = '\0';
@@ -68,7 +72,11 @@ int ReadStream(HANDLE stream, InputImage *image, char *reason) {
     DWORD read = 0;
     DWORD wanted = used < kStreamHead ? kStreamHead - used : capacity - used;
     BOOL ok = ReadFile(stream, (BYTE *)block + used, wanted, &read, nullptr);
-    // A pipe whose writer has gone reports its end as a failed read.
+    if (!ok && !IsStreamEnd(GetLastError())) {
+      LastErrorReason(reason);
+      GlobalFree(block);
+      return 0;
+    }
     if (!ok || read == 0) break;
     used += read;
     if (used <= kStreamHead && !MayBeWave((const BYTE *)block, used)) break;

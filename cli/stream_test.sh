@@ -97,6 +97,10 @@ wait "$writer" 2>/dev/null || true
 [ "$status" -eq 1 ] || fail "a text stream: exit $status (124: it waited for the end)"
 grep -qx 'quendrel-cli: -: Error: Not a RIFF file' err.txt || fail "text stream: $(cat err.txt)"
 
+# A stream that fails to be read says why, rather than that it is empty.
+if "$cli" info - </ 2>err.txt; then fail "a folder as standard input accepted"; fi
+grep -qx 'quendrel-cli: -: Could not open the file: Is a directory' err.txt || fail "folder stream: $(cat err.txt)"
+
 # Empty standard input is refused like an empty file.
 if "$cli" info - </dev/null 2>err.txt; then fail "empty input accepted"; fi
 grep -qx 'quendrel-cli: -: Error: The file is empty' err.txt || fail "empty input: $(cat err.txt)"
