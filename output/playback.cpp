@@ -1,6 +1,7 @@
 #include "playback.h"
 
 #include <mmsystem.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "program_state.h"
@@ -18,7 +19,22 @@ void CALLBACK WaveOutCallback(HWAVEOUT device, UINT message, DWORD_PTR instance,
   if (message == WOM_DONE) SetEvent(PlayDoneEvent);
 }
 
+// "Unable to play the sound", and beneath it the system's text for result.
+void ShowPlayError(HWND window, MMRESULT result) {
+  char reason[MAXERRORLENGTH] = "";
+  if (waveOutGetErrorTextA(result, reason, sizeof reason) != MMSYSERR_NOERROR || reason[0] == '\0')
+    snprintf(reason, sizeof reason, "wave output error %u", (unsigned)result);
+  reason[sizeof reason - 1] = '\0';
+  char text[64 + MAXERRORLENGTH];
+  snprintf(text, sizeof text, "Unable to play the sound\n%s", reason);
+  text[sizeof text - 1] = '\0';
+  MessageBoxA(window, text, "Error", MB_OK);
+}
+
 }  // namespace
+
+WaveOutHeaderCall PlaybackPrepareHeader = waveOutPrepareHeader;
+WaveOutHeaderCall PlaybackWrite = waveOutWrite;
 
 void PlaybackFormat(const SoundData *sound, WAVEFORMATEXTENSIBLE *format) {
   memset(format, 0, sizeof *format);
@@ -82,13 +98,21 @@ int PlaySoundData(HWND window, const SoundData *sound) {
     MessageBoxA(window, "Unable to open WAVE_MAPPER device", "Error", MB_OK);
     return 0;
   }
-  waveOutPrepareHeader(device, &header, sizeof(WAVEHDR));
-  waveOutWrite(device, &header, sizeof(WAVEHDR));
-  WaitForSingleObject(PlayDoneEvent, PLAYBACK_TIME_LIMIT);
-  waveOutReset(device);
-  // A prepared header must be unprepared before the device closes, or the
-  // close is refused and the device stays open.
-  waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
+  // A buffer the device does not take never completes: waiting for it
+  // would freeze the window for the whole time limit, in silence.
+  MMRESULT result = PlaybackPrepareHeader(device, &header, sizeof(WAVEHDR));
+  if (result == MMSYSERR_NOERROR) {
+    result = PlaybackWrite(device, &header, sizeof(WAVEHDR));
+    if (result == MMSYSERR_NOERROR) WaitForSingleObject(PlayDoneEvent, PLAYBACK_TIME_LIMIT);
+    waveOutReset(device);
+    // A prepared header must be unprepared before the device closes, or the
+    // close is refused and the device stays open.
+    waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
+  }
   waveOutClose(device);
+  if (result != MMSYSERR_NOERROR) {
+    ShowPlayError(window, result);
+    return 0;
+  }
   return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <mmreg.h>
+#include <mmsystem.h>
 
 #include "sound_data.h"
 
@@ -29,7 +30,16 @@ int PlaybackSection(const SoundData *sound, DWORD *firstByte, DWORD *length);
 // and returns when it has finished or after PLAYBACK_TIME_LIMIT: 1. A
 // section with no frame in the sound plays nothing and leaves the device
 // alone: 1. When the device does not open, shows "Unable to open
-// WAVE_MAPPER device" (owned by window) and returns 0.
+// WAVE_MAPPER device" (owned by window) and returns 0. When it opens but
+// does not take the buffer (preparing or writing it fails), the play ends
+// there, the device is closed, "Unable to play the sound" and the system's
+// reason beneath it are shown, and the result is 0.
 int PlaySoundData(HWND window, const SoundData *sound);
+
+// The calls that hand the buffer to the device: waveOutPrepareHeader and
+// waveOutWrite; tests put failing ones here.
+typedef MMRESULT(WINAPI *WaveOutHeaderCall)(HWAVEOUT device, LPWAVEHDR header, UINT size);
+extern WaveOutHeaderCall PlaybackPrepareHeader;
+extern WaveOutHeaderCall PlaybackWrite;
 
 #endif

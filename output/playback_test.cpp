@@ -13,6 +13,7 @@
 
 #include <mmsystem.h>
 
+#include "dialog_script.h"
 #include "mixer.h"
 #include "program_state.h"
 #include "test_sound.h"
@@ -40,6 +41,16 @@ std::vector<BYTE> ReadCapture() {
   return bytes;
 }
 
+// Plays the sound and sees that it played to its end: only the device's
+// callback sets the event, so a play that merely timed out fails here, on
+// the first play that does, not after every case has waited its limit.
+::testing::AssertionResult PlayedToItsEnd(const SoundData *sound) {
+  if (PlaySoundData(nullptr, sound) != 1) return ::testing::AssertionFailure() << "not played";
+  if (WaitForSingleObject(PlayDoneEvent, 0) != WAIT_OBJECT_0)
+    return ::testing::AssertionFailure() << "the device never said the buffer was done";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(PlaybackTest, PlaysEveryByteOfTheMarkedSection) {
   ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
   // Without the device the player would wait on its error box.
@@ -61,7 +72,7 @@ TEST(PlaybackTest, PlaysEveryByteOfTheMarkedSection) {
     SoundData sound = TestSoundOver(c.Bits, c.Channels, c.Frames, samples.data(), 8000);
     sound.MarkerStart = c.Start;
     sound.MarkerEnd = c.End;
-    ASSERT_EQ(1, PlaySoundData(nullptr, &sound)) << c.Frames;
+    ASSERT_TRUE(PlayedToItsEnd(&sound)) << c.Frames;
     std::vector<BYTE> played = ReadCapture();
     // The device may pad with silence after the buffer: compare the start.
     ASSERT_GE(played.size(), c.Length) << c.Frames;
@@ -117,7 +128,8 @@ TEST(PlaybackFormat, ExtensibleSoundsAreOfferedInAFormTheDeviceTakes) {
   if (waveOutOpen(nullptr, WAVE_MAPPER, &format.Format, 0, 0, WAVE_FORMAT_QUERY) !=
       MMSYSERR_NOERROR)
     return ::testing::AssertionFailure() << "the device refuses the format offered";
-  if (PlaySoundData(nullptr, sound) != 1) return ::testing::AssertionFailure() << "not played";
+  ::testing::AssertionResult ended = PlayedToItsEnd(sound);
+  if (!ended) return ended;
   std::vector<BYTE> played = ReadCapture();
   int first = SampleOffset(sound, 0, sound->MarkerStart);
   size_t length = (size_t)(SampleOffset(sound, 0, sound->MarkerEnd) - first) +
@@ -148,7 +160,7 @@ TEST(PlaybackTest, AnExtensibleFileAndItsMixPlayTheirMarkedSections) {
     ASSERT_EQ(WAVE_FORMAT_EXTENSIBLE_TAG, original.wFormatTag);
     original.MarkerStart = 100;
     original.MarkerEnd = 349;
-    EXPECT_TRUE(PlaysItsMarkedSection(&original)) << "original " << c.Channels << "x" << c.Bits;
+    ASSERT_TRUE(PlaysItsMarkedSection(&original)) << "original " << c.Channels << "x" << c.Bits;
 
     MixStrip strips[MIX_STRIP_COUNT];
     for (int i = 0; i < MIX_STRIP_COUNT; i++) strips[i] = {100, i % c.Channels, i % 2};
@@ -157,7 +169,7 @@ TEST(PlaybackTest, AnExtensibleFileAndItsMixPlayTheirMarkedSections) {
     ASSERT_EQ(WAVE_FORMAT_EXTENSIBLE_TAG, mix.wFormatTag);
     mix.MarkerStart = 7;
     mix.MarkerEnd = 520;
-    EXPECT_TRUE(PlaysItsMarkedSection(&mix)) << "mix of " << c.Channels << "x" << c.Bits;
+    ASSERT_TRUE(PlaysItsMarkedSection(&mix)) << "mix of " << c.Channels << "x" << c.Bits;
     FreeSoundData(&mix);
     FreeSoundData(&original);
   }
@@ -208,9 +220,13 @@ TEST(PlaybackTest, NoMarkerPairMakesTheDeviceReadOutsideTheSamples) {
     // Something else played last: a play that opens the device truncates
     // the capture.
     SoundData before = TestSoundOver(16, 2, 1, block.data(), 8000);
-    ASSERT_EQ(1, PlaySoundData(nullptr, &before));
+    ASSERT_TRUE(PlayedToItsEnd(&before));
     std::vector<BYTE> earlier = ReadCapture();
-    EXPECT_EQ(1, PlaySoundData(nullptr, &sound));
+    if (c.FrameCount == 0) {
+      EXPECT_EQ(1, PlaySoundData(nullptr, &sound));
+    } else {
+      ASSERT_TRUE(PlayedToItsEnd(&sound));
+    }
     std::vector<BYTE> played = ReadCapture();
     if (c.FrameCount == 0) {
       EXPECT_EQ(earlier, played) << "the device was opened";
@@ -221,6 +237,44 @@ TEST(PlaybackTest, NoMarkerPairMakesTheDeviceReadOutsideTheSamples) {
     EXPECT_EQ(0, memcmp(samples + c.FirstFrame * frameBytes, played.data(), length));
     for (size_t i = length; i < played.size(); i++)
       ASSERT_NE(guard, played[i]) << "byte " << i << " played from outside the samples";
+  }
+  CloseHandle(PlayDoneEvent);
+  PlayDoneEvent = nullptr;
+}
+
+MMRESULT WINAPI RefuseTheBuffer(HWAVEOUT, LPWAVEHDR, UINT) { return MMSYSERR_NOMEM; }
+
+const SoundData *SoundToPlay;
+int PlayResult;
+void PlayTheSound(void *) { PlayResult = PlaySoundData(nullptr, SoundToPlay); }
+
+// A device that opens but does not take the buffer: the play ends at once
+// with the error box, and the device is free again for the next play.
+TEST(PlaybackTest, ABufferTheDeviceDoesNotTakeEndsThePlayWithItsReason) {
+  ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
+  ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device";
+  PlayDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::vector<BYTE> samples(400);
+  for (size_t i = 0; i < samples.size(); i++) samples[i] = (BYTE)(i * 3 + 1);
+  SoundData sound = TestSoundOver(16, 2, 100, samples.data(), 8000);
+  char reason[MAXERRORLENGTH] = "";
+  waveOutGetErrorTextA(MMSYSERR_NOMEM, reason, sizeof reason);
+  WaveOutHeaderCall *calls[] = {&PlaybackPrepareHeader, &PlaybackWrite};
+  for (WaveOutHeaderCall *call : calls) {
+    const WaveOutHeaderCall real = *call;
+    *call = RefuseTheBuffer;
+    SoundToPlay = &sound;
+    PlayResult = -1;
+    ScriptRun run = RunWithDialogs(PlayTheSound, nullptr, {{"Error", PressOk}});
+    *call = real;
+    ASSERT_EQ(1, run.StepsDone) << (call == &PlaybackWrite ? "write" : "prepare");
+    EXPECT_EQ(std::string("Unable to play the sound\n") + reason, run.Texts[0]);
+    EXPECT_EQ(0, PlayResult);
+    EXPECT_NE(WAIT_OBJECT_0, WaitForSingleObject(PlayDoneEvent, 0)) << "a refused buffer was played";
+    ASSERT_TRUE(PlayedToItsEnd(&sound)) << "the device was left open";
+    std::vector<BYTE> played = ReadCapture();
+    ASSERT_GE(played.size(), samples.size());
+    EXPECT_EQ(0, memcmp(samples.data(), played.data(), samples.size()));
   }
   CloseHandle(PlayDoneEvent);
   PlayDoneEvent = nullptr;
