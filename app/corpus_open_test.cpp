@@ -262,7 +262,7 @@ void CorpusOpenTest::MixPaintExportAndSave(const std::string &name, int channels
 TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoesThrough) {
   std::vector<CorpusFile> corpus = LoadCorpus();
   ASSERT_EQ(119u, corpus.size());
-  int accepted = 0, truncated = 0;
+  int accepted = 0, truncated = 0, unconverted = 0;
   for (const CorpusFile &file : corpus) {
     const std::string &name = file.Name;
     ASSERT_NE(-1, file.Code) << name << " has no expected result";
@@ -299,6 +299,16 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     EXPECT_EQ(file.Frames, OriginalSound.NumSamples) << name;
     ++accepted;
     CheckPanel(name);
+    const int width = OriginalSound.wBitsPerSample;
+    if (width != 8 && width != 16 && width != 24) {
+      // Shown, but the mixer does not convert it: Mix says so.
+      ScriptRun mix = RunCommandWithDialogs(window_, IDM_MIX_MONO, {{"Error", PressOk}});
+      ASSERT_EQ(1, mix.StepsDone) << name;
+      EXPECT_EQ(std::to_string(width) + "-bit samples cannot be converted (8-, 16- and 24-bit PCM can)", mix.Texts[0]);
+      EXPECT_FALSE(IsSoundValid(&MixSound)) << name;
+      ++unconverted;
+      continue;
+    }
     const int n = OriginalSound.nChannels;
     for (int channels = 1; channels <= (n > 1 ? 2 : 1); channels++) {
       for (int bits = 8; bits <= 16; bits += 8) {
@@ -309,6 +319,7 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
   }
   EXPECT_EQ(59, accepted);
   EXPECT_EQ(1, truncated);
+  EXPECT_EQ(8, unconverted);
 }
 
 }  // namespace

@@ -159,6 +159,13 @@ void OnMixCommand(HWND window, int channels) {
     ShowError(window, TEXT_NOT_READ);
     return;
   }
+  // The mixer decodes 8, 16 and 24 bits; any other width would mix to a
+  // constant. Open shows such a file's fields, but it is not mixed.
+  char text[STATUS_TEXT_CAPACITY];
+  if (!MixableWidthText(text, sizeof text, &OriginalSound)) {
+    ShowError(window, text);
+    return;
+  }
   int bits = GetMixBits();
   MixStrip strips[MIX_STRIP_COUNT];
   memset(strips, 0, sizeof(strips));

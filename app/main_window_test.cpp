@@ -454,6 +454,23 @@ TEST_F(MainWindowTest, AFileCutShortOpensWithWhatIsThereAndSaysSo) {
   EXPECT_EQ(14, MixSound.NumSamples);
 }
 
+TEST_F(MainWindowTest, WidthsTheMixerCannotConvertOpenButAreNotMixed) {
+  for (int bits : {12, 20, 32, 64}) {
+    char name[64];
+    snprintf(name, sizeof name, "quendrel_width_%d.wav", bits);
+    ScriptRun open = Open(WriteTestWav(name, 1, bits, 40));
+    EXPECT_EQ(0, open.StepsDone) << bits;
+    ASSERT_TRUE(IsSoundValid(&OriginalSound)) << bits;
+    EXPECT_EQ(bits, OriginalSound.wBitsPerSample);
+    for (int id : {IDM_MIX_MONO, IDM_MIX_STEREO}) {
+      ScriptRun run = RunCommandWithDialogs(window_, id, {{"Error", PressOk}});
+      ASSERT_EQ(1, run.StepsDone) << bits;
+      EXPECT_EQ(std::to_string(bits) + "-bit samples cannot be converted (8-, 16- and 24-bit PCM can)", run.Texts[0]);
+      EXPECT_FALSE(IsSoundValid(&MixSound)) << bits;
+    }
+  }
+}
+
 TEST_F(MainWindowTest, CancellingTheOpenDialogLeavesBothSounds) {
   Open(WriteTestWav("quendrel_kept.wav", 2, 16, 50));
   SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);

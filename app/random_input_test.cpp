@@ -85,6 +85,7 @@ bool IsProgramText(const std::string &text) {
   for (const char *known : KnownTexts)
     if (first == known) return true;
   // The reader's status texts.
+  if (text.find("-bit samples cannot be converted (8-, 16- and 24-bit PCM can)") != std::string::npos) return true;
   return text.rfind("Error: ", 0) == 0 || text.rfind("Warning: ", 0) == 0 || text == "Unspecified error reading the file header" ||
          text == "Unexpected error reading the file header";
 }

@@ -20,6 +20,7 @@
 #include "mixer.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #if defined(__SSE2__)
@@ -505,6 +506,19 @@ int ConvertSampleWidth(int value, int toBits, int fromBits) {
     case 24: return n;
     default: return value;
   }
+}
+
+int MixableWidthText(char *text, int capacity, const SoundData *original) {
+  const int bits = original->wBitsPerSample;
+  if (bits == 8 || bits == 16 || bits == 24) {
+    if (capacity > 0) text[0] = '\0';
+    return 1;
+  }
+  if (capacity > 0) {
+    snprintf(text, (size_t)capacity, "%d-bit samples cannot be converted (8-, 16- and 24-bit PCM can)", bits);
+    text[capacity - 1] = '\0';
+  }
+  return 0;
 }
 
 int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits) {

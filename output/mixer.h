@@ -30,5 +30,9 @@ int SaturateSample(int value, int bits);
 // touching samples. 0 when bits is neither 8 nor 16 (nothing touched) or the
 // block cannot be had (the mix is left empty and not valid).
 int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits);
+// 1 when the mixer converts the original's samples (8, 16 or 24 bits).
+// Else 0 and, into text (capacity characters), the message naming the
+// width: "12-bit samples cannot be converted (8-, 16- and 24-bit PCM can)".
+int MixableWidthText(char *text, int capacity, const SoundData *original);
 
 #endif
