@@ -171,12 +171,20 @@ void OnMixCommand(HWND window, int channels) {
   memset(strips, 0, sizeof(strips));
   GetMixStrips(strips);
   HCURSOR cursor = ShowWaitCursor();
-  MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
+  int mixed = MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
   UpdateGraphScrollBar(MixGraphWindow);
   InvalidateRect(MixGraphWindow, nullptr, TRUE);
   InvalidateRect(InfoWindow, nullptr, TRUE);
   UpdateWindow(InfoWindow);
   RestoreCursor(cursor);
+  if (!mixed) {
+    // The panel offers only widths and channel counts the mixer makes: what
+    // fails is the mix's block.
+    snprintf(text, sizeof text, "%s\nNot enough memory: %lld bytes were asked for", TEXT_CANNOT_MIX,
+             MixBlockBytes(&OriginalSound, channels, bits));
+    text[sizeof text - 1] = '\0';
+    ShowError(window, text);
+  }
 }
 
 void OnPlayOriginalCommand(HWND window) {

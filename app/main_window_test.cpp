@@ -471,6 +471,26 @@ TEST_F(MainWindowTest, WidthsTheMixerCannotConvertOpenButAreNotMixed) {
   }
 }
 
+// An original far beyond what a 32-bit process can give its mix a block for:
+// the Mix says it failed and how much it asked for, and leaves no mix.
+TEST_F(MainWindowTest, AMixThatCannotHaveItsBlockSaysSo) {
+  Open(WriteTestWav("quendrel_before_huge.wav", 2, 16, 50));
+  SendMessageA(window_, WM_COMMAND, IDM_MIX_MONO, 0);
+  ASSERT_TRUE(IsSoundValid(&MixSound));
+  ASSERT_EQ(8, GetMixBits());
+  const SoundData opened = OriginalSound;
+  OriginalSound.NumSamples = 0x7FFFFFFF;  // the frames of the mono 8-bit mix: 2 GiB
+  OriginalSound.MarkerEnd = OriginalSound.NumSamples - 1;
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_MIX_MONO, {{"Error", PressOk}});
+  OriginalSound = opened;
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ(std::string(TEXT_CANNOT_MIX) + "\nNot enough memory: 2147483648 bytes were asked for", run.Texts[0]);
+  EXPECT_FALSE(IsSoundValid(&MixSound));
+  ScriptRun save = RunCommandWithDialogs(window_, IDM_SAVE_WAV, {{"Error", PressOk}});
+  ASSERT_EQ(1, save.StepsDone);
+  EXPECT_EQ(TEXT_NOT_MIXED, save.Texts[0]);
+}
+
 TEST_F(MainWindowTest, CancellingTheOpenDialogLeavesBothSounds) {
   Open(WriteTestWav("quendrel_kept.wav", 2, 16, 50));
   SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);

@@ -76,7 +76,7 @@ DialogLog Dialogs;
 
 const char *const KnownTexts[] = {
     TEXT_NOT_READ, TEXT_NOT_MIXED, TEXT_CANNOT_OPEN, TEXT_CANNOT_WRITE,
-    "Unable to open WAVE_MAPPER device", "Unable to play the sound",
+    "Unable to open WAVE_MAPPER device", "Unable to play the sound", TEXT_CANNOT_MIX,
 };
 
 bool IsProgramText(const std::string &text) {

@@ -508,6 +508,14 @@ int ConvertSampleWidth(int value, int toBits, int fromBits) {
   }
 }
 
+long long MixBlockBytes(const SoundData *original, int channels, int bits) {
+  const long long frames = original->NumSamples > 0 ? original->NumSamples : 0;
+  const long long mixSize = (long long)(bits / 8) * frames * channels;
+  // The block holds the whole mix even when the original's width rounds
+  // down to fewer bytes per sample than the mix has (12 bits and the like).
+  return (mixSize > (long long)original->DataSize ? mixSize : (long long)original->DataSize) + 1;
+}
+
 int MixableWidthText(char *text, int capacity, const SoundData *original) {
   const int bits = original->wBitsPerSample;
   if (bits == 8 || bits == 16 || bits == 24) {
@@ -530,9 +538,7 @@ int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, in
   mix->SampleData = nullptr;
   const long long frames = original->NumSamples > 0 ? original->NumSamples : 0;
   const long long mixSize = (long long)(bits / 8) * frames * channels;
-  // The block holds the whole mix even when the original's width rounds
-  // down to fewer bytes per sample than the mix has (12 bits and the like).
-  long long block = (mixSize > (long long)original->DataSize ? mixSize : (long long)original->DataSize) + 1;
+  const long long block = MixBlockBytes(original, channels, bits);
   BYTE *samples = nullptr;
   if (block <= 0x7FFFFFFFLL)
     samples = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)block);

@@ -26,10 +26,12 @@ int AddSample(int accumulator, int value, int bits);
 // -32768..32767 for 16 bits; other widths unchanged.
 int SaturateSample(int value, int bits);
 // Makes the mix record from the original (header copied, a fresh zeroed
-// block that holds the whole mix, sizes for channels and bits) without
-// touching samples. 0 when bits is neither 8 nor 16 (nothing touched) or the
-// block cannot be had (the mix is left empty and not valid).
+// block of MixBlockBytes, sizes for channels and bits) without touching
+// samples. 0 when bits is neither 8 nor 16 (nothing touched) or the block
+// cannot be had (the mix is left empty and not valid).
 int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits);
+// The bytes of the mix's block.
+long long MixBlockBytes(const SoundData *original, int channels, int bits);
 // 1 when the mixer converts the original's samples (8, 16 or 24 bits).
 // Else 0 and, into text (capacity characters), the message naming the
 // width: "12-bit samples cannot be converted (8-, 16- and 24-bit PCM can)".
