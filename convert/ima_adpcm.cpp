@@ -29,7 +29,7 @@ inline int Difference(int step, int magnitude) {
   return d;
 }
 
-// One channel's decoder as the encoder follows it.
+// One channel's decoder: its predictor and step index.
 struct Channel {
   int Predictor;
   int Index;
@@ -73,13 +73,15 @@ struct Path {
 // The search keeps the kSearchWidth paths of least error at each frame
 // (two that reach the same state are one), and tries from each the nibbles
 // of the sign of the move: a nibble of the other sign changes the index
-// alike and lands farther away (but where the predictor is on the target). Over a block's first kOpeningFrames frames
-// it keeps one path for every start index, so that the header's index is
-// chosen once the sound has shown what it needs. Measured on tones, sweeps,
-// drums and a buzz: 8 paths get about two thirds of what keeping every path
-// would, at a tenth of its time; trying both signs gains nothing.
+// alike and lands farther away (but where the predictor is on the target).
+// It starts from all 89 step indexes and keeps as many paths over a block's
+// first kOpeningFrames frames, so that the header's index is chosen once the
+// sound has shown what it needs. Measured on tones, sweeps, drums and a
+// buzz: of what keeping a path for every state gains over the nearest nibble
+// alone, 8 paths get four fifths and more, in about a twentieth of its time;
+// trying both signs everywhere gains nothing.
 const int kSearchWidth = 8;
-const int kOpeningFrames = 8;
+const int kOpeningFrames = 4;
 const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
 // The table of states seen at one frame: 2^kSeenBits slots, more than
 // twice the candidates looked at.
@@ -98,12 +100,12 @@ inline uint64_t Key(long long cost, int index, int place) {
          (uint64_t)place;
 }
 
-// The cheapest candidates of one frame, sorted by their keys. Only the
-// cheapest twice the width are held: with that many to choose from, the
-// width distinct states are found among them but for a rare few. For a
-// narrow search they are kept sorted as they come, and most candidates fall
-// at the first comparison; for the wide opening of a block all are taken and
-// the cheapest picked out at the end.
+// The cheapest candidates of one frame, sorted by their keys. A narrow
+// search holds as many as it keeps, sorted as they come (most candidates
+// fall at the first comparison); two of one state then leave it a path
+// short for a frame, which measures no worse than holding more. The wide
+// opening of a block takes all candidates and picks the cheapest twice its
+// width at the end, among which the distinct states it keeps are found.
 const int kSortedLimit = 32;
 struct Cheapest {
   uint64_t Keys[(IMA_ADPCM_LAST_INDEX + 1) * 16];
@@ -204,7 +206,7 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
     Cheapest cheapest;
     cheapest.Count = 0;
     const int width = k <= (size_t)kOpeningFrames ? kMaxWidth : kSearchWidth;
-    cheapest.Limit = 2 * width;
+    cheapest.Limit = width > kSearchWidth ? 2 * width : width;
     // The paths come cheapest first, and a nibble's error grows with its
     // distance from the nearest one's on either side: the search stops where
     // nothing further can be held.
