@@ -409,11 +409,18 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   if (!ChainSection(options, original, input, settings, first, last, &converted, &mixHeader, err) ||
       !EncodeSection(options, &converted, &encoded, err))
     return CLI_EXIT_FILE;
-  SoundData sound = RecordOverPcm(&mixHeader, &encoded);
   // The codecs' writers take the encoded bytes; PCM otherwise goes through
-  // today's writers over its record.
+  // today's writers over its record, whose sizes are 32-bit fields.
   const int encodedWriter = options->Command == CLI_COMMAND_C ? UsesTargetWriter(options)
                                                                : options->Codec != SOUND_CODEC_PCM;
+  if (!encodedWriter && (encoded.Bytes > 0x7FFFFFFFu || encoded.Frames > 0x7FFFFFFFu)) {
+    char text[CLI_ERROR_CAPACITY];
+    snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",
+             (unsigned long)encoded.Frames);
+    FreeEncodedSound(&encoded);
+    return FileError(err, options->InputPath, text);
+  }
+  SoundData sound = RecordOverPcm(&mixHeader, &encoded);
   int result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err);
   FreeEncodedSound(&encoded);
   return result;
