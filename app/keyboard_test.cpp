@@ -135,7 +135,8 @@ TEST_F(KeyboardTest, EachAcceleratorGivesItsCommandWhereverTheFocusIs) {
 // A stereo file, a fader and the channel count set with keys alone, and
 // Ctrl+M: the mix is the one the mixer makes of those settings.
 TEST_F(KeyboardTest, KeysAloneSetTheStripsAndCtrlMMixesWithThem) {
-  ASSERT_EQ(WAVREAD_OK, OpenNamedFile(window_, WriteTestWav("quendrel_keys.wav", 2, 16, 500).c_str()));
+  std::string path = WriteTestWav("quendrel_keys.wav", 2, 16, 500);
+  ASSERT_EQ(WAVREAD_OK, OpenNamedFile(window_, path.c_str()));
   SetFocus(window_);
   PressKey(VK_TAB);
   ASSERT_EQ(MixerInSpinners[0], GetFocus());
@@ -183,7 +184,8 @@ TEST_F(KeyboardTest, KeysAloneSetTheStripsAndCtrlMMixesWithThem) {
 // Away and back (Alt+Tab, a message box that closes): the keyboard is where
 // it was in the panel, unless that control has gone grey meanwhile.
 TEST_F(KeyboardTest, TheFocusComesBackToThePanelWithTheWindow) {
-  ASSERT_EQ(WAVREAD_OK, OpenNamedFile(window_, WriteTestWav("quendrel_back.wav", 2, 16, 50).c_str()));
+  std::string path = WriteTestWav("quendrel_back.wav", 2, 16, 50);
+  ASSERT_EQ(WAVREAD_OK, OpenNamedFile(window_, path.c_str()));
   struct Case {
     HWND Focus;
     bool Greyed;

@@ -243,8 +243,9 @@ int OnBitArrow(HWND target, WPARAM key) {
   HWND next = key == VK_UP || key == VK_LEFT ? Mixer8BitButton : Mixer16BitButton;
   if (next != target && IsWindowEnabled(next)) {
     FocusByKeyboard(next);
-    SendMessageA(Mixer8BitButton, BM_SETCHECK, next == Mixer8BitButton ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageA(Mixer16BitButton, BM_SETCHECK, next == Mixer16BitButton ? BST_CHECKED : BST_UNCHECKED, 0);
+    bool eight = next == Mixer8BitButton;
+    SendMessageA(Mixer8BitButton, BM_SETCHECK, eight ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(Mixer16BitButton, BM_SETCHECK, eight ? BST_UNCHECKED : BST_CHECKED, 0);
   }
   return 1;
 }

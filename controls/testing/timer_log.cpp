@@ -15,7 +15,8 @@ void **FindImportSlot(const char *dll, void *target) {
   BYTE *base = (BYTE *)GetModuleHandleA(nullptr);
   const IMAGE_DOS_HEADER *dos = (const IMAGE_DOS_HEADER *)base;
   const IMAGE_NT_HEADERS *nt = (const IMAGE_NT_HEADERS *)(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY &imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (imports.VirtualAddress == 0) return nullptr;
   for (const IMAGE_IMPORT_DESCRIPTOR *entry =
            (const IMAGE_IMPORT_DESCRIPTOR *)(base + imports.VirtualAddress);
