@@ -344,6 +344,18 @@ TEST_F(CliConversionTest, WideInputsAreMixedAt16Bits) {
   ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
   EXPECT_EQ(0u, run.Out.find("Data size 8\nFormat 3 (Unknown (3))\nNum channels 1\n")) << run.Out;
   EXPECT_NE(std::string::npos, run.Out.find("No. Samples 2\n"));
+
+  // A float file cut short, or streamed with its size unknown, is read as
+  // the reader reads PCM: the frames that are there, with the warning.
+  std::string cut = WaveOf(1, 32, 32, 3, Floats({0.5f, -1.0f, 0.25f, 0.25f}));
+  cut = cut.substr(0, cut.size() - 8);
+  run = RunQuendrelCli({"c", Put("cut.wav", cut), "-o", JoinPath(Folder, "cut.c"), "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_NE(std::string::npos, run.Err.find("Warning: The file is cut short: 2 of the 4 frames its header states are "
+                                            "there\n")) << run.Err;
+  std::string streamed = WaveOf(1, 32, 32, 3, Floats({0.5f, -1.0f, 0.25f}));
+  streamed.replace(40, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+  EXPECT_EQ(Array(3, "16384, -32768, 8192};// 0-2\r\n"), CBody(Put("streamed.wav", streamed), {"--bits", "16", "--signed"}));
 }
 
 }  // namespace

@@ -100,7 +100,11 @@ int ParseFloatWave(SoundData *sound, DWORD length) {
       sound->DataFound = 1;
       sound->DataOffset = body;
       sound->SampleData = sound->FileImage + body;
-      sound->DataSize = size < present ? size : present;
+      // As the reader: a file cut short holds the samples that are there,
+      // and a size a streaming writer left unknown (0 or 0xFFFFFFFF) runs
+      // to the end of the file.
+      sound->StatedDataSize = size;
+      sound->DataSize = size < present && size != 0 ? size : present;
     }
     const unsigned long long next = (unsigned long long)body + size + (size & 1);
     if (next > length) break;
