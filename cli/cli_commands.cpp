@@ -322,26 +322,35 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
 }
 
 // The rate of the output: --rate, the rate --fit finds (said on standard
-// error), or the mix's. 0 with the message printed when --fit cannot fit.
+// error), or the mix's. 0 with the message printed when --fit cannot fit or
+// the mix's rate is one the resampler does not convert from.
 int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsigned *rate, FILE *err) {
   *rate = options->Rate ? options->Rate : converted->Rate;
-  if (!options->FitGiven) return 1;
-  FitLayout layout;
-  layout.Codec = options->Codec;
-  layout.Channels = converted->Channels;
-  layout.Bits = WrittenBits(options);
-  layout.Block = ImaBlockBytes(options);
-  size_t bytes = 0;
   char text[CLI_ERROR_CAPACITY];
-  if (!FitRate(converted->Frames, converted->Rate, &layout, options->FitBytes, rate, &bytes)) {
-    snprintf(text, sizeof text,
-             "--fit: the data does not fit in %lu bytes at any rate; the smallest it takes is %lu bytes, at %u Hz",
-             options->FitBytes, (unsigned long)bytes, *rate);
+  size_t bytes = 0;
+  if (options->FitGiven) {
+    FitLayout layout;
+    layout.Codec = options->Codec;
+    layout.Channels = converted->Channels;
+    layout.Bits = WrittenBits(options);
+    layout.Block = ImaBlockBytes(options);
+    if (!FitRate(converted->Frames, converted->Rate, &layout, options->FitBytes, rate, &bytes)) {
+      snprintf(text, sizeof text,
+               "--fit: the data does not fit in %lu bytes at any rate; the smallest it takes is %lu bytes, at %u Hz",
+               options->FitBytes, (unsigned long)bytes, *rate);
+      FileError(err, options->InputPath, text);
+      return 0;
+    }
+  }
+  if (*rate != converted->Rate && (converted->Rate < RESAMPLER_MIN_RATE || converted->Rate > RESAMPLER_MAX_RATE)) {
+    snprintf(text, sizeof text, "%s: the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)",
+             options->FitGiven ? "--fit" : "--rate", converted->Rate, RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
     FileError(err, options->InputPath, text);
     return 0;
   }
-  fprintf(err, "%s: --fit: %u Hz%s, %lu bytes of data in %lu\n", CLI_PROGRAM_NAME, *rate,
-          *rate == converted->Rate ? " (the sound's own rate)" : "", (unsigned long)bytes, options->FitBytes);
+  if (options->FitGiven)
+    fprintf(err, "%s: --fit: %u Hz%s, %lu bytes of data in %lu\n", CLI_PROGRAM_NAME, *rate,
+            *rate == converted->Rate ? " (the sound's own rate)" : "", (unsigned long)bytes, options->FitBytes);
   return 1;
 }
 

@@ -247,6 +247,27 @@ TEST_F(CliConversionTest, RateAndFit) {
   EXPECT_NE(std::string::npos, run.Out.find("Output frames 100\nOutput rate 1000\nOutput channels 1\nOutput bits 16\n"
                                             "Output codec pcm\nOutput bytes 200\n"));
 
+  // A sound whose own rate the resampler does not take is refused alike by
+  // c and info; with no conversion of the rate it is written as it is.
+  const std::string slow = Put("slow.wav", PcmWave(1, 800, 16, Samples16({1, 2, 3})));
+  const struct {
+    std::vector<std::string> Args;
+    const char *Option;
+  } slowRuns[] = {{{"c", slow, "-o", c, "--rate", "8000"}, "--rate"},
+                  {{"info", slow, "--rate", "1000"}, "--rate"},
+                  {{"wav", slow, "-o", output, "--fit", "1K"}, "--fit"}};
+  for (const auto &slowRun : slowRuns) {
+    run = RunQuendrelCli(slowRun.Args);
+    EXPECT_EQ(CLI_EXIT_FILE, run.Code) << slowRun.Option;
+    EXPECT_EQ("quendrel-cli: " + slow + ": " + slowRun.Option +
+                  ": the sound's rate, 800 Hz, cannot be converted (only rates from 1000 to 192000 Hz can)\n",
+              run.Err);
+    EXPECT_EQ("", run.Out);
+  }
+  run = RunQuendrelCli({"wav", slow, "-o", output, "--normalize", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(PcmWave(1, 800, 16, Samples16({10922, 21845, 32767})), ReadBytes(output));
+
   // Not even the lowest rate: exit 1, the smallest size said, nothing written.
   const std::string missing = JoinPath(Folder, "none.c");
   run = RunQuendrelCli({"c", input, "-o", missing, "--fit", "99"});
