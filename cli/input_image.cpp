@@ -24,7 +24,7 @@ constexpr DWORD kFirstStreamBlock = 1u << 20;
 constexpr DWORD kStreamHead = 12;
 
 // The stream's reason when it is larger than an image can be.
-const char kStreamTooLarge[] = "the stream is larger than a WAV file can be";
+const char kStreamTooLarge[] = "the stream is larger than 2 GiB (name the file itself: up to 4 GiB)";
 
 // 1 when the first bytes of a stream (all of them when fewer than the head)
 // may still be a RIFF/WAVE file.
