@@ -14,7 +14,7 @@
 # they need about 300 MB.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/linux-gcc}
+build=$(cd "${1:-$root/build/linux-gcc}" && pwd)
 repetitions=${2:-5}
 cli=$build/cli/quendrel-cli
 measure=$build/convert/bench/convert_measure
