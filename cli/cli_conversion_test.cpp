@@ -96,12 +96,13 @@ TEST_F(CliConversionTest, WavTakesTheChainAndAnEmptyOutcomeIsRefused) {
   EXPECT_EQ(PcmWave(1, 11025, 16, Samples16({1000, -2000})), ReadBytes(output));
 
   // mu-law and IMA ADPCM files, through the codecs' writer: format 7 and
-  // 0x0011, the encoded bytes in the data chunk.
+  // 0x0011, the encoded bytes in the data chunk (IMA ADPCM's last block
+  // filled up to a whole one of 256 bytes).
   const struct {
     const char *Codec;
     int Tag;
     size_t DataBytes;
-  } codecs[] = {{"ulaw", 7, 2}, {"ima-adpcm", 0x11, 8}};
+  } codecs[] = {{"ulaw", 7, 2}, {"ima-adpcm", 0x11, 256}};
   for (const auto &codec : codecs) {
     run = RunQuendrelCli({"wav", input, "-o", output, "--trim-silence", "-40", "--codec", codec.Codec});
     ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
@@ -111,7 +112,8 @@ TEST_F(CliConversionTest, WavTakesTheChainAndAnEmptyOutcomeIsRefused) {
     EXPECT_EQ(codec.Tag, (unsigned char)wave[20] | (unsigned char)wave[21] << 8) << codec.Codec;
     const size_t data = wave.find("data");
     ASSERT_NE(std::string::npos, data);
-    EXPECT_EQ(codec.DataBytes, (size_t)(unsigned char)wave[data + 4]) << codec.Codec;
+    EXPECT_EQ(codec.DataBytes, (size_t)(unsigned char)wave[data + 4] | (size_t)(unsigned char)wave[data + 5] << 8)
+        << codec.Codec;
   }
 
   // Every frame below the level: a clear message and nothing written.

@@ -4,7 +4,10 @@
 // with cbSize 0 and a fact chunk with the frame count); IMA ADPCM as format
 // 0x0011 (a 20-byte fmt: block align the block's bytes, 4 bits, cbSize 2 and
 // the frames a block; a fact chunk with the frame count). The data chunk
-// holds the encoded bytes as they are, followed by a zero pad byte when odd.
+// holds the encoded bytes as they are, followed by a zero pad byte when odd;
+// for IMA ADPCM, a last block cut short is filled up to a whole block (the
+// system's decoders read whole blocks only), its nibbles holding the last
+// sample, and the fact chunk says where the sound ends.
 #ifndef QUENDREL_CONVERT_ENCODED_WAV_WRITER_H
 #define QUENDREL_CONVERT_ENCODED_WAV_WRITER_H
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -98,12 +100,17 @@ TEST(EncodedWaveWriter, WritesMuLawAsFormat7) {
   FreeEncodedSound(&encoded);
 }
 
+// Whole blocks, as the system's decoders read them: a last block cut short
+// is filled, its nibbles holding the last sample; the fact chunk says where
+// the sound ends.
 TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
   struct Case {
     int channels, block;
     size_t frames;
     unsigned perBlock;
-  } cases[] = {{2, 256, 1000, 249}, {1, 256, 505, 505}, {1, 1024, 3000, 2041}, {2, 16, 0, 9}};
+    DWORD dataBytes;
+  } cases[] = {{2, 256, 1000, 249, 5 * 256}, {1, 256, 505, 505, 256}, {1, 1024, 3000, 2041, 2048},
+               {2, 16, 0, 9, 0}, {1, 8, 10, 9, 16}};
   for (const Case &c : cases) {
     std::vector<int16_t> samples(c.frames * c.channels);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(i * 37);
@@ -112,9 +119,26 @@ TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
     AppendU16(&extension, 2);
     AppendU16(&extension, c.perBlock);
     Bytes expected = Header(0x0011, c.channels, 22050, (DWORD)(22050ull * c.block / c.perBlock), c.block, 4,
-                            extension, (DWORD)c.frames, (DWORD)encoded.Bytes);
-    expected.insert(expected.end(), encoded.Data, encoded.Data + encoded.Bytes);
-    EXPECT_EQ(expected, Written(encoded)) << c.channels << " " << c.block;
+                            extension, (DWORD)c.frames, c.dataBytes);
+    Bytes file = Written(encoded);
+    ASSERT_EQ(expected.size() + c.dataBytes, file.size()) << c.channels << " " << c.block;
+    EXPECT_EQ(expected, Bytes(file.begin(), file.begin() + expected.size()));
+    // The encoded bytes as they are, then the fill.
+    EXPECT_EQ(Bytes(encoded.Data, encoded.Data + encoded.Bytes),
+              Bytes(file.begin() + expected.size(), file.begin() + expected.size() + encoded.Bytes));
+    EncodedSound whole = encoded;
+    whole.Data = file.data() + expected.size();
+    whole.Bytes = c.dataBytes;
+    whole.Frames = (size_t)c.dataBytes / c.block * c.perBlock;
+    std::vector<int16_t> decoded(whole.Frames * c.channels);
+    ASSERT_EQ(whole.Frames, DecodeEncodedSound(&whole, 0, whole.Frames, decoded.data()));
+    std::vector<int16_t> ours(c.frames * c.channels);
+    ASSERT_EQ(c.frames, DecodeEncodedSound(&encoded, 0, c.frames, ours.data()));
+    EXPECT_TRUE(std::equal(ours.begin(), ours.end(), decoded.begin()));
+    // The fill stays by the last frame (within the steps of its index).
+    for (size_t i = ours.size(); i < decoded.size(); ++i) {
+      EXPECT_NEAR(ours[ours.size() - c.channels + i % c.channels], decoded[i], 64) << i;
+    }
     FreeEncodedSound(&encoded);
   }
 }

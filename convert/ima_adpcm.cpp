@@ -298,6 +298,37 @@ void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blo
   }
 }
 
+void ImaAdpcmFillBlock(const uint8_t *block, size_t used, int channels, int blockBytes, uint8_t *rest) {
+  const size_t group = 4 * (size_t)channels;
+  if (used < group || used >= (size_t)blockBytes) return;
+  const size_t usedGroups = (used - group) / group, groups = ((size_t)blockBytes - group) / group;
+  for (int c = 0; c < channels; ++c) {
+    Channel channel = {LoadS16(block + 4 * c), ClipIndex(block[4 * c + 2])};
+    for (size_t g = 0; g < usedGroups; ++g) {
+      const uint8_t *bytes = block + group + (g * (size_t)channels + (size_t)c) * 4;
+      for (int position = 0; position < 8; ++position) Apply(&channel, (bytes[position / 2] >> (4 * (position & 1))) & 15);
+    }
+    // The nibbles that stay nearest the last sample decoded.
+    const int held = channel.Predictor;
+    for (size_t g = usedGroups; g < groups; ++g) {
+      uint8_t *bytes = rest + (group + (g * (size_t)channels + (size_t)c) * 4 - used);
+      for (int position = 0; position < 8; ++position) {
+        int best = 0;
+        long long bestError = -1;
+        for (int nibble = 0; nibble < 16; ++nibble) {
+          long long e = Squared(held - Reconstructed(channel, nibble));
+          if (bestError < 0 || e < bestError) {
+            bestError = e;
+            best = nibble;
+          }
+        }
+        Apply(&channel, best);
+        PutNibble(bytes, position, best);
+      }
+    }
+  }
+}
+
 size_t ImaAdpcmFramesInData(size_t bytes, int channels, int blockBytes) {
   const size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
   if (perBlock == 0) return 0;

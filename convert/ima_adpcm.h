@@ -24,6 +24,12 @@ int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index);
 // find; the padding after the last frame aims at the last sample.
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out);
 
+// The rest of a block cut short, for a file whose every block is whole: the
+// groups from byte used (its headers and whole groups) to blockBytes, into
+// rest, whose nibbles hold each channel's last decoded sample. Nothing for
+// a block that is whole or holds no header.
+void ImaAdpcmFillBlock(const uint8_t *block, size_t used, int channels, int blockBytes, uint8_t *rest);
+
 // The frames whose bytes lie within bytes bytes of data of that layout; 0
 // when the layout is impossible.
 size_t ImaAdpcmFramesInData(size_t bytes, int channels, int blockBytes);

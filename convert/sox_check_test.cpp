@@ -120,17 +120,21 @@ TEST(SoxCheck, DecodesOurMuLawAndImaAdpcmFilesAsWeDo) {
     EncodedSound encoded = Encode(samples, c.channels, 22050, c.options);
     std::string path = ScratchPath("sox_check.wav");
     ASSERT_EQ(1, WriteEncodedWaveFile(path.c_str(), &encoded)) << c.what;
-    // SoX ignores the fact chunk's frame count and decodes the last group
-    // whole: past the frames, the padding, which DecodeEncodedSound gives
-    // too when the record owns up to every frame its bytes hold.
+    // SoX ignores the fact chunk's frame count and decodes the whole last
+    // block: past the frames, the fill, which DecodeEncodedSound gives too
+    // over the file's data.
     std::vector<int16_t> theirs = SoxDecode(path), ours = Decoded(encoded);
     ASSERT_GE(theirs.size(), ours.size()) << c.what;
     EXPECT_EQ(ours, std::vector<int16_t>(theirs.begin(), theirs.begin() + ours.size())) << c.what;
     if (c.options.Codec == SOUND_CODEC_IMA_ADPCM) {
-      EncodedSound padded = encoded;
-      padded.Frames = ImaAdpcmFramesInData(encoded.Bytes, c.channels, encoded.Block);
-      EXPECT_LT(padded.Frames, c.frames + 8);
-      EXPECT_EQ(Decoded(padded), theirs) << c.what;
+      Bytes file = ReadFileBytes(path);
+      const size_t header = 60;
+      EncodedSound whole = encoded;
+      whole.Data = file.data() + header;
+      whole.Bytes = file.size() - header;
+      whole.Frames = ImaAdpcmFramesInData(whole.Bytes, c.channels, encoded.Block);
+      EXPECT_EQ(0u, whole.Bytes % encoded.Block) << c.what;
+      EXPECT_EQ(Decoded(whole), theirs) << c.what;
     } else {
       EXPECT_EQ(ours.size(), theirs.size()) << c.what;
     }
