@@ -509,11 +509,11 @@ int ConvertSampleWidth(int value, int toBits, int fromBits) {
 }
 
 long long MixBlockBytes(const SoundData *original, int channels, int bits) {
+  // Sized for the mix alone, whatever the original's width: an eight-channel
+  // 24-bit original is twelve times its mono 16-bit mix, and a 32-bit process
+  // may find no room for a block of the original's size beside the original.
   const long long frames = original->NumSamples > 0 ? original->NumSamples : 0;
-  const long long mixSize = (long long)(bits / 8) * frames * channels;
-  // The block holds the whole mix even when the original's width rounds
-  // down to fewer bytes per sample than the mix has (12 bits and the like).
-  return (mixSize > (long long)original->DataSize ? mixSize : (long long)original->DataSize) + 1;
+  return (long long)(bits / 8) * channels * frames + 1;
 }
 
 int MixableWidthText(char *text, int capacity, const SoundData *original) {
@@ -536,9 +536,8 @@ int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, in
   *mix = *original;
   mix->FileImage = nullptr;
   mix->SampleData = nullptr;
-  const long long frames = original->NumSamples > 0 ? original->NumSamples : 0;
-  const long long mixSize = (long long)(bits / 8) * frames * channels;
   const long long block = MixBlockBytes(original, channels, bits);
+  const long long mixSize = block - 1;
   BYTE *samples = nullptr;
   if (block <= 0x7FFFFFFFLL)
     samples = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)block);

@@ -30,7 +30,7 @@ int SaturateSample(int value, int bits);
 // samples. 0 when bits is neither 8 nor 16 (nothing touched) or the block
 // cannot be had (the mix is left empty and not valid).
 int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits);
-// The bytes of the mix's block.
+// The bytes of the mix's block: its frames x its block align, + 1.
 long long MixBlockBytes(const SoundData *original, int channels, int bits);
 // 1 when the mixer converts the original's samples (8, 16 or 24 bits).
 // Else 0 and, into text (capacity characters), the message naming the

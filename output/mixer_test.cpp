@@ -220,6 +220,36 @@ TEST(MixChannels, LeavesAnEmptyMixWhenTheBlockCannotBeHad) {
   FreeSoundData(&mix);  // must not release the original's bytes
   EXPECT_EQ(original.SampleData, bytes.data());
 }
+
+// The block is the mix's own frames x block align, + 1, whatever the
+// original's size: a block no larger than that is enough for every mix of an
+// eight-channel 24-bit original, twelve times the size of its mono 16-bit mix.
+TEST(MixChannels, TheBlockIsSizedForTheMixAlone) {
+  const int frames = 50;
+  std::vector<BYTE> bytes(frames * 8 * 3);
+  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (BYTE)(i * 7);
+  SoundData original = Original(bytes, 24, 8);
+  MixStrip strips[MIX_STRIP_COUNT];
+  DefaultStrips(strips, 80);
+  for (int channels : {1, 2}) {
+    for (int bits : {8, 16}) {
+      const long long block = (long long)frames * channels * (bits / 8) + 1;
+      EXPECT_EQ(block, MixBlockBytes(&original, channels, bits));
+      SoundData plain, mix;
+      memset(&plain, 0, sizeof plain);
+      memset(&mix, 0, sizeof mix);
+      ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, channels, bits, strips));
+      PosixSetGlobalAllocLimit((SIZE_T)block);
+      int made = MixChannels(nullptr, &mix, &original, channels, bits, strips);
+      PosixSetGlobalAllocLimit(0x7FFFFFFF);
+      ASSERT_EQ(1, made) << channels << " x " << bits;
+      ASSERT_EQ(plain.DataSize, mix.DataSize);
+      EXPECT_EQ(0, memcmp(plain.SampleData, mix.SampleData, mix.DataSize)) << channels << " x " << bits;
+      FreeSoundData(&plain);
+      FreeSoundData(&mix);
+    }
+  }
+}
 #endif
 
 // Widths whose bytes per sample round down (12 bits: 1 byte) give a mix
