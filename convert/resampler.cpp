@@ -111,6 +111,13 @@ int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t f
       soxr_delete(soxr);
       return 0;
     }
+    if (next != nullptr && used == 0 && given == 0) {
+      // soxr takes input whenever it has room to give output: never here.
+      snprintf(error, ERROR_CAPACITY, "The resampler stopped before the end of the sound.");
+      free(chunk);
+      soxr_delete(soxr);
+      return 0;
+    }
     fed += used;
     if (given > outFrames - done) given = outFrames - done;
     PutFrames(output, done, chunk, given, channels);

@@ -1,7 +1,9 @@
 // Sample-rate conversion of a converted section with soxr, at its
 // high-quality setting: linear phase, a passband flat to within 0.01 dB up to
 // 91% of the lower rate's Nyquist frequency, and its stopband from that
-// Nyquist frequency on. The same input gives the same samples on every run.
+// Nyquist frequency on. The same input gives the same samples on every run
+// and in every native build; the Windows build's soxr, compiled for 32-bit
+// x86, may round a few samples the other way (by one, in the last bit).
 #ifndef QUENDREL_CONVERT_RESAMPLER_H
 #define QUENDREL_CONVERT_RESAMPLER_H
 

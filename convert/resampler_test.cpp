@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,12 +147,25 @@ TEST(Resampler, ResampledFramesIsTheLengthGiven) {
       free(out.Samples);
       if (rate[0] == rate[1]) continue;
 
+      // soxr's own count: the input in small steps, then its output to the end.
       std::vector<float> floats(frames + 1, 0.25f);
       std::vector<float> given(expected + 1000);
-      size_t used = 0, made = 0;
       soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-      ASSERT_EQ(nullptr, soxr_oneshot(rate[0], rate[1], 1, floats.data(), frames, &used, given.data(),
-                                      given.size(), &made, nullptr, &quality, nullptr));
+      soxr_error_t failure = nullptr;
+      soxr_t soxr = soxr_create(rate[0], rate[1], 1, &failure, nullptr, &quality, nullptr);
+      ASSERT_NE(nullptr, soxr) << failure;
+      size_t fed = 0, made = 0;
+      for (;;) {
+        const float *next = fed < frames ? floats.data() + fed : nullptr;
+        size_t used = 0, more = 0;
+        size_t room = given.size() - made < 4096 ? given.size() - made : 4096;
+        ASSERT_EQ(nullptr, soxr_process(soxr, next, next ? std::min<size_t>(512, frames - fed) : 0, &used,
+                                        given.data() + made, room, &more));
+        fed += used;
+        made += more;
+        if ((next == nullptr && more == 0) || made == given.size()) break;
+      }
+      soxr_delete(soxr);
       EXPECT_EQ(made, expected);
     }
   }
