@@ -5,7 +5,8 @@
 //   and then ends as the interruption would have ended it: the targets stay
 //   as they were, and nothing is left beside them.
 // - A page of the mapped input that cannot be read any more (another program
-//   truncated the file: SIGBUS on Linux, an in-page error on Windows) ends
+//   truncated the file: SIGBUS on Linux, an in-page error on Windows, a
+//   read access violation under Wine) ends
 //   the program with exit 1 and "PROGRAM: FILE: the input file changed while
 //   it was read" on standard error, the temporary files removed as above.
 //   Only a fault inside the guarded view is taken; any other fault is left

@@ -108,17 +108,20 @@ TEST_F(ProcessGuardsTest, AnIgnoredHangupStaysIgnored) {
 }
 #endif
 
-// Maps the input, cuts it short and reads it all: never returns.
-void ReadInputCutShort(const std::string &path) {
+// Maps the input, cuts it short and reads it all: never returns. On Windows
+// the fault is raised as the system gives it (code).
+void ReadInputCutShort(const std::string &path, unsigned long code) {
   InputImage image;
   char reason[INPUT_REASON_CAPACITY];
   if (!OpenInputImage(path.c_str(), &image, reason) || !image.View) _exit(5);
 #ifdef _WIN32
   // Windows does not let a mapped file be cut short: the in-page error that
-  // a vanished network file or medium gives is raised here.
+  // a vanished network file or medium gives, and the read access violation
+  // that Wine gives for a Linux file cut short, are raised here.
   ULONG_PTR details[3] = {0, (ULONG_PTR)(image.Bytes + 700000), 0xC000000Eu};
-  RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 3, details);
+  RaiseException(code, 0, 3, details);
 #else
+  (void)code;
   if (truncate(path.c_str(), 0) != 0) _exit(6);
 #endif
   volatile unsigned sum = 0;
@@ -135,16 +138,20 @@ LONG WINAPI ExitNine(EXCEPTION_POINTERS *) {
 #endif
 
 // A fault of memory that is not the input's, with the input guarded.
-void FaultElsewhere(const std::string &path) {
+// On Windows, write is 0 for an in-page error of other memory, 1 for a write
+// into the view (a fault of the program's own).
+void FaultElsewhere(const std::string &path, int write) {
   InputImage image;
   char reason[INPUT_REASON_CAPACITY];
   if (!OpenInputImage(path.c_str(), &image, reason)) _exit(5);
 #ifdef _WIN32
   SetUnhandledExceptionFilter(ExitNine);
   static char elsewhere[16];
-  ULONG_PTR details[3] = {0, (ULONG_PTR)elsewhere, 0xC000000Eu};
-  RaiseException(EXCEPTION_IN_PAGE_ERROR, 0, 3, details);
+  ULONG_PTR details[3] = {(ULONG_PTR)write, write ? (ULONG_PTR)(image.Bytes + 10) : (ULONG_PTR)elsewhere,
+                          0xC000000Eu};
+  RaiseException(write ? EXCEPTION_ACCESS_VIOLATION : EXCEPTION_IN_PAGE_ERROR, 0, write ? 2 : 3, details);
 #else
+  (void)write;
   raise(SIGBUS);
 #endif
   _exit(0);
@@ -157,7 +164,13 @@ TEST_F(ProcessGuardsTest, AMappedInputCutShortEndsWithAMessage) {
   WriteBytes(path, PcmWave(1, 8000, 8, std::string(1 << 20, '\x40')));
   // The Windows build's child makes a scratch folder of its own.
   const std::string expected = "^quendrel-cli: .*in\\.wav: the input file changed while it was read";
-  EXPECT_EXIT(ReadInputCutShort(path), ::testing::ExitedWithCode(1), expected);
+#ifdef _WIN32
+  const unsigned long codes[] = {EXCEPTION_IN_PAGE_ERROR, EXCEPTION_ACCESS_VIOLATION};
+#else
+  const unsigned long codes[] = {0};
+#endif
+  for (unsigned long code : codes)
+    EXPECT_EXIT(ReadInputCutShort(path, code), ::testing::ExitedWithCode(1), expected) << code;
 }
 
 // Faults of other memory are not taken for a changed input.
@@ -165,9 +178,10 @@ TEST_F(ProcessGuardsTest, OtherFaultsAreLeftToTheSystem) {
   const std::string path = JoinPath(Folder, "in.wav");
   WriteBytes(path, PcmWave(1, 8000, 8, std::string(1 << 16, '\x40')));
 #ifdef _WIN32
-  EXPECT_EXIT(FaultElsewhere(path), ::testing::ExitedWithCode(9), "");
+  EXPECT_EXIT(FaultElsewhere(path, 0), ::testing::ExitedWithCode(9), "");
+  EXPECT_EXIT(FaultElsewhere(path, 1), ::testing::ExitedWithCode(9), "");
 #else
-  EXPECT_EXIT(FaultElsewhere(path), ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_EXIT(FaultElsewhere(path, 0), ::testing::KilledBySignal(SIGBUS), "");
 #endif
 }
 

@@ -27,10 +27,18 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return FALSE;
 }
 
+// Windows reports a page of a mapped file that cannot be read in as an
+// in-page error; Wine, over a Linux file cut short, as a read access
+// violation. Either, inside the read-only view, can only be the file gone.
+int IsVanishedPage(const EXCEPTION_RECORD *record) {
+  if (record->NumberParameters < 2) return 0;
+  if (record->ExceptionCode == EXCEPTION_IN_PAGE_ERROR) return 1;
+  return record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->ExceptionInformation[0] == 0;
+}
+
 LONG WINAPI OnException(EXCEPTION_POINTERS *pointers) {
   const EXCEPTION_RECORD *record = pointers->ExceptionRecord;
-  if (record->ExceptionCode != EXCEPTION_IN_PAGE_ERROR || record->NumberParameters < 2)
-    return EXCEPTION_CONTINUE_SEARCH;
+  if (!IsVanishedPage(record)) return EXCEPTION_CONTINUE_SEARCH;
   const char *address = (const char *)record->ExceptionInformation[1];
   const char *start = GuardedStart;
   if (!start || address < start || address >= start + GuardedLength) return EXCEPTION_CONTINUE_SEARCH;
