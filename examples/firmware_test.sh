@@ -4,7 +4,8 @@
 # checksums of the decoded sounds against quendrel-cli wav's files as SoX
 # decodes them) and for a Cortex-M3 (run on QEMU: the same lines); then a
 # touched WAV makes its bank again and compiles nothing, a changed WAV
-# rebuilds its bank's unit alone, and an untouched tree builds nothing.
+# rebuilds its bank's unit alone, and an untouched tree builds nothing; and
+# with its Makefile, for the host.
 #   firmware_test.sh BUILD-TREE VERSION EXAMPLE-FOLDER
 # Exits 77 (skipped) with the reason when a tool is missing.
 set -euo pipefail
@@ -13,7 +14,7 @@ version=$2
 example=$3
 skip() { echo "firmware_test: skipped: $*" >&2; exit 77; }
 fail() { echo "firmware_test: $*" >&2; exit 1; }
-for tool in ninja python3 sox; do
+for tool in ninja make python3 sox; do
   command -v $tool >/dev/null || skip "$tool is not installed"
 done
 probe=$("$build/cli/quendrel-cli" bank 2>&1 || true)
@@ -130,4 +131,15 @@ native/firmware >changed.txt
 diff <(sed 1d native.txt) <(sed 1d changed.txt) || fail "a sound beside the kick changed"
 quiet after-change.log
 grep -q '^ninja: no work to do\.$' after-change.log || { cat after-change.log; fail "the changed WAV builds again and again"; }
+
+# The same project with its Makefile, from the sounds as they are now.
+make=(make -C fw QUENDREL="$cli" QUENDREL_INCLUDE="$work/prefix/include" OUT="$work/make" CFLAGS="-O2 -Wall -Wextra -pedantic -Werror")
+"${make[@]}" >make.log 2>&1 || { cat make.log; fail "the Makefile does not build"; }
+make/firmware >make.txt
+diff changed.txt make.txt || fail "the Makefile's firmware decodes other samples than CMake's"
+"${make[@]}" -q || fail "make has work left after a build"
+touch fw/sounds/beep.wav
+"${make[@]}" >make-touched.log 2>&1 || { cat make-touched.log; fail "the Makefile does not build after a touched WAV"; }
+grep -qF 'bank sounds/voices.txt' make-touched.log || { cat make-touched.log; fail "make did not make the touched WAV's bank"; }
+! grep -q 'effects\.txt\| -c ' make-touched.log || { cat make-touched.log; fail "make built more than the touched WAV's bank"; }
 echo "firmware_test: passed"
