@@ -21,11 +21,21 @@ struct PosixFile {
   int Descriptor;        // open descriptor
   int IsMapping;         // 1 for a handle of CreateFileMappingA
   unsigned long long MappingSize;  // the file's size when the mapping was made
+  int WritesBehind;      // PosixWriteBehind: write-back follows the writes
+  unsigned long long Written;  // bytes written through this handle
+  unsigned long long Started;  // bytes whose write-back has been started
+  unsigned long long Waited;   // bytes whose write-back has been waited for
 };
 
+// A file that writes behind starts the write-back of each block of this
+// many bytes once it is written, and waits for the block before it, so that
+// the disk works while the next block is made and the last flush finds
+// little left to do.
+constexpr unsigned long long kWriteBehindBlock = 8ull << 20;
+
 // The handles of standard input and output.
-PosixFile StandardInput = {0, 0, 0};
-PosixFile StandardOutput = {1, 0, 0};
+PosixFile StandardInput = {0, 0, 0, 0, 0, 0, 0};
+PosixFile StandardOutput = {1, 0, 0, 0, 0, 0, 0};
 
 // The size of every live view, for UnmapViewOfFile.
 std::mutex ViewSizesLock;
@@ -87,9 +97,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
     SetLayerError(8, ENOMEM);  // ERROR_NOT_ENOUGH_MEMORY
     return INVALID_HANDLE_VALUE;
   }
-  file->Descriptor = fd;
-  file->IsMapping = 0;
-  file->MappingSize = 0;
+  *file = PosixFile{fd, 0, 0, 0, 0, 0, 0};
   return file;
 }
 
@@ -111,11 +119,32 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void *) 
   return TRUE;
 }
 
+// The write-back of what was written since the last block is started, then
+// the block before it waited for. Errors are not reported here: the flush
+// that ends a save reports them.
+void WriteBehind(PosixFile *file) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (file->Written - file->Started < kWriteBehindBlock) return;
+  sync_file_range(file->Descriptor, (off_t)file->Started, (off_t)(file->Written - file->Started),
+                  SYNC_FILE_RANGE_WRITE);
+  if (file->Started > file->Waited) {
+    sync_file_range(file->Descriptor, (off_t)file->Waited, (off_t)(file->Started - file->Waited),
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    file->Waited = file->Started;
+  }
+  file->Started = file->Written;
+#else
+  (void)file;
+#endif
+}
+
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void *) {
   PosixFile *file = (PosixFile *)handle;
   DWORD total = 0;
   while (total < toWrite) {
-    ssize_t n = ::write(file->Descriptor, (const char *)buffer + total, toWrite - total);
+    size_t piece = toWrite - total;
+    if (file->WritesBehind && piece > kWriteBehindBlock) piece = (size_t)kWriteBehindBlock;
+    ssize_t n = ::write(file->Descriptor, (const char *)buffer + total, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
       LastError = ErrorFromErrno(errno);
@@ -123,6 +152,10 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, vo
       return FALSE;
     }
     total += (DWORD)n;
+    if (file->WritesBehind) {
+      file->Written += (unsigned long long)n;
+      WriteBehind(file);
+    }
   }
   if (written) *written = total;
   return TRUE;
@@ -190,10 +223,14 @@ HANDLE PosixAdoptDescriptor(int descriptor) {
     SetLayerError(8, ENOMEM);
     return INVALID_HANDLE_VALUE;
   }
-  file->Descriptor = descriptor;
-  file->IsMapping = 0;
-  file->MappingSize = 0;
+  *file = PosixFile{descriptor, 0, 0, 0, 0, 0, 0};
   return file;
+}
+
+void PosixWriteBehind(HANDLE handle) {
+  PosixFile *file = (PosixFile *)handle;
+  if (!file || handle == INVALID_HANDLE_VALUE || handle == &StandardInput || handle == &StandardOutput) return;
+  file->WritesBehind = 1;
 }
 
 DWORD GetFileType(HANDLE handle) {
@@ -235,9 +272,7 @@ HANDLE CreateFileMappingA(HANDLE handle, void *, DWORD, DWORD, DWORD, LPCSTR) {
     SetLayerError(8, ENOMEM);
     return nullptr;
   }
-  mapping->Descriptor = fd;
-  mapping->IsMapping = 1;
-  mapping->MappingSize = (unsigned long long)info.st_size;
+  *mapping = PosixFile{fd, 1, (unsigned long long)info.st_size, 0, 0, 0, 0};
   return mapping;
 }
 

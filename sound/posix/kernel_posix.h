@@ -116,6 +116,11 @@ int PosixLastErrno(void);
 // A file handle around an open descriptor, which CloseHandle then closes;
 // INVALID_HANDLE_VALUE (the descriptor left open) when memory runs out.
 HANDLE PosixAdoptDescriptor(int descriptor);
+// Makes the writes of a file handle start the disk's write-back as they go,
+// block by block, so that the FlushFileBuffers that ends a save waits for
+// little more than the last block (Linux's sync_file_range). What is written
+// does not change.
+void PosixWriteBehind(HANDLE file);
 // GlobalAlloc refuses blocks larger than this many bytes (0: no limit), as a
 // 32-bit process runs out of address space long before 4 GiB.
 void PosixSetGlobalAllocLimit(SIZE_T bytes);

@@ -181,6 +181,7 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
     ReleaseSaveTempFile(slot);
     return Fail(reason, ENOMEM);
   }
+  PosixWriteBehind(file);
   SetLastError(0);
   int written = writer(file, path, context) && FlushFileBuffers(file);
   int error = written ? 0 : PosixLastErrno();
