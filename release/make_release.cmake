@@ -3,11 +3,12 @@
 #
 #   cmake -DFOLDER=<folder to make> -DZIP=<zip to write> -DSTRIP=<strip or empty>
 #         -DPROGRAMS=<exe;...> -DTEXTS=<source=name;...> -DFILES=<file;...>
-#         -P make_release.cmake
+#         [-DFILES_IN=<subfolder=file;...>] -P make_release.cmake
 #
 # PROGRAMS are copied without their symbols, TEXTS get Windows line ends
-# under their new names (LICENSE becomes LICENSE.txt, which Notepad opens),
-# FILES are copied as they are. The folder is made afresh, so nothing of an
+# under their new names (LICENSE becomes LICENSE.txt, which Notepad opens; a
+# name may start with a subfolder), FILES are copied as they are, FILES_IN
+# as they are into a subfolder. The folder is made afresh, so nothing of an
 # earlier release stays in it, and the zip holds the folder itself: it
 # unpacks into one folder named after the release.
 foreach(required FOLDER ZIP PROGRAMS TEXTS FILES)
@@ -47,6 +48,14 @@ endforeach()
 
 foreach(file IN LISTS FILES)
   file(COPY "${file}" DESTINATION "${FOLDER}")
+endforeach()
+
+foreach(entry IN LISTS FILES_IN)
+  string(REGEX MATCH "^([^=]+)=(.+)$" matched "${entry}")
+  if(NOT matched)
+    message(FATAL_ERROR "make_release.cmake: '${entry}' is not subfolder=file")
+  endif()
+  file(COPY "${CMAKE_MATCH_2}" DESTINATION "${FOLDER}/${CMAKE_MATCH_1}")
 endforeach()
 
 get_filename_component(parent "${FOLDER}" DIRECTORY)

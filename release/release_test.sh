@@ -35,19 +35,25 @@ trap 'rm -rf "$alone"; finish' EXIT
 . "$e2e/drive_window.sh"
 
 # What the zip holds: one folder named after the release, and in it exactly
-# these files.
+# these files, with soxr's source package (named after Debian's version of
+# it) in soxr/ beside its licences.
 mkdir "$work/unpacked" || fail "no folder to unpack into"
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "could not unpack $zip"
 release_name=$(basename "$zip" -win32.zip)
 folder=$work/unpacked/$release_name
 [ -d "$folder" ] || fail "the zip does not unpack into a folder $release_name: $(ls "$work/unpacked")"
-listing=$(cd "$work/unpacked" && find . -mindepth 1 | LC_ALL=C sort)
+listing=$(cd "$work/unpacked" && find . -mindepth 1 ! -name 'libsoxr_*' | LC_ALL=C sort)
 expected_listing="./$release_name
 ./$release_name/LICENSE.txt
 ./$release_name/Quendrel.exe
 ./$release_name/export-dialog.png
 ./$release_name/main-window.png
 ./$release_name/quendrel-cli.exe
+./$release_name/soxr
+./$release_name/soxr/COPYING.LGPL.txt
+./$release_name/soxr/LICENCE.txt
+./$release_name/soxr/README.txt
+./$release_name/soxr/pffft-LICENCE.txt
 ./$release_name/user-guide.html"
 [ "$listing" = "$expected_listing" ] || fail "the zip holds
 $listing
@@ -59,6 +65,23 @@ head -n1 "$folder/LICENSE.txt" | grep -q $'^MIT License\r$' || fail "LICENSE.txt
 grep -q $'^Copyright (c) 2026 The Quendrel developers\r$' "$folder/LICENSE.txt" || fail "LICENSE.txt lacks the notice"
 [ "$(grep -c $'\r$' "$folder/LICENSE.txt")" = "$(wc -l <"$folder/LICENSE.txt")" ] ||
   fail "LICENSE.txt has lines without a carriage return"
+
+# soxr's licences open in Notepad, and its source package is whole: one .dsc,
+# and beside it every archive it lists, with the checksum it gives, and
+# nothing else.
+grep -q $'GNU LESSER GENERAL PUBLIC LICENSE\r$' "$folder/soxr/COPYING.LGPL.txt" || fail "soxr/COPYING.LGPL.txt is not the LGPL"
+grep -q $'Lesser General Public License\r$' "$folder/soxr/LICENCE.txt" || fail "soxr/LICENCE.txt lacks soxr's notice"
+grep -q $'^Copyright (c) 2004 the University Corporation for Atmospheric\r$' "$folder/soxr/pffft-LICENCE.txt" ||
+  fail "soxr/pffft-LICENCE.txt lacks FFTPACK's notice"
+grep -q $'^quendrel-cli.exe holds soxr' "$folder/soxr/README.txt" || fail "soxr/README.txt does not say what holds soxr"
+dsc=$(cd "$folder/soxr" && ls libsoxr_*.dsc) || fail "soxr/ holds no .dsc"
+[ "$(echo "$dsc" | wc -l)" = 1 ] || fail "soxr/ holds more than one .dsc: $dsc"
+archives=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' "$folder/soxr/$dsc")
+[ -n "$archives" ] || fail "$dsc lists no archive"
+(cd "$folder/soxr" && echo "$archives" | sha256sum --quiet -c -) || fail "soxr's archives do not match $dsc"
+present=$(cd "$folder/soxr" && ls libsoxr_* | LC_ALL=C sort)
+listed=$( (echo "$dsc"; echo "$archives" | sed 's/^[0-9a-f]*  //') | LC_ALL=C sort)
+[ "$present" = "$listed" ] || fail "soxr/ holds $present, not $listed"
 
 # Every picture and local page the guide names is in the folder beside it.
 references=$(grep -o -E '(src|href)="[^"#:]+"' "$folder/user-guide.html" | sed -E 's/^[a-z]+="(.*)"$/\1/' | sort -u)
