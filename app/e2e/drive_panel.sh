@@ -21,6 +21,13 @@ control_rect() {
   [ -n "$bottom" ] || fail "no rectangle for $1 $2"
 }
 
+# Moves the pointer to x, y and waits until it is there. A nudge first: a
+# synced move to where the pointer already is waits for a motion that never
+# comes.
+point_at() {
+  xdo mousemove $(($1 + 1)) "$2" && xdo mousemove --sync "$1" "$2" || fail "could not move the mouse to $1,$2"
+}
+
 click_at() {
   xdo mousemove --sync "$1" "$2" || fail "could not move the mouse to $1,$2"
   xdo click 1 || fail "could not click at $1,$2"

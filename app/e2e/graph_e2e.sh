@@ -46,29 +46,50 @@ graph_zoom_in() {
   [ $view_first -le $((graph_frames - view_frames)) ] || view_first=$((graph_frames - view_frames))
 }
 
-# Waits for the information window's marker line: four lines, an empty one,
-# then the markers, their seconds at 11025 Hz and what follows them.
-graph_expect_line() {
-  local markers=$1 rest=$2 selected line deadline=$((SECONDS + 10)) out
-  selected=${markers##* }
-  line="$markers ($(awk -v n="$selected" 'BEGIN { printf "%.3f", n / 11025 }') s)$rest"
-  echo "e2e: expecting '$line'"
-  until out=$(timeout 20 wine "$text_probe_exe" line 5 "$line" </dev/null 2>&1); do
+# The frame under client column x of a graph w pixels wide in the view, and
+# the first column that shows frame f there.
+graph_view_frame_at() {
+  echo $((view_first + ($1 - 4) * view_frames / ($2 - 8)))
+}
+graph_view_column_of() {
+  echo $((4 + (($1 - view_first) * ($2 - 8) + view_frames - 1) / view_frames))
+}
+
+# Waits up to 10 s for the information window to show the text as its line n
+# (from 0) of the first column.
+expect_info_line() {
+  local n=$1 line=$2 deadline=$((SECONDS + 10)) out
+  until out=$(timeout 20 wine "$text_probe_exe" line "$n" "$line" </dev/null 2>&1); do
     [ $SECONDS -lt $deadline ] || fail "the information window does not show '$line': ${out//$'\r'/}"
     sleep 0.2
   done
 }
 
-graph_marker_step() {
-  [ -f "$text_probe_exe" ] || fail "no text_probe.exe beside the program"
-  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work/marks.wav" "$graph_frames" <<'EOF' ||
+# Waits for the information window's marker line: four lines, an empty one,
+# then the markers, their seconds at 11025 Hz and what follows them.
+graph_expect_line() {
+  local markers=$1 rest=$2 selected line
+  selected=${markers##* }
+  line="$markers ($(awk -v n="$selected" 'BEGIN { printf "%.3f", n / 11025 }') s)$rest"
+  echo "e2e: expecting '$line'"
+  expect_info_line 5 "$line"
+}
+
+# Writes a stereo 16-bit file of graph_frames frames at 11025 Hz, two tones.
+write_graph_sound() {
+  PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$1" "$graph_frames" <<'EOF' ||
 import math, struct, sys
 from wav_files import chunk, pcm_format, riff, write
 frames = b''.join(struct.pack('<hh', int(30000 * math.sin(f / 9.0)), int(25000 * math.sin(f / 40.0)))
                   for f in range(int(sys.argv[2])))
 write(sys.argv[1], riff([pcm_format(2, 11025, 16), chunk(b'data', frames)]))
 EOF
-    fail "could not write marks.wav"
+    fail "could not write $(basename "$1")"
+}
+
+graph_marker_step() {
+  [ -f "$text_probe_exe" ] || fail "no text_probe.exe beside the program"
+  write_graph_sound "$work/marks.wav"
   keys_to "$main" alt+f o
   choose_file 'Open' "$winwork\\marks.wav"
   main=$(wait_window 'Quendrel: marks.wav') || exit 1
@@ -106,7 +127,7 @@ EOF
   done
   local precise=$((dragged + (w - 8) / 10))
   xdo mousemove --sync $((left + precise)) "$y" && xdo click 1 || fail "could not click the start in the zoomed view"
-  graph_start=$((view_first + (precise - 4) * view_frames / (w - 8)))
+  graph_start=$(graph_view_frame_at "$precise" "$w")
   graph_expect_line "Markers: $graph_start, $graph_end - No. of samples selected: $((graph_end - graph_start + 1))" \
     " - Shown: $view_first to $((view_first + view_frames - 1))"
 

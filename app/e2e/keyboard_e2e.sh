@@ -10,6 +10,24 @@
 #   keyboard_mix_step    while the program runs, with main set to its window
 #   keyboard_mix_check   once the program has ended
 
+# What keyboard_stereo_set_up sets, as quendrel-cli's options.
+keyboard_settings=(--stereo --bits 16 --fader 0=69 --route 1=1:1)
+
+# With a stereo file open and the focus not yet in the panel, the panel set
+# up by the keys alone, each value read back.
+keyboard_stereo_set_up() {
+  # Input 0, fader 0: three pages and one step down.
+  keys_to "$main" Tab Tab Next Next Next Down
+  wait_control_value CustSliderCtrl 45000 $CSLM_GETPOS 69
+  # Output 0, input 1, fader 1, output 1: up to the second channel.
+  keys_to "$main" Tab Tab Tab Tab Up
+  wait_control_value CustSpinnerCtrl 45201 $CSPM_GETVALUE 1
+  # The channel count up to 2, then the bit buttons: down to 16 bits.
+  keys_to "$main" Tab Up Tab Down
+  wait_control_value CustSpinnerCtrl 45250 $CSPM_GETVALUE 2
+  wait_control_value BUTTON 45501 $BM_GETCHECK 1
+}
+
 keyboard_mix_step() {
   [ -f "$probe_exe" ] || fail "no window_probe.exe beside the program"
   PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work/keys.wav" <<'PY' || fail "could not write keys.wav"
@@ -22,16 +40,7 @@ PY
   keys_to "$main" ctrl+o
   choose_file 'Open' "$winwork\\keys.wav"
   main=$(wait_window 'Quendrel: keys.wav') || exit 1
-  # Input 0, fader 0: three pages and one step down.
-  keys_to "$main" Tab Tab Next Next Next Down
-  wait_control_value CustSliderCtrl 45000 $CSLM_GETPOS 69
-  # Output 0, input 1, fader 1, output 1: up to the second channel.
-  keys_to "$main" Tab Tab Tab Tab Up
-  wait_control_value CustSpinnerCtrl 45201 $CSPM_GETVALUE 1
-  # The channel count up to 2, then the bit buttons: down to 16 bits.
-  keys_to "$main" Tab Up Tab Down
-  wait_control_value CustSpinnerCtrl 45250 $CSPM_GETVALUE 2
-  wait_control_value BUTTON 45501 $BM_GETCHECK 1
+  keyboard_stereo_set_up
   keys_to "$main" ctrl+m
   keys_to "$main" ctrl+s
   choose_file 'Save As' "$winwork\\keys-mix.wav"
@@ -53,7 +62,7 @@ PY
 keyboard_mix_check() {
   [ -f "$work/keys.c" ] && [ -f "$work/keys-mix.wav" ] || fail "the keyboard's mix was not written"
   [ -n "$cli" ] || return 0
-  local settings=(--stereo --bits 16 --fader 0=69 --route 1=1:1) kind target
+  local settings=("${keyboard_settings[@]}") kind target
   mkdir -p "$work/cli-keys" || fail "no folder for the command line's files"
   for kind in c wav; do
     target="$winwork\\cli-keys\\keys.$kind"

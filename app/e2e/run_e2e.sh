@@ -33,6 +33,7 @@ fail() {
 . "$here/keyboard_e2e.sh"
 . "$here/graph_e2e.sh"
 . "$here/save_fault_e2e.sh"
+. "$here/cli_twin.sh"
 
 # The inputs: an 11-sample mono 8-bit file (with the pad byte of its odd data
 # chunk, as the program writes it), a RIFF file that is not WAVE, and a
@@ -103,16 +104,7 @@ exit_program "$main" "the program"
 mix=$(find "$work" -maxdepth 1 -iname mix.wav | head -n1)
 [ -n "$mix" ] || fail "no WAV file written"
 
-# A C file with its date line replaced by DATE.
-undated() { sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$1"; }
-
-# The date line: "* Date:" four tabs, e.g. "Mon Mar 07 02:05:02 PM".
-date_line=$(sed -n 3p "$work/beep.c")
-day='(Sun|Mon|Tue|Wed|Thu|Fri|Sat)'
-month='(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)'
-time='(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] (AM|PM)'
-printf '%s' "$date_line" | grep -Eq "^\* Date:"$'\t\t\t\t'"$day $month [0-3][0-9] $time"$'\r'"\$" ||
-  fail "date line not as expected: $(printf '%s' "$date_line" | od -c | head -n3)"
+expect_date_line "$work/beep.c"
 undated "$work/beep.c" >"$work/beep-undated.c"
 cmp "$here/expected_beep.c" "$work/beep-undated.c" || fail "C file differs from app/e2e/expected_beep.c"
 cmp "$work/beep.wav" "$mix" || fail "saved mix differs from the mono 8-bit input"
@@ -123,17 +115,11 @@ cmp "$work/beep.wav" "$mix" || fail "saved mix differs from the mono 8-bit input
 # 100, so the defaults and --stereo stand for Mix to Mono and Mix to Stereo.
 if [ -n "$cli" ]; then
   mkdir "$work/cli" || fail "no folder for the command line's files"
-  run_cli() {
-    wine "$cli" "$@" </dev/null >"$work/cli-out.txt" 2>&1 ||
-      fail "quendrel-cli $* failed: $(cat "$work/cli-out.txt")"
-  }
   run_cli c "$winwork\\beep.wav" -o "$winwork\\cli\\beep.c"
   run_cli c "$winwork\\tone.wav" --stereo -o "$winwork\\cli\\tone.c"
   run_cli wav "$winwork\\tone.wav" --stereo -o "$winwork\\cli\\tone-mix.wav"
   for name in beep.c tone.c; do
-    undated "$work/cli/$name" >"$work/cli/$name.undated"
-    undated "$work/$name" >"$work/$name.undated"
-    cmp "$work/$name.undated" "$work/cli/$name.undated" || fail "quendrel-cli's $name differs from the window's"
+    same_c "$work/$name" "$work/cli/$name" "quendrel-cli's $name differs from the window's"
   done
   cmp "$work/tone-mix.wav" "$work/cli/tone-mix.wav" || fail "quendrel-cli's tone-mix.wav differs from the window's"
   grep -q '^\* No. of samples:.1500.$' "$work/cli/tone.c" || fail "tone.c does not hold the 1500 frames"

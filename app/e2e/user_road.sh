@@ -41,6 +41,7 @@ fail() {
 . "$here/drive_window.sh"
 . "$here/drive_panel.sh"
 . "$here/graph_e2e.sh"
+. "$here/cli_twin.sh"
 CSPM_GETMAX=20028
 probe_exe=$(dirname "$exe")/window_probe.exe
 [ -f "$probe_exe" ] && [ -f "$text_probe_exe" ] || fail "no window_probe.exe or text_probe.exe beside the program"
@@ -328,9 +329,6 @@ write(sys.argv[2], riff([pcm_format(2, 11025, 16), chunk(b'data', bytes(out))]))
 EOF
 cmp "$work/expected-mix.wav" "$work/road-mix.wav" || fail "the saved mix differs from the mixer's arithmetic"
 
-run_cli() {
-  wine "$cli" "$@" </dev/null >"$work/cli-out.txt" 2>&1 || fail "quendrel-cli $* failed: $(cat "$work/cli-out.txt")"
-}
 mkdir "$work/cli" || fail "no folder for the command line's files"
 run_cli wav "$winwork\\road.wav" "${mix_settings[@]}" -o "$winwork\\cli\\road-mix.wav"
 cmp "$work/road-mix.wav" "$work/cli/road-mix.wav" || fail "quendrel-cli ${mix_settings[*]} saves another mix"
@@ -341,21 +339,15 @@ cmp -n $played "$work/played.raw" <(tail -c +$((section_offset + 1)) "$work/road
   fail "the sound played is not frames $marker_start to $marker_end of the mix"
 
 # The C files: the date line by pattern, the rest as quendrel-cli writes it.
-day='(Sun|Mon|Tue|Wed|Thu|Fri|Sat)'
-month='(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)'
-time='(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] (AM|PM)'
-undated() { sed '3s/^\* Date:\t\t\t\t.*\r$/* Date:\t\t\t\tDATE\r/' "$1"; }
 check_c() {
-  local name=$1 date_line
+  local name=$1
   shift
   [ -f "$work/$name" ] || fail "$name was not written"
-  date_line=$(sed -n 3p "$work/$name")
-  printf '%s' "$date_line" | grep -Eq "^\* Date:"$'\t\t\t\t'"$day $month [0-3][0-9] $time"$'\r'"\$" ||
-    fail "the date line of $name is not as expected: $(printf '%s' "$date_line" | od -c | head -n3)"
+  expect_date_line "$work/$name"
   run_cli c "$winwork\\road.wav" "${mix_settings[@]}" --first "$marker_start" --last "$marker_end" "$@" \
     -o "$winwork\\cli\\$name"
-  cmp <(undated "$work/$name") <(undated "$work/cli/$name") ||
-    fail "$name differs from quendrel-cli ${mix_settings[*]} --first $marker_start --last $marker_end $*"
+  same_c "$work/$name" "$work/cli/$name" \
+    "$name differs from quendrel-cli ${mix_settings[*]} --first $marker_start --last $marker_end $*"
 }
 check_c interleaved.c
 check_c interleaved-signed.c --signed
