@@ -560,6 +560,14 @@ int RunExport(const CliOptions *options, FILE *err) {
   SoundData section = SectionOf(&original, first, last);
   SoundData mix;
   memset(&mix, 0, sizeof mix);
+  if (IsIdentityMix(&section, settings.Channels, settings.Bits, settings.Strips) &&
+      ViewIdentityMix(&mix, &section, settings.Channels, settings.Bits)) {
+    // The mix would be a copy of the section: it is written from the input
+    // where it lies.
+    int result = WriteOutputs(options, &mix, nullptr, err);
+    ReleaseOriginal(&original, &input);
+    return result;
+  }
   if (!MixChannels(0, &mix, &section, settings.Channels, settings.Bits, settings.Strips) ||
       !IsSoundValid(&mix)) {
     FreeSoundData(&mix);

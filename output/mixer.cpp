@@ -529,6 +529,25 @@ int MixableWidthText(char *text, int capacity, const SoundData *original) {
   return 0;
 }
 
+namespace {
+
+// The header of a mix of channels at bits of mixSize bytes of samples, over
+// the original's copied record.
+void SetMixHeader(SoundData *mix, int channels, int bits, long long mixSize) {
+  mix->DataOffset = 44;
+  mix->nChannels = (WORD)channels;
+  mix->wBitsPerSample = (WORD)bits;
+  // Every bit of a mixed sample is valid: an extensible original's valid
+  // bits (24 or 20, say) would describe a 16-bit mix as wider than its
+  // container.
+  if (mix->wFormatTag == 0xFFFE) mix->ValidBits = (WORD)bits;
+  mix->DataSize = (DWORD)mixSize;
+  mix->nAvgBytesPerSec = (DWORD)(BytesPerSample(mix) * mix->nSamplesPerSec * mix->nChannels);
+  mix->nBlockAlign = (WORD)(BytesPerSample(mix) * mix->nChannels);
+}
+
+}  // namespace
+
 int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits) {
   if (bits != 8 && bits != 16) return 0;
   if (channels < 1 || channels > 2) return 0;
@@ -548,18 +567,33 @@ int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, in
     return 0;
   }
   mix->SampleData = samples;
-  mix->DataOffset = 44;
-  mix->nChannels = (WORD)channels;
-  mix->wBitsPerSample = (WORD)bits;
-  // Every bit of a mixed sample is valid: an extensible original's valid
-  // bits (24 or 20, say) would describe a 16-bit mix as wider than its
-  // container.
-  if (mix->wFormatTag == 0xFFFE) mix->ValidBits = (WORD)bits;
-  mix->DataSize = (DWORD)mixSize;
-  mix->nAvgBytesPerSec = (DWORD)(BytesPerSample(mix) * mix->nSamplesPerSec * mix->nChannels);
-  mix->nBlockAlign = (WORD)(BytesPerSample(mix) * mix->nChannels);
+  SetMixHeader(mix, channels, bits, mixSize);
   return 1;
 }
+
+int IsIdentityMix(const SoundData *original, int channels, int bits, const MixStrip strips[MIX_STRIP_COUNT]) {
+  if (bits != 8 && bits != 16) return 0;
+  if (original->wBitsPerSample != bits || original->nChannels != channels) return 0;
+  // Only the strips of the original's channels are mixed; each must carry
+  // its own channel, whole, to the same channel of the mix.
+  for (int strip = 0; strip < channels; ++strip) {
+    const MixStrip &s = strips[strip];
+    if (s.FaderPos != 100 || s.InChannel != strip || (channels == 2 && s.OutChannel != strip)) return 0;
+  }
+  return 1;
+}
+
+int ViewIdentityMix(SoundData *mix, const SoundData *original, int channels, int bits) {
+  if (bits != 8 && bits != 16) return 0;
+  if (original->wBitsPerSample != bits || original->nChannels != channels) return 0;
+  const long long mixSize = MixBlockBytes(original, channels, bits) - 1;
+  if (mixSize > 0x7FFFFFFFLL || (mixSize > 0 && !original->SampleData)) return 0;
+  *mix = *original;
+  mix->FileImage = nullptr;
+  SetMixHeader(mix, channels, bits, mixSize);
+  return 1;
+}
+
 
 int MixChannels(HWND, SoundData *mix, const SoundData *original, int channels, int bits,
                 const MixStrip strips[MIX_STRIP_COUNT]) {

@@ -30,6 +30,15 @@ int SaturateSample(int value, int bits);
 // samples. 0 when bits is neither 8 nor 16 (nothing touched) or the block
 // cannot be had (the mix is left empty and not valid).
 int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, int bits);
+// 1 when MixChannels with these settings gives the original's own samples,
+// byte for byte: the original has channels channels of bits bits, and each
+// of its strips carries its own channel at 100 to the same channel of the
+// mix.
+int IsIdentityMix(const SoundData *original, int channels, int bits, const MixStrip strips[MIX_STRIP_COUNT]);
+// For an identity mix: the record MixChannels would make, its samples the
+// original's own (not to be freed; valid while the original's are). 0 when
+// the original is not of channels channels of bits bits or too large to mix.
+int ViewIdentityMix(SoundData *mix, const SoundData *original, int channels, int bits);
 // The bytes of the mix's block: its frames x its block align, + 1.
 long long MixBlockBytes(const SoundData *original, int channels, int bits);
 // 1 when the mixer converts the original's samples (8, 16 or 24 bits).
