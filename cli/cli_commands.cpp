@@ -20,6 +20,7 @@
 #include "sound_encoder.h"
 #include "source_date.h"
 #include "target_c_writer.h"
+#include "target_export.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
 #include "wide_input.h"
@@ -252,6 +253,16 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
     return FileError(err, "standard output", "could not write the output");
   }
   char reason[SAVE_REASON_CAPACITY];
+  if (isC && encoded) {
+    // The target's files are saved as the window's Export for a Target saves them.
+    switch (SaveTargetFiles(options->OutputPath, options->HeaderPath, options->DecoderPath, encoded, &job.Target,
+                            reason)) {
+      case TARGET_FILES_SAVED: return CLI_EXIT_OK;
+      case TARGET_FILE_HEADER: return WriteError(err, options->HeaderPath, reason);
+      case TARGET_FILE_DECODER: return WriteError(err, options->DecoderPath, reason);
+      default: return WriteError(err, options->OutputPath, reason);
+    }
+  }
   if (SaveFileSafely(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason)) return CLI_EXIT_OK;
   if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
   if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
@@ -283,14 +294,6 @@ EncodeOptions EncodeOptionsOf(const CliOptions *options) {
   encoding.Dither = options->Dither;
   encoding.Block = ImaBlockBytes(options);
   return encoding;
-}
-
-// The bits a sample the output stores: --bits for PCM, the codec's own
-// otherwise.
-int StoredBits(const CliOptions *options) {
-  if (options->Codec == SOUND_CODEC_ULAW) return 8;
-  if (options->Codec == SOUND_CODEC_IMA_ADPCM) return 4;
-  return WrittenBits(options);
 }
 
 // The section mixed at 16 bits and taken through trimming and normalising,
@@ -329,11 +332,8 @@ int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsig
   char text[CLI_ERROR_CAPACITY];
   size_t bytes = 0;
   if (options->FitGiven) {
-    FitLayout layout;
-    layout.Codec = options->Codec;
-    layout.Channels = converted->Channels;
-    layout.Bits = WrittenBits(options);
-    layout.Block = ImaBlockBytes(options);
+    const EncodeOptions encoding = EncodeOptionsOf(options);
+    const FitLayout layout = TargetFitLayout(&encoding, converted->Channels);
     if (!FitRate(converted->Frames, converted->Rate, &layout, options->FitBytes, rate, &bytes)) {
       snprintf(text, sizeof text,
                "--fit: the data does not fit in %lu bytes at any rate; the smallest it takes is %lu bytes, at %u Hz",
@@ -354,8 +354,9 @@ int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsig
   return 1;
 }
 
-// The converted section at the chosen rate, encoded. 0 with the message
-// printed when a step fails; converted is released either way.
+// The converted section at the chosen rate, encoded, as every export for a
+// target does it. 0 with the message printed when a step fails; converted
+// is released either way.
 int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err) {
   memset(encoded, 0, sizeof *encoded);
   unsigned rate = 0;
@@ -363,21 +364,9 @@ int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedS
     free(converted->Samples);
     return 0;
   }
-  char error[ENCODE_ERROR_CAPACITY];
-  if (rate != converted->Rate) {
-    ConvertedSound resampled;
-    int ok = ResampleSound(converted, rate, &resampled, error);
-    free(converted->Samples);
-    if (!ok) {
-      FileError(err, options->InputPath, error);
-      return 0;
-    }
-    *converted = resampled;
-  }
+  char error[TARGET_EXPORT_ERROR_CAPACITY];
   const EncodeOptions encoding = EncodeOptionsOf(options);
-  int ok = EncodeSound(converted, &encoding, encoded, error);
-  free(converted->Samples);
-  converted->Samples = nullptr;
+  int ok = EncodeForTarget(converted, rate, &encoding, encoded, error);
   if (!ok) FileError(err, options->InputPath, error);
   return ok;
 }
@@ -530,11 +519,12 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   free(converted.Samples);
   unsigned rate = 0;
   if (!ChooseRate(options, &converted, &rate, err)) return CLI_EXIT_FILE;
-  const size_t frames = rate == converted.Rate ? converted.Frames : ResampledFrames(converted.Frames, converted.Rate, rate);
-  const int bits = StoredBits(options);
+  const EncodeOptions encoding = EncodeOptionsOf(options);
+  const TargetSize size = CountTargetData(converted.Frames, converted.Rate, rate, converted.Channels, &encoding);
+  const size_t frames = size.Frames;
+  const int bits = StoredSampleBits(&encoding);
   const int block = options->Codec == SOUND_CODEC_IMA_ADPCM ? ImaBlockBytes(options) : 0;
-  const size_t bytes = EncodedDataBytes(options->Codec, converted.Channels, options->Codec == SOUND_CODEC_PCM ? bits : 8,
-                                        frames, block);
+  const size_t bytes = size.Bytes;
   fields.FileImage = nullptr;
   fields.SampleData = nullptr;
   PrintSoundInfo(out, &fields);

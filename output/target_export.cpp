@@ -1,0 +1,206 @@
+#include "target_export.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "decoder_header.h"
+#include "resampler.h"
+#include "safe_save.h"
+
+namespace {
+
+// The 16-bit value of sample c of a frame of an 8- or 16-bit mix.
+int WideSample(const SoundData *mix, size_t frame, int c) {
+  const BYTE *bytes = mix->SampleData;
+  if (mix->wBitsPerSample == 8) return ((int)bytes[frame * mix->nChannels + c] - 128) * 256;
+  const size_t at = (frame * mix->nChannels + c) * 2;
+  return (int16_t)(uint16_t)(bytes[at] | bytes[at + 1] << 8);
+}
+
+// The section of an 8-bit mix as the 16-bit mix the chain takes, its
+// frames numbered from 0; its block is the caller's to free.
+int WidenedSection(const SoundData *mix, size_t first, size_t frames, SoundData *wide) {
+  *wide = *mix;
+  wide->FileImage = nullptr;
+  const size_t count = frames * mix->nChannels;
+  BYTE *block = (BYTE *)malloc(count * 2 + 2);
+  if (!block) return 0;
+  const BYTE *from = mix->SampleData + first * mix->nChannels;
+  for (size_t i = 0; i < count; ++i) {
+    const int v = ((int)from[i] - 128) * 256;
+    block[2 * i] = (BYTE)(v & 0xFF);
+    block[2 * i + 1] = (BYTE)((v >> 8) & 0xFF);
+  }
+  wide->SampleData = block;
+  wide->wBitsPerSample = 16;
+  wide->nBlockAlign = (WORD)(2 * mix->nChannels);
+  wide->NumSamples = (LONG)frames;
+  wide->DataSize = (DWORD)(count * 2);
+  return 1;
+}
+
+// The context of the writers SaveFileSafely calls.
+struct TargetFilesJob {
+  const EncodedSound *Encoded;
+  const TargetCOptions *Options;
+  const char *HeaderPath;
+  const char *DecoderPath;
+  int Fault;
+  char *Reason;
+};
+
+int WriteDecoderFile(HANDLE file, const char *path, void *context) {
+  TargetFilesJob *job = (TargetFilesJob *)context;
+  return WriteDecoderHeaderToHandle(file, path, job->Options->Target);
+}
+
+int SaveDecoderFile(TargetFilesJob *job) {
+  if (!job->DecoderPath || SaveFileSafely(job->DecoderPath, WriteDecoderFile, job, job->Reason)) return 1;
+  job->Fault = TARGET_FILE_DECODER;
+  return 0;
+}
+
+int WriteHeaderFile(HANDLE file, const char *path, void *context) {
+  TargetFilesJob *job = (TargetFilesJob *)context;
+  return WriteTargetCHeaderToHandle(file, path, job->Encoded, job->Options) && SaveDecoderFile(job);
+}
+
+int SaveHeaderFile(TargetFilesJob *job) {
+  if (!job->HeaderPath) return SaveDecoderFile(job);
+  if (SaveFileSafely(job->HeaderPath, WriteHeaderFile, job, job->Reason)) return 1;
+  if (job->Fault == TARGET_FILES_SAVED) job->Fault = TARGET_FILE_HEADER;
+  return 0;
+}
+
+int WriteCFile(HANDLE file, const char *path, void *context) {
+  TargetFilesJob *job = (TargetFilesJob *)context;
+  return WriteTargetCSourceToHandle(file, path, job->Encoded, job->Options) && SaveHeaderFile(job);
+}
+
+}  // namespace
+
+void SectionTrimmedRange(const SoundData *mix, size_t first, size_t last, double db, size_t *keepFirst,
+                         size_t *keepFrames) {
+  const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
+  const int channels = mix->nChannels;
+  if (mix->wBitsPerSample == 16) {
+    // The mix's bytes are its samples on a little-endian machine.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    TrimmedRange((const int16_t *)(const void *)mix->SampleData + first * channels, frames, channels, db, keepFirst,
+                 keepFrames);
+    return;
+#endif
+  }
+  // As TrimmedRange: silent while every channel stays below the threshold.
+  const double threshold = SilenceThreshold(db);
+  auto silent = [&](size_t frame) {
+    for (int c = 0; c < channels; ++c)
+      if (fabs((double)WideSample(mix, first + frame, c)) >= threshold) return false;
+    return true;
+  };
+  size_t begin = 0;
+  while (begin < frames && silent(begin)) ++begin;
+  size_t end = frames;
+  while (end > begin && silent(end - 1)) --end;
+  *keepFirst = begin;
+  *keepFrames = end - begin;
+}
+
+FitLayout TargetFitLayout(const EncodeOptions *encoding, int channels) {
+  FitLayout layout;
+  layout.Codec = encoding->Codec;
+  layout.Channels = channels;
+  layout.Bits = encoding->Bits;
+  layout.Block = encoding->Block ? encoding->Block : IMA_ADPCM_DEFAULT_BLOCK;
+  return layout;
+}
+
+TargetSize CountTargetData(size_t frames, unsigned fromRate, unsigned rate, int channels,
+                           const EncodeOptions *encoding) {
+  if (rate == 0) rate = fromRate;
+  const FitLayout layout = TargetFitLayout(encoding, channels);
+  TargetSize size;
+  size.Frames = rate == fromRate ? frames : ResampledFrames(frames, fromRate, rate);
+  size.Bytes = FitDataBytes(frames, fromRate, rate, &layout);
+  size.Seconds = rate ? (double)size.Frames / rate : 0.0;
+  return size;
+}
+
+int StoredSampleBits(const EncodeOptions *encoding) {
+  if (encoding->Codec == SOUND_CODEC_ULAW) return 8;
+  if (encoding->Codec == SOUND_CODEC_IMA_ADPCM) return 4;
+  return encoding->Bits;
+}
+
+int EncodeForTarget(ConvertedSound *converted, unsigned rate, const EncodeOptions *encoding, EncodedSound *encoded,
+                    char *error) {
+  memset(encoded, 0, sizeof *encoded);
+  if (rate != 0 && rate != converted->Rate) {
+    ConvertedSound resampled;
+    int ok = ResampleSound(converted, rate, &resampled, error);
+    free(converted->Samples);
+    converted->Samples = nullptr;
+    if (!ok) return 0;
+    *converted = resampled;
+  }
+  int ok = EncodeSound(converted, encoding, encoded, error);
+  free(converted->Samples);
+  converted->Samples = nullptr;
+  return ok;
+}
+
+int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                            EncodedSound *encoded, char *error) {
+  memset(encoded, 0, sizeof *encoded);
+  ChainOptions chain;
+  chain.TrimGiven = settings->TrimGiven;
+  chain.TrimDb = settings->TrimDb;
+  chain.Normalize = settings->Normalize;
+  chain.Rate = 0;  // the rate comes last, as in quendrel-cli
+  ConvertedSound converted;
+  int ok = 0;
+  if (mix->wBitsPerSample == 8) {
+    const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
+    SoundData wide;
+    if (!WidenedSection(mix, first, frames, &wide)) {
+      snprintf(error, TARGET_EXPORT_ERROR_CAPACITY, "not enough memory for the conversion");
+      return 0;
+    }
+    ok = RunConversionChain(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, &converted, error);
+    free(wide.SampleData);
+  } else {
+    ok = RunConversionChain(mix, first, last, &chain, &converted, error);
+  }
+  if (!ok) return 0;
+  const unsigned rate = settings->Rate ? settings->Rate : converted.Rate;
+  if (rate != converted.Rate && (converted.Rate < RESAMPLER_MIN_RATE || converted.Rate > RESAMPLER_MAX_RATE)) {
+    free(converted.Samples);
+    snprintf(error, TARGET_EXPORT_ERROR_CAPACITY,
+             "the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)", converted.Rate,
+             RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
+    return 0;
+  }
+  return EncodeForTarget(&converted, rate, &settings->Encoding, encoded, error);
+}
+
+int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
+                    const TargetCOptions *options, char *reason) {
+  TargetFilesJob job;
+  job.Encoded = encoded;
+  job.Options = options;
+  job.HeaderPath = headerPath;
+  job.DecoderPath = decoderPath;
+  job.Fault = TARGET_FILES_SAVED;
+  char own[SAVE_REASON_CAPACITY];
+  job.Reason = reason ? reason : own;
+  job.Reason[0] = '\0';
+  char cReason[SAVE_REASON_CAPACITY];
+  if (SaveFileSafely(cPath, WriteCFile, &job, cReason)) return TARGET_FILES_SAVED;
+  if (job.Fault == TARGET_FILES_SAVED) {
+    job.Fault = TARGET_FILE_C;
+    snprintf(job.Reason, SAVE_REASON_CAPACITY, "%s", cReason);
+  }
+  return job.Fault;
+}

@@ -1,0 +1,90 @@
+// The export of a marked section for a target, as quendrel-cli's c command
+// and the window's "Export for a Target" both make it: the section of a mix
+// taken through the conversion chain (trim, normalise), converted to the
+// target's rate, encoded, and written as the target's C file with its header
+// and decoder header. Also what the export will take, counted from frame
+// counts alone, for the window's readout and for info.
+#ifndef QUENDREL_OUTPUT_TARGET_EXPORT_H
+#define QUENDREL_OUTPUT_TARGET_EXPORT_H
+
+#include <stddef.h>
+
+#include "conversion_chain.h"
+#include "encoded_sound.h"
+#include "fit_rate.h"
+#include "sound_data.h"
+#include "sound_encoder.h"
+#include "target_c_writer.h"
+
+// Characters of the export's error texts, terminator included.
+constexpr int TARGET_EXPORT_ERROR_CAPACITY = 256;
+
+// The settings of one export.
+typedef struct TargetSettings {
+  int TrimGiven;           // 1: drop the silence at both ends of the section
+  double TrimDb;           // its level in dBFS, 0 or below
+  int Normalize;           // 1: the section's peak to full scale
+  unsigned Rate;           // the output's frames per second; 0 keeps the mix's rate
+  EncodeOptions Encoding;  // codec, PCM's bits and sign, dither, IMA ADPCM's block
+} TargetSettings;
+
+// What the data of an export takes.
+typedef struct TargetSize {
+  size_t Frames;   // frames after the trim and the rate
+  size_t Bytes;    // bytes of encoded data
+  double Seconds;  // Frames at the output's rate
+} TargetSize;
+
+// The frames of frames first to last (inclusive) of an 8- or 16-bit mix that
+// trimming at db dBFS keeps, as the chain trims them: [first + *keepFirst,
+// first + *keepFirst + *keepFrames). An 8-bit sample v counts as the 16-bit
+// (v - 128) * 256 it is widened to. Reads only up to the first loud frame
+// from either end.
+void SectionTrimmedRange(const SoundData *mix, size_t first, size_t last, double db, size_t *keepFirst,
+                         size_t *keepFrames);
+
+// The layout FitRate and FitDataBytes count for an encoding of channels.
+FitLayout TargetFitLayout(const EncodeOptions *encoding, int channels);
+
+// What frames frames at fromRate take at rate (0: fromRate) once encoded.
+TargetSize CountTargetData(size_t frames, unsigned fromRate, unsigned rate, int channels,
+                           const EncodeOptions *encoding);
+
+// The bits a sample of the encoding stores: PCM's 8 or 16, mu-law's 8,
+// IMA ADPCM's 4.
+int StoredSampleBits(const EncodeOptions *encoding);
+
+// The last steps: the converted section (trimmed and normalised, at its own
+// rate) resampled to rate when it differs, then encoded into encoded. The
+// converted samples are freed either way. 0 with the reason in error
+// (TARGET_EXPORT_ERROR_CAPACITY characters) when a step fails.
+int EncodeForTarget(ConvertedSound *converted, unsigned rate, const EncodeOptions *encoding, EncodedSound *encoded,
+                    char *error);
+
+// The whole conversion of frames first to last (inclusive) of an 8- or
+// 16-bit mix of one or two channels: an 8-bit mix is widened to the 16 bits
+// the chain takes ((v - 128) * 256, which its 8-bit encoding gives back
+// exactly), then RunConversionChain and EncodeForTarget. 0 with the reason
+// in error when a step fails (the chain's, the resampler's and the
+// encoder's texts).
+int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                            EncodedSound *encoded, char *error);
+
+// Which file of SaveTargetFiles could not be saved.
+enum TargetFileFault {
+  TARGET_FILES_SAVED = 0,
+  TARGET_FILE_C = 1,        // the C file
+  TARGET_FILE_HEADER = 2,   // the header
+  TARGET_FILE_DECODER = 3   // the decoder header
+};
+
+// Saves the target's C file at cPath, and the header at headerPath and the
+// decoder header at decoderPath when they are not null, each through
+// SaveFileSafely. Each is put in its place only once the next is complete,
+// so that a failed write of any leaves every file as it was. Returns
+// TARGET_FILES_SAVED, or the file that failed with the system's reason in
+// reason (SAVE_REASON_CAPACITY characters).
+int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
+                    const TargetCOptions *options, char *reason);
+
+#endif
