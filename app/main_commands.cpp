@@ -16,6 +16,7 @@
 #include "program_state.h"
 #include "resource.h"
 #include "safe_save.h"
+#include "target_export_dialog.h"
 #include "wav_reader.h"
 #include "wav_writer.h"
 
@@ -240,6 +241,48 @@ void OnExportCommand(HWND window) {
   if (!written) ShowWriteError(window, SavePath, reason);
 }
 
+void OnExportTargetCommand(HWND window) {
+  if (!IsSoundValid(&MixSound)) {
+    ShowError(window, TEXT_NOT_MIXED);
+    return;
+  }
+  // Every dialog opens on the same defaults: the program stores no settings.
+  TargetExportRequest request;
+  InitTargetExportRequest(&request, &MixSound);
+  if (DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_TARGET_EXPORT), window, TargetExportDlgProc,
+                      (LPARAM)&request) != IDOK)
+    return;
+  if (!SaveCChooser(window, SavePath, PATH_CAPACITY)) return;
+  char headerPath[PATH_CAPACITY + 16], decoderPath[PATH_CAPACITY + 16];
+  TargetFilePaths(SavePath, headerPath, decoderPath, sizeof headerPath);
+  HCURSOR cursor = ShowWaitCursor();
+  size_t first = 0, last = 0;
+  TargetSection(&MixSound, &first, &last);
+  EncodedSound encoded;
+  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  if (!ConvertSectionForTarget(&MixSound, first, last, &request.Settings, &encoded, error)) {
+    RestoreCursor(cursor);
+    char text[STATUS_TEXT_CAPACITY + TARGET_EXPORT_ERROR_CAPACITY];
+    snprintf(text, sizeof text, "%s\n%s", TEXT_TARGET_CANNOT_CONVERT, error);
+    text[sizeof text - 1] = '\0';
+    ShowError(window, text);
+    return;
+  }
+  TargetCOptions options;
+  memset(&options, 0, sizeof options);
+  options.Target = request.Target;
+  options.Name = request.Name;
+  options.DecoderPath = request.WriteDecoder ? decoderPath : nullptr;
+  char reason[SAVE_REASON_CAPACITY];
+  int fault = SaveTargetFiles(SavePath, request.WriteHeader ? headerPath : nullptr, options.DecoderPath, &encoded,
+                              &options, reason);
+  FreeEncodedSound(&encoded);
+  RestoreCursor(cursor);
+  if (fault == TARGET_FILE_HEADER) ShowWriteError(window, headerPath, reason);
+  else if (fault == TARGET_FILE_DECODER) ShowWriteError(window, decoderPath, reason);
+  else if (fault != TARGET_FILES_SAVED) ShowWriteError(window, SavePath, reason);
+}
+
 int RunMainCommand(HWND window, int id) {
   switch (id) {
     case IDM_OPEN: OnOpenCommand(window); return 1;
@@ -250,6 +293,7 @@ int RunMainCommand(HWND window, int id) {
     case IDM_PLAY_MIX: OnPlayMixCommand(window); return 1;
     case IDM_SAVE_WAV: OnSaveWavCommand(window); return 1;
     case IDM_EXPORT_C: OnExportCommand(window); return 1;
+    case IDM_EXPORT_TARGET: OnExportTargetCommand(window); return 1;
     case IDM_ZOOM_MARKED: OnZoomMarkedCommand(window); return 1;
     case IDM_WHOLE_SOUND: ShowWholeSound(); return 1;
     case IDM_ABOUT:

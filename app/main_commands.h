@@ -39,6 +39,9 @@ void OnPlayOriginalCommand(HWND window);
 void OnPlayMixCommand(HWND window);
 void OnSaveWavCommand(HWND window);
 void OnExportCommand(HWND window);
+// Export for a Target: the dialog, the save dialog for C files, then the C
+// file and the headers asked for, named after it.
+void OnExportTargetCommand(HWND window);
 void OnZoomMarkedCommand(HWND window);
 
 #endif

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "target_export.h"
+
 namespace {
 
 // What parsing remembers beside the options: the first option seen of each
@@ -49,32 +51,6 @@ int ParseStrip(ParseState *state, const char *option, const char *text, int *str
     return Fail(state, message, text);
   }
   ++*rest;  // past '='
-  return 1;
-}
-
-// A level in dBFS: an optional minus sign, digits and an optional decimal
-// part, 0 or below.
-int ParseLevel(const char *text, double *level) {
-  const char *p = text;
-  int negative = *p == '-';
-  if (negative) ++p;
-  if (*p < '0' || *p > '9') return 0;
-  double value = 0;
-  int digits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    if (++digits <= 6) value = value * 10 + (*p - '0');
-    else return 0;
-  if (*p == '.') {
-    ++p;
-    if (*p < '0' || *p > '9') return 0;
-    double scale = 0.1;
-    for (digits = 0; *p >= '0' && *p <= '9'; ++p, scale /= 10)
-      if (++digits <= 6) value += (*p - '0') * scale;
-      else return 0;
-  }
-  if (*p) return 0;
-  if (!negative && value > 0) return 0;
-  *level = negative ? -value : value;
   return 1;
 }
 
@@ -124,29 +100,6 @@ int ParseRoute(ParseState *state, const char *text) {
   return 1;
 }
 
-// The longest name --name takes: what every C99 compiler tells apart.
-constexpr size_t kLongestName = 63;
-
-// 1 when text is a C identifier that is not a keyword.
-int IsCIdentifier(const char *text) {
-  static const char *const keywords[] = {
-      "auto",     "break",    "case",       "char",          "const",    "continue",     "default",
-      "do",       "double",   "else",       "enum",          "extern",   "float",        "for",
-      "goto",     "if",       "inline",     "int",           "long",     "register",     "restrict",
-      "return",   "short",    "signed",     "sizeof",        "static",   "struct",       "switch",
-      "typedef",  "union",    "unsigned",   "void",          "volatile", "while",        "_Alignas",
-      "_Alignof", "_Atomic",  "_Bool",      "_Complex",      "_Generic", "_Imaginary",   "_Noreturn",
-      "_Static_assert",       "_Thread_local"};
-  const char *p = text;
-  if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '_')) return 0;
-  for (; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_'))
-      return 0;
-  for (const char *keyword : keywords)
-    if (strcmp(text, keyword) == 0) return 0;
-  return 1;
-}
-
 // The options that take a value, by their long name: the name as a text that
 // outlives the argument being parsed, or null.
 const char *ValueOptionName(const char *name) {
@@ -171,7 +124,7 @@ const char *FlagName(const char *name) {
 int ApplyChainOption(ParseState *state, const char *name, const char *value) {
   CliOptions *options = state->Options;
   if (strcmp(name, "--trim-silence") == 0) {
-    if (!ParseLevel(value, &options->TrimDb))
+    if (!ParseTrimLevel(value, &options->TrimDb))
       return Fail(state, "--trim-silence: expected a level in dBFS, 0 or below (such as -60), not '%.100s'",
                   value);
     options->TrimGiven = 1;
@@ -229,7 +182,7 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     return 1;
   }
   if (strcmp(name, "--name") == 0) {
-    if (!IsCIdentifier(value) || strlen(value) > kLongestName)
+    if (!IsTargetCName(value))
       return Fail(state, "--name: '%.100s' is not a C identifier (letters, digits and '_', not a digit first, "
                   "not a keyword, at most 63 characters)", value);
     options->Name = value;

@@ -80,16 +80,15 @@ int PlaybackSection(const SoundData *sound, DWORD *firstByte, DWORD *length) {
   return 1;
 }
 
-int PlaySoundData(HWND window, const SoundData *sound) {
+int StartSoundPlay(HWND window, const SoundData *sound, SoundPlay *play) {
+  memset(play, 0, sizeof *play);
   WAVEFORMATEXTENSIBLE format;
   PlaybackFormat(sound, &format);
 
   DWORD first, length;
   if (!PlaybackSection(sound, &first, &length)) return 1;
-  WAVEHDR header;
-  memset(&header, 0, sizeof(header));
-  header.lpData = (LPSTR)(sound->SampleData + first);
-  header.dwBufferLength = length;
+  play->Header.lpData = (LPSTR)(sound->SampleData + first);
+  play->Header.dwBufferLength = length;
 
   ResetEvent(PlayDoneEvent);
   HWAVEOUT device;
@@ -100,19 +99,46 @@ int PlaySoundData(HWND window, const SoundData *sound) {
   }
   // A buffer the device does not take never completes: waiting for it
   // would freeze the window for the whole time limit, in silence.
-  MMRESULT result = PlaybackPrepareHeader(device, &header, sizeof(WAVEHDR));
+  MMRESULT result = PlaybackPrepareHeader(device, &play->Header, sizeof(WAVEHDR));
   if (result == MMSYSERR_NOERROR) {
-    result = PlaybackWrite(device, &header, sizeof(WAVEHDR));
-    if (result == MMSYSERR_NOERROR) WaitForSingleObject(PlayDoneEvent, PLAYBACK_TIME_LIMIT);
-    waveOutReset(device);
-    // A prepared header must be unprepared before the device closes, or the
-    // close is refused and the device stays open.
-    waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR));
+    result = PlaybackWrite(device, &play->Header, sizeof(WAVEHDR));
+    if (result != MMSYSERR_NOERROR) {
+      waveOutReset(device);
+      waveOutUnprepareHeader(device, &play->Header, sizeof(WAVEHDR));
+    }
   }
-  waveOutClose(device);
   if (result != MMSYSERR_NOERROR) {
+    waveOutClose(device);
     ShowPlayError(window, result);
     return 0;
   }
+  play->Device = device;
+  play->Started = GetTickCount();
+  return 1;
+}
+
+int IsSoundPlayOver(const SoundPlay *play) {
+  if (play->Device == nullptr) return 1;
+  return WaitForSingleObject(PlayDoneEvent, 0) == WAIT_OBJECT_0 ||
+         GetTickCount() - play->Started >= PLAYBACK_TIME_LIMIT;
+}
+
+void StopSoundPlay(SoundPlay *play) {
+  if (play->Device == nullptr) return;
+  // Reset ends a sound still playing and hands the buffer back.
+  waveOutReset(play->Device);
+  // A prepared header must be unprepared before the device closes, or the
+  // close is refused and the device stays open.
+  waveOutUnprepareHeader(play->Device, &play->Header, sizeof(WAVEHDR));
+  waveOutClose(play->Device);
+  play->Device = nullptr;
+}
+
+int PlaySoundData(HWND window, const SoundData *sound) {
+  SoundPlay play;
+  if (!StartSoundPlay(window, sound, &play)) return 0;
+  if (play.Device == nullptr) return 1;
+  WaitForSingleObject(PlayDoneEvent, PLAYBACK_TIME_LIMIT);
+  StopSoundPlay(&play);
   return 1;
 }

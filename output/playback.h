@@ -36,6 +36,27 @@ int PlaybackSection(const SoundData *sound, DWORD *firstByte, DWORD *length);
 // reason beneath it are shown, and the result is 0.
 int PlaySoundData(HWND window, const SoundData *sound);
 
+// A play that goes on while its caller runs its message loop (the target
+// export dialog's Preview): the same device, buffer, time limit and messages
+// as PlaySoundData, stopped by the caller.
+typedef struct SoundPlay {
+  HWAVEOUT Device;  // the open device; null when nothing plays
+  WAVEHDR Header;   // the one buffer, over the sound's samples
+  DWORD Started;    // GetTickCount when the buffer was written
+} SoundPlay;
+
+// Starts playing the marked section of a valid sound as PlaySoundData does
+// and returns at once: 1 (Device null when the section has no frame in the
+// sound). On the failures of PlaySoundData, its messages, the device closed
+// and 0. The sound's samples must stay until StopSoundPlay.
+int StartSoundPlay(HWND window, const SoundData *sound, SoundPlay *play);
+// 1 when the play has ended: the device is done with the buffer, or
+// PLAYBACK_TIME_LIMIT has passed, or nothing plays.
+int IsSoundPlayOver(const SoundPlay *play);
+// Stops the play (a sound still playing ends there) and closes the device;
+// nothing when nothing plays.
+void StopSoundPlay(SoundPlay *play);
+
 // The calls that hand the buffer to the device: waveOutPrepareHeader and
 // waveOutWrite; tests put failing ones here.
 typedef MMRESULT(WINAPI *WaveOutHeaderCall)(HWAVEOUT device, LPWAVEHDR header, UINT size);

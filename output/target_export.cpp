@@ -204,3 +204,47 @@ int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decod
   }
   return job.Fault;
 }
+
+int ParseTrimLevel(const char *text, double *level) {
+  const char *p = text;
+  int negative = *p == '-';
+  if (negative) ++p;
+  if (*p < '0' || *p > '9') return 0;
+  double value = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (++digits <= 6) value = value * 10 + (*p - '0');
+    else return 0;
+  if (*p == '.') {
+    ++p;
+    if (*p < '0' || *p > '9') return 0;
+    double scale = 0.1;
+    for (digits = 0; *p >= '0' && *p <= '9'; ++p, scale /= 10)
+      if (++digits <= 6) value += (*p - '0') * scale;
+      else return 0;
+  }
+  if (*p) return 0;
+  if (!negative && value > 0) return 0;
+  *level = negative ? -value : value;
+  return 1;
+}
+
+int IsTargetCName(const char *text) {
+  if (strlen(text) > TARGET_NAME_LONGEST) return 0;
+  static const char *const keywords[] = {
+      "auto",     "break",    "case",       "char",          "const",    "continue",     "default",
+      "do",       "double",   "else",       "enum",          "extern",   "float",        "for",
+      "goto",     "if",       "inline",     "int",           "long",     "register",     "restrict",
+      "return",   "short",    "signed",     "sizeof",        "static",   "struct",       "switch",
+      "typedef",  "union",    "unsigned",   "void",          "volatile", "while",        "_Alignas",
+      "_Alignof", "_Atomic",  "_Bool",      "_Complex",      "_Generic", "_Imaginary",   "_Noreturn",
+      "_Static_assert",       "_Thread_local"};
+  const char *p = text;
+  if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '_')) return 0;
+  for (; *p; ++p)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_'))
+      return 0;
+  for (const char *keyword : keywords)
+    if (strcmp(text, keyword) == 0) return 0;
+  return 1;
+}

@@ -87,4 +87,17 @@ enum TargetFileFault {
 int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
                     const TargetCOptions *options, char *reason);
 
+// The longest name a sound takes: what every C99 compiler tells apart.
+constexpr size_t TARGET_NAME_LONGEST = 63;
+
+// 1 when text can name a sound: a C identifier (letters, digits and '_',
+// not a digit first) that is not a keyword, at most TARGET_NAME_LONGEST
+// characters.
+int IsTargetCName(const char *text);
+
+// A level of the trim in dBFS: an optional minus sign, digits and an
+// optional decimal part of at most 6 digits each, 0 or below: 1, with the
+// level; 0 for any other text.
+int ParseTrimLevel(const char *text, double *level);
+
 #endif

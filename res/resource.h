@@ -18,6 +18,7 @@
 #define IDM_MIX_PANEL 32785  // mix with the mixer panel's settings, as its Mix button does
 #define IDM_ZOOM_MARKED 32790
 #define IDM_WHOLE_SOUND 32791
+#define IDM_EXPORT_TARGET 32792  // export the marked section for a target
 
 // Strings.
 #define IDS_APP_TITLE 103
@@ -35,6 +36,7 @@
 // Dialogs.
 #define IDD_ABOUTBOX 103
 #define IDD_EXPORT_OPTIONS 129
+#define IDD_TARGET_EXPORT 131
 
 // Controls of the C export options dialog.
 #define IDC_EXPORT_INTERLEAVED 1004
@@ -42,6 +44,30 @@
 #define IDC_EXPORT_SIGNED 1006
 #define IDC_EXPORT_UNSIGNED 1007
 #define IDC_EXPORT_STATUS 1008
+
+// Controls of the target export dialog, in its reading order.
+#define IDC_TARGET_SOURCE 1100     // what is exported: the section and the mix
+#define IDC_TARGET_TARGET 1101     // generic, avr, arm
+#define IDC_TARGET_NAME 1102       // the sound's name
+#define IDC_TARGET_RATE 1103       // the rate, listed or typed
+#define IDC_TARGET_CODEC 1104      // pcm, ulaw, ima-adpcm
+#define IDC_TARGET_BITS8 1105
+#define IDC_TARGET_BITS16 1106
+#define IDC_TARGET_SIGNED 1107
+#define IDC_TARGET_UNSIGNED 1108
+#define IDC_TARGET_DITHER 1109
+#define IDC_TARGET_TRIM 1110       // trim the silence
+#define IDC_TARGET_TRIM_DB 1111    // its level in dBFS
+#define IDC_TARGET_NORMALISE 1112
+#define IDC_TARGET_HEADER 1113     // write the header
+#define IDC_TARGET_DECODER 1114    // write the decoder header
+#define IDC_TARGET_FILES 1115      // the files' names
+#define IDC_TARGET_BUDGET 1116     // the budget
+#define IDC_TARGET_BYTES 1117      // ... in bytes
+#define IDC_TARGET_KIB 1118        // ... in KiB
+#define IDC_TARGET_FIT 1119        // Fit
+#define IDC_TARGET_READOUT 1120    // the data's size
+#define IDC_TARGET_PREVIEW 1121    // Preview
 
 // Controls of the About dialog.
 #define IDC_ABOUT_BANNER 2

@@ -1,0 +1,628 @@
+// Export for a Target in the real main window: the command, its dialog's
+// controls and defaults, the readout and Fit against quendrel-cli's info,
+// refused fields, Preview into ALSA's file device (set up by CTest), and
+// the files OK writes against quendrel-cli's for every target and codec.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "cli_commands.h"
+#include "file_dialogs.h"
+#include "gui_test_support.h"
+#include "main_commands.h"
+#include "mixer_panel.h"
+#include "program_state.h"
+#include "resource.h"
+#include "target_export_dialog.h"
+#include "wav_reader.h"
+#include "wav_test_files.h"
+
+namespace {
+
+const char kTitle[] = "Export for a Target";
+
+// A tone that swells and fades between quiet leads: lead frames of a level
+// near -70 dBFS at both ends, so that a trim at -60 takes them and one at
+// -80 keeps them.
+std::string WriteToneWav(const char *name, int channels, int bits, unsigned rate, int frames, int lead) {
+  Bytes samples;
+  for (int frame = 0; frame < frames; frame++) {
+    const bool quiet = frame < lead || frame >= frames - lead;
+    for (int channel = 0; channel < channels; channel++) {
+      double level = quiet ? 10.0 : 20000.0 * sin(3.14159 * (frame - lead) / (frames - 2 * lead));
+      int value = (int)lround(level * sin(frame * (0.05 + 0.03 * channel)));
+      if (bits == 8) samples.push_back((BYTE)(value / 256 + 128));
+      else AppendU16(&samples, (unsigned)(value & 0xFFFF));
+    }
+  }
+  Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(WAVE_FORMAT_PCM_TAG, channels, rate, bits)),
+                                Chunk("data", samples)}));
+  return WriteTestFile(name, std::string(file.begin(), file.end()));
+}
+
+std::string ReadText(const std::string &path) {
+  std::string text;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return "(missing)";
+  int c;
+  while ((c = fgetc(f)) != EOF) text.push_back((char)c);
+  fclose(f);
+  return text;
+}
+
+// The C file with its date line (the third) left out: the window's and
+// quendrel-cli's may be a second apart.
+std::string Undated(const std::string &text) {
+  size_t line = 0, at = 0;
+  for (; line < 2 && at != std::string::npos; ++line) at = text.find('\n', at) + 1;
+  if (at == 0 || at == std::string::npos || text.compare(at, 7, "* Date:") != 0) return text;
+  return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+}
+
+// Runs quendrel-cli in this process; its standard output and error texts.
+struct CliRun {
+  int Code;
+  std::string Out, Err;
+};
+CliRun RunQuendrelCli(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  std::string program = "quendrel-cli";
+  argv.push_back(&program[0]);
+  std::vector<std::string> copies = args;
+  for (std::string &arg : copies) argv.push_back(&arg[0]);
+  FILE *out = tmpfile(), *err = tmpfile();
+  CliRun run;
+  run.Code = RunCli((int)argv.size(), argv.data(), nullptr, out, err);
+  for (FILE *f : {out, err}) {
+    std::string &text = f == out ? run.Out : run.Err;
+    rewind(f);
+    int c;
+    while ((c = fgetc(f)) != EOF) text.push_back((char)c);
+    fclose(f);
+  }
+  return run;
+}
+
+// A number of a line "Name N" of info's output, or -1.
+long long InfoNumber(const std::string &info, const char *name) {
+  size_t at = info.find(std::string(name) + " ");
+  if (at == std::string::npos) return -1;
+  return atoll(info.c_str() + at + strlen(name) + 1);
+}
+
+// The settings a case puts into the dialog, and the same for quendrel-cli.
+struct Setting {
+  const char *Target;  // generic, avr, arm
+  const char *Codec;   // pcm, ulaw, ima-adpcm
+  int Bits;            // PCM: 8 or 16
+  bool Signed;
+  const char *Rate;    // typed into the rate box; null: the mix's
+  const char *Trim;    // the trim's level; null: no trim
+  bool Normalise, Dither, Header, Decoder;
+};
+
+int IndexOf(const char *const *names, int count, const char *name) {
+  for (int i = 0; i < count; i++)
+    if (strcmp(names[i], name) == 0) return i;
+  return 0;
+}
+
+void Choose(HWND dialog, int id, int index) {
+  SendDlgItemMessageA(dialog, id, CB_SETCURSEL, index, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)GetDlgItem(dialog, id));
+}
+
+void Type(HWND dialog, int id, const char *text) {
+  // The edit's own notice reaches the dialog as the user's typing does.
+  HWND control = GetDlgItem(dialog, id);
+  HWND edit = FindWindowExA(control, nullptr, "Edit", nullptr);
+  SetWindowTextA(edit ? edit : control, text);
+  if (edit) SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), (LPARAM)control);
+}
+
+void Tick(HWND dialog, int id, bool on) {
+  if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) != on) ClickControl(dialog, id);
+}
+
+const char *const kTargets[] = {"generic", "avr", "arm"};
+const char *const kCodecs[] = {"pcm", "ulaw", "ima-adpcm"};
+
+const Setting *Current;  // what SetUp puts into the dialog
+
+void PutSetting(HWND dialog) {
+  const Setting &s = *Current;
+  Choose(dialog, IDC_TARGET_TARGET, IndexOf(kTargets, 3, s.Target));
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 3, s.Codec));
+  if (strcmp(s.Codec, "pcm") == 0) {
+    ClickControl(dialog, s.Bits == 16 ? IDC_TARGET_BITS16 : IDC_TARGET_BITS8);
+    ClickControl(dialog, s.Signed ? IDC_TARGET_SIGNED : IDC_TARGET_UNSIGNED);
+    Tick(dialog, IDC_TARGET_DITHER, s.Dither);
+  }
+  if (s.Rate) Type(dialog, IDC_TARGET_RATE, s.Rate);
+  Tick(dialog, IDC_TARGET_TRIM, s.Trim != nullptr);
+  if (s.Trim) Type(dialog, IDC_TARGET_TRIM_DB, s.Trim);
+  Tick(dialog, IDC_TARGET_NORMALISE, s.Normalise);
+  Tick(dialog, IDC_TARGET_HEADER, s.Header);
+  Tick(dialog, IDC_TARGET_DECODER, s.Decoder);
+}
+
+// quendrel-cli's arguments for the window's mix (mono or stereo, 16 bits),
+// section and setting.
+std::vector<std::string> CliArgs(const char *command, const std::string &wav, int channels, LONG first, LONG last,
+                                 const Setting &s) {
+  std::vector<std::string> args = {command, wav, channels == 1 ? "--mono" : "--stereo",
+                                   "--first", std::to_string(first), "--last", std::to_string(last),
+                                   "--codec", s.Codec};
+  if (strcmp(command, "c") == 0) args.insert(args.end(), {"--target", s.Target, "--name", "sound"});
+  if (strcmp(s.Codec, "pcm") == 0) {
+    args.push_back("--bits");
+    args.push_back(std::to_string(s.Bits));
+    if (s.Signed && strcmp(command, "c") == 0) args.push_back("--signed");
+    if (s.Dither && s.Bits == 8) args.push_back("--dither");
+  }
+  if (s.Rate) {
+    args.push_back("--rate");
+    args.push_back(s.Rate);
+  }
+  if (s.Trim) {
+    args.push_back("--trim-silence");
+    args.push_back(s.Trim);
+  }
+  if (s.Normalise) args.push_back("--normalize");
+  return args;
+}
+
+class TargetExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = TestMainWindow();
+    ASSERT_NE(nullptr, window_);
+  }
+  void TearDown() override { SaveCChooser = ChooseSaveCFile; }
+
+  // Opens path, mixes it at bits to channels and marks first..last.
+  void OpenAndMix(const std::string &path, int channels, int bits, LONG first, LONG last) {
+    ScriptRun open = OpenFileWithDialogs(window_, path, {});
+    ASSERT_EQ(0, open.StepsDone);
+    SendMessageA(Mixer8BitButton, BM_SETCHECK, bits == 8 ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(Mixer16BitButton, BM_SETCHECK, bits == 16 ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(window_, WM_COMMAND, channels == 1 ? IDM_MIX_MONO : IDM_MIX_STEREO, 0);
+    ASSERT_TRUE(IsSoundValid(&MixSound));
+    ASSERT_EQ(bits, MixSound.wBitsPerSample);
+    MixSound.MarkerStart = first;
+    MixSound.MarkerEnd = last;
+  }
+
+  HWND window_ = nullptr;
+};
+
+// What the dialog showed when it opened.
+struct Shown {
+  std::string Target, Name, Rate, Codec, Budget, Readout, Source;
+  bool Bits8, Bits16, Signed, Unsigned, Dither, Trim, Normalise, Header, Decoder, Bytes;
+  bool BitsEnabled;
+  RECT Box;
+  HWND Focus;
+  HWND TargetBox;
+};
+Shown Seen;
+
+std::string SelectedText(HWND dialog, int id) {
+  char text[64] = "";
+  LRESULT index = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+  if (index != CB_ERR) SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, index, (LPARAM)text);
+  return text;
+}
+
+void LookAndCancel(HWND dialog) {
+  Seen.TargetBox = GetDlgItem(dialog, IDC_TARGET_TARGET);
+  Seen.Target = SelectedText(dialog, IDC_TARGET_TARGET);
+  Seen.Codec = SelectedText(dialog, IDC_TARGET_CODEC);
+  Seen.Name = ControlText(dialog, IDC_TARGET_NAME);
+  Seen.Rate = ControlText(dialog, IDC_TARGET_RATE);
+  Seen.Budget = ControlText(dialog, IDC_TARGET_BUDGET);
+  Seen.Readout = ControlText(dialog, IDC_TARGET_READOUT);
+  Seen.Source = ControlText(dialog, IDC_TARGET_SOURCE);
+  auto on = [&](int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
+  Seen.Bits8 = on(IDC_TARGET_BITS8);
+  Seen.Bits16 = on(IDC_TARGET_BITS16);
+  Seen.Signed = on(IDC_TARGET_SIGNED);
+  Seen.Unsigned = on(IDC_TARGET_UNSIGNED);
+  Seen.Dither = on(IDC_TARGET_DITHER);
+  Seen.Trim = on(IDC_TARGET_TRIM);
+  Seen.Normalise = on(IDC_TARGET_NORMALISE);
+  Seen.Header = on(IDC_TARGET_HEADER);
+  Seen.Decoder = on(IDC_TARGET_DECODER);
+  Seen.Bytes = on(IDC_TARGET_BYTES);
+  Seen.BitsEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_TARGET_BITS8)) != 0;
+  GetWindowRect(dialog, &Seen.Box);
+  Seen.Focus = GetFocus();
+  PressCancel(dialog);
+}
+
+void ChangeAndCancel(HWND dialog) {
+  Choose(dialog, IDC_TARGET_CODEC, 2);
+  ClickControl(dialog, IDC_TARGET_HEADER);
+  SetDlgItemTextA(dialog, IDC_TARGET_NAME, "other");
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, WithoutAMixSaysSo) {
+  FreeSoundData(&MixSound);
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{"Error", PressOk}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ(TEXT_NOT_MIXED, run.Texts[0]);
+}
+
+TEST_F(TargetExportTest, TheMenuShowsTheCommandAndItsKeys) {
+  HMENU file = GetSubMenu(GetMenu(window_), 0);
+  char text[128] = "";
+  GetMenuStringA(file, IDM_EXPORT_TARGET, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ("Export for a &Target...\tCtrl+T", text);
+  // Beside the designed C export.
+  int position = -1;
+  for (int i = 0; i < GetMenuItemCount(file); i++)
+    if (GetMenuItemID(file, i) == IDM_EXPORT_C) position = i;
+  EXPECT_EQ(IDM_EXPORT_TARGET, (int)GetMenuItemID(file, position + 1));
+}
+
+TEST_F(TargetExportTest, OpensOnTheDefaultsForMonoAndStereoMixes) {
+  struct Case {
+    int Channels, Bits;
+    unsigned Rate;
+  } cases[] = {{1, 8, 11025}, {2, 16, 22050}};
+  for (const Case &c : cases) {
+    std::string wav = WriteToneWav("target-defaults.wav", c.Channels, c.Bits, c.Rate, 3000, 200);
+    OpenAndMix(wav, c.Channels, c.Bits, 100, 2099);
+    // Twice: nothing chosen the first time is remembered.
+    for (int time = 0; time < 2; time++) {
+      ScriptRun run =
+          RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, time ? LookAndCancel : ChangeAndCancel}});
+      ASSERT_EQ(1, run.StepsDone);
+    }
+    EXPECT_EQ("generic", Seen.Target);
+    EXPECT_EQ("sound", Seen.Name);
+    EXPECT_EQ(std::to_string(c.Rate), Seen.Rate);
+    EXPECT_EQ("pcm", Seen.Codec);
+    EXPECT_EQ(c.Bits == 8, Seen.Bits8);
+    EXPECT_EQ(c.Bits == 16, Seen.Bits16);
+    EXPECT_TRUE(Seen.Unsigned);
+    EXPECT_FALSE(Seen.Signed);
+    EXPECT_TRUE(Seen.BitsEnabled);
+    EXPECT_FALSE(Seen.Dither || Seen.Trim || Seen.Normalise || Seen.Header || Seen.Decoder);
+    EXPECT_EQ("", Seen.Budget);
+    EXPECT_TRUE(Seen.Bytes);
+    // 2000 frames of the mix as they are.
+    const int bytes = 2000 * c.Channels * c.Bits / 8;
+    char readout[128];
+    snprintf(readout, sizeof readout, "%d bytes (%.1f KiB), 2000 frames, %.3f seconds at %u Hz", bytes,
+             bytes / 1024.0, 2000.0 / c.Rate, c.Rate);
+    EXPECT_EQ(readout, Seen.Readout);
+    EXPECT_NE(std::string::npos, Seen.Source.find("frames 100 to 2099")) << Seen.Source;
+    // Centred over the main window, the focus on the target.
+    RECT main;
+    GetWindowRect(window_, &main);
+    EXPECT_NEAR((main.left + main.right) / 2, (Seen.Box.left + Seen.Box.right) / 2, 2);
+    EXPECT_EQ(Seen.TargetBox, Seen.Focus);
+  }
+}
+
+// What the readout counted, read off the dialog's request.
+TargetSize Counted;
+int CountedKnown;
+void PutAndRead(HWND dialog) {
+  PutSetting(dialog);
+  CountedKnown = TargetDialogRequest->SizeKnown;
+  Counted = TargetDialogRequest->Size;
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, TheReadoutCountsWhatInfoCounts) {
+  const Setting settings[] = {
+      {"generic", "pcm", 16, false, nullptr, nullptr, false, false, false, false},
+      {"avr", "pcm", 8, false, "8000", nullptr, false, false, false, false},
+      {"arm", "ulaw", 8, false, "16000", "-60", false, false, false, false},
+      {"avr", "ima-adpcm", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "11025", "-80", false, false, false, false},
+      {"generic", "pcm", 8, true, "44100", nullptr, false, true, false, false},
+      {"arm", "ima-adpcm", 8, false, "1000", nullptr, false, false, false, false},
+  };
+  for (int channels = 1; channels <= 2; channels++) {
+    std::string wav = WriteToneWav("target-readout.wav", channels, 16, 22050, 6000, 400);
+    OpenAndMix(wav, channels, 16, 10, 5989);
+    for (const Setting &s : settings) {
+      Current = &s;
+      ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutAndRead}});
+      ASSERT_EQ(1, run.StepsDone);
+      CliRun info = RunQuendrelCli(CliArgs("info", wav, channels, 10, 5989, s));
+      ASSERT_EQ(0, info.Code) << info.Err;
+      const std::string label = std::string(s.Codec) + (s.Rate ? s.Rate : "") + " channels " + std::to_string(channels);
+      ASSERT_TRUE(CountedKnown) << label;
+      EXPECT_EQ(InfoNumber(info.Out, "Output frames"), (long long)Counted.Frames) << label;
+      EXPECT_EQ(InfoNumber(info.Out, "Output bytes"), (long long)Counted.Bytes) << label;
+      EXPECT_NEAR(Counted.Frames / (double)InfoNumber(info.Out, "Output rate"), Counted.Seconds, 1e-9) << label;
+    }
+  }
+}
+
+std::string FitText;   // the readout, or the Fit box's text
+std::string FitRateText;
+const char *FitBudget;
+bool FitInKib;
+void AnswerFitBox(HWND box) {
+  FitText = ControlText(box, 0xFFFF);
+  PressOk(box);
+}
+void TypeBudgetAndFit(HWND dialog) {
+  PutSetting(dialog);
+  Type(dialog, IDC_TARGET_BUDGET, FitBudget);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_TARGET_BUDGET, EN_CHANGE), 0);
+  if (FitInKib) ClickControl(dialog, IDC_TARGET_KIB);
+  FitText.clear();
+  // The box Fit may show is answered by the same script's timer.
+  ClickControl(dialog, IDC_TARGET_FIT);
+  FitRateText = ControlText(dialog, IDC_TARGET_RATE);
+  if (FitText.empty()) FitText = ControlText(dialog, IDC_TARGET_READOUT);
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, FitTakesTheHighestRateThatFitsOrSaysTheSmallestSize) {
+  std::string wav = WriteToneWav("target-fit.wav", 1, 16, 22050, 22050, 100);
+  OpenAndMix(wav, 1, 16, 0, 22049);
+  const Setting adpcm = {"avr", "ima-adpcm", 8, false, nullptr, nullptr, false, false, false, false};
+  Current = &adpcm;
+  struct Case {
+    const char *Budget;
+    bool Kib;
+    const char *CliBudget;
+  } cases[] = {{"4", true, "4096"}, {"3000", false, "3000"}};
+  for (const Case &c : cases) {
+    FitBudget = c.Budget;
+    FitInKib = c.Kib;
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, TypeBudgetAndFit}});
+    ASSERT_EQ(1, run.StepsDone);
+    std::vector<std::string> args = CliArgs("info", wav, 1, 0, 22049, adpcm);
+    args.push_back("--fit");
+    args.push_back(c.CliBudget);
+    CliRun info = RunQuendrelCli(args);
+    ASSERT_EQ(0, info.Code) << info.Err;
+    EXPECT_EQ(std::to_string(InfoNumber(info.Out, "Output rate")), FitRateText);
+    EXPECT_NE(std::string::npos, FitText.find(std::string("Within the budget of ") + c.CliBudget + " bytes"))
+        << FitText;
+  }
+  // A second of sound takes 512 bytes at the lowest rate.
+  FitBudget = "100";
+  FitInKib = false;
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, TypeBudgetAndFit}, {"Fit", AnswerFitBox}});
+  (void)run;
+  EXPECT_EQ(std::to_string(22050), FitRateText);
+  std::vector<std::string> args = CliArgs("info", wav, 1, 0, 22049, adpcm);
+  args.push_back("--fit");
+  args.push_back("100");
+  CliRun info = RunQuendrelCli(args);
+  EXPECT_NE(0, info.Code);
+  const size_t at = info.Err.find("the smallest it takes is ");
+  ASSERT_NE(std::string::npos, at) << info.Err;
+  EXPECT_NE(std::string::npos, FitText.find(info.Err.substr(at, info.Err.find('\n', at) - at))) << FitText;
+}
+
+void PutAndPressOk(HWND dialog) {
+  PutSetting(dialog);
+  PressOk(dialog);
+}
+
+TEST_F(TargetExportTest, OkWritesTheFilesQuendrelCliWrites) {
+  const std::string win = TestPath("target-win"), cli = TestPath("target-cli");
+  CreateDirectoryA(win.c_str(), nullptr);
+  CreateDirectoryA(cli.c_str(), nullptr);
+  const Setting settings[] = {
+      {"generic", "pcm", 16, false, nullptr, nullptr, false, false, true, true},
+      {"avr", "pcm", 8, false, "8000", "-60", false, false, true, true},
+      {"arm", "pcm", 16, true, "16000", nullptr, true, false, true, false},
+      {"generic", "ulaw", 8, false, "11025", nullptr, false, false, false, true},
+      {"avr", "ulaw", 8, false, "8000", "-60", true, false, true, true},
+      {"arm", "ulaw", 8, false, nullptr, nullptr, false, false, true, true},
+      {"generic", "ima-adpcm", 8, false, "8000", nullptr, false, false, true, true},
+      {"avr", "ima-adpcm", 8, false, "8000", "-60", false, false, true, true},
+      {"arm", "ima-adpcm", 8, false, "32000", nullptr, true, false, true, true},
+      {"avr", "pcm", 8, true, "11025", nullptr, false, true, false, false},
+  };
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = win + "\\tune.c";
+  for (int channels = 1; channels <= 2; channels++) {
+    std::string wav = WriteToneWav("target-ok.wav", channels, 16, 22050, 5000, 300);
+    OpenAndMix(wav, channels, 16, 20, 4979);
+    for (const Setting &s : settings) {
+      for (const char *name : {"tune.c", "tune.h", "tune_decoder.h"}) {
+        DeleteFileA((win + "\\" + name).c_str());
+        DeleteFileA((cli + "\\" + name).c_str());
+      }
+      Current = &s;
+      ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutAndPressOk}});
+      ASSERT_EQ(1, run.StepsDone);
+      ASSERT_EQ(0, run.TimedOut);
+      std::vector<std::string> args = CliArgs("c", wav, channels, 20, 4979, s);
+      args.insert(args.end(), {"-o", cli + "\\tune.c"});
+      if (s.Header) args.insert(args.end(), {"--header", cli + "\\tune.h"});
+      if (s.Decoder) args.insert(args.end(), {"--decoder", cli + "\\tune_decoder.h"});
+      CliRun c = RunQuendrelCli(args);
+      ASSERT_EQ(0, c.Code) << c.Err;
+      const std::string label = std::string(s.Target) + " " + s.Codec + " channels " + std::to_string(channels);
+      const std::string written = ReadText(win + "\\tune.c");
+      EXPECT_EQ(Undated(ReadText(cli + "\\tune.c")), Undated(written)) << label;
+      EXPECT_NE(written, Undated(written)) << "no date line in " << label;
+      EXPECT_EQ(Undated(ReadText(cli + "\\tune.h")), Undated(ReadText(win + "\\tune.h"))) << label;
+      EXPECT_EQ(ReadText(cli + "\\tune_decoder.h"), ReadText(win + "\\tune_decoder.h")) << label;
+      EXPECT_EQ(s.Header, GetFileAttributesA((win + "\\tune.h").c_str()) != INVALID_FILE_ATTRIBUTES) << label;
+      EXPECT_EQ(s.Decoder, GetFileAttributesA((win + "\\tune_decoder.h").c_str()) != INVALID_FILE_ATTRIBUTES)
+          << label;
+    }
+  }
+}
+
+// A wrong field keeps the dialog open, with the rule it breaks.
+const char *BadName;
+int BadField;
+void TypeBadFieldAndPressOk(HWND dialog) {
+  if (BadField == IDC_TARGET_NAME) SetDlgItemTextA(dialog, IDC_TARGET_NAME, BadName);
+  else Type(dialog, BadField, BadName);
+  if (BadField == IDC_TARGET_TRIM_DB) ClickControl(dialog, IDC_TARGET_TRIM);
+  PressOk(dialog);
+}
+bool StillOpen;
+void SeeStillOpenAndCancel(HWND box) {
+  PressOk(box);
+  HWND dialog = FindWindowA("#32770", kTitle);
+  StillOpen = dialog != nullptr && IsWindowVisible(dialog);
+  if (dialog) PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, AWrongFieldIsRefusedAndTheDialogStaysOpen) {
+  std::string wav = WriteToneWav("target-refuse.wav", 1, 16, 8000, 1000, 10);
+  OpenAndMix(wav, 1, 16, 0, 999);
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = TestPath("target-refused.c");
+  DeleteFileA(FixedChoice.c_str());
+  struct Case {
+    int Field;
+    const char *Text;
+    const char *Rule;
+  } cases[] = {
+      {IDC_TARGET_NAME, "2sounds", TEXT_TARGET_NAME_RULE}, {IDC_TARGET_NAME, "static", TEXT_TARGET_NAME_RULE},
+      {IDC_TARGET_NAME, "a-b", TEXT_TARGET_NAME_RULE},     {IDC_TARGET_NAME, "", TEXT_TARGET_NAME_RULE},
+      {IDC_TARGET_RATE, "999", TEXT_TARGET_RATE_RULE},     {IDC_TARGET_RATE, "192001", TEXT_TARGET_RATE_RULE},
+      {IDC_TARGET_TRIM_DB, "6", TEXT_TARGET_TRIM_RULE},
+  };
+  for (const Case &c : cases) {
+    BadField = c.Field;
+    BadName = c.Text;
+    StillOpen = false;
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET,
+                                          {{kTitle, TypeBadFieldAndPressOk}, {"Error", SeeStillOpenAndCancel}});
+    ASSERT_EQ(2, run.StepsDone) << c.Text;
+    EXPECT_EQ(c.Rule, run.Texts[1]) << c.Text;
+    EXPECT_TRUE(StillOpen) << c.Text;
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(FixedChoice.c_str()));
+}
+
+bool PlayedToItsEnd;
+
+std::string CapturePath() {
+  const char *unixPath = getenv("ALSA_CAPTURE_FILE");
+  if (unixPath == nullptr) return "";
+  std::string path = std::string("Z:") + unixPath;
+  for (char &c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+void WaitForThePlay() {
+  const DWORD deadline = GetTickCount() + PLAYBACK_TIME_LIMIT + 2000;
+  while (TargetDialogRequest->Play.Device != nullptr && GetTickCount() < deadline) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(5);
+  }
+  PlayedToItsEnd = TargetDialogRequest->Play.Device == nullptr && WaitForSingleObject(PlayDoneEvent, 0) == WAIT_OBJECT_0;
+}
+
+void PlayOnceAndCancel(HWND dialog) {
+  PutSetting(dialog);
+  ClickControl(dialog, IDC_TARGET_PREVIEW);
+  WaitForThePlay();
+  PressCancel(dialog);
+}
+
+// Preview: started, waited for until it ends by itself, then started and
+// stopped by a second press, then by Escape.
+std::string PreviewButton[3];
+bool StoppedByPress, StoppedByEscape, OpenAfterEscape;
+void PreviewThreeWays(HWND dialog) {
+  PutSetting(dialog);
+  ClickControl(dialog, IDC_TARGET_PREVIEW);
+  PreviewButton[0] = ControlText(dialog, IDC_TARGET_PREVIEW);
+  // The null sink plays faster than real time; the dialog's timer sees the end.
+  WaitForThePlay();
+  PreviewButton[1] = ControlText(dialog, IDC_TARGET_PREVIEW);
+  ClickControl(dialog, IDC_TARGET_PREVIEW);
+  ClickControl(dialog, IDC_TARGET_PREVIEW);
+  StoppedByPress = TargetDialogRequest->Play.Device == nullptr;
+  ClickControl(dialog, IDC_TARGET_PREVIEW);
+  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  StoppedByEscape = TargetDialogRequest->Play.Device == nullptr;
+  OpenAfterEscape = IsWindow(dialog) != 0;
+  PreviewButton[2] = ControlText(dialog, IDC_TARGET_PREVIEW);
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, PreviewPlaysTheDecodedTargetSoundAtItsRate) {
+  ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
+  ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device";
+  const Setting settings[] = {
+      {"avr", "ima-adpcm", 8, false, "8000", "-60", false, false, false, false},
+      {"generic", "ulaw", 8, false, "11025", nullptr, true, false, false, false},
+      {"arm", "pcm", 8, false, "16000", nullptr, false, true, false, false},
+  };
+  for (int channels = 1; channels <= 2; channels++) {
+    std::string wav = WriteToneWav("target-preview.wav", channels, 16, 22050, 4000, 300);
+    OpenAndMix(wav, channels, 16, 50, 3949);
+    for (const Setting &s : settings) {
+      Current = &s;
+      ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PreviewThreeWays}});
+      ASSERT_EQ(1, run.StepsDone);
+      const std::string label = std::string(s.Codec) + " channels " + std::to_string(channels);
+      EXPECT_EQ("Stop &Preview", PreviewButton[0]) << label;
+      EXPECT_EQ("&Preview", PreviewButton[1]) << label;
+      EXPECT_EQ("&Preview", PreviewButton[2]) << label;
+      EXPECT_TRUE(PlayedToItsEnd) << label;
+      EXPECT_TRUE(StoppedByPress) << label;
+      EXPECT_TRUE(StoppedByEscape) << label;
+      EXPECT_TRUE(OpenAfterEscape) << label;
+      // Each open of the device starts the capture afresh: the sound is
+      // checked through a play of its own, heard to its end.
+      TargetSettings settings;
+      memset(&settings, 0, sizeof settings);
+      settings.TrimGiven = s.Trim != nullptr;
+      settings.TrimDb = s.Trim ? atof(s.Trim) : 0;
+      settings.Normalize = s.Normalise;
+      settings.Rate = (unsigned)atoi(s.Rate);
+      settings.Encoding.Codec = (SoundCodec)IndexOf(kCodecs, 3, s.Codec);
+      settings.Encoding.Bits = s.Bits;
+      settings.Encoding.Dither = s.Dither;
+      settings.Encoding.Block = IMA_ADPCM_DEFAULT_BLOCK;
+      EncodedSound encoded;
+      char error[TARGET_EXPORT_ERROR_CAPACITY];
+      ASSERT_TRUE(ConvertSectionForTarget(&MixSound, 50, 3949, &settings, &encoded, error)) << error;
+      std::vector<int16_t> decoded(encoded.Frames * encoded.Channels);
+      ASSERT_EQ(encoded.Frames, DecodeEncodedSound(&encoded, 0, encoded.Frames, decoded.data()));
+      EXPECT_EQ((unsigned)atoi(s.Rate), encoded.Rate);
+      FreeEncodedSound(&encoded);
+      // A play of its own, heard to its end, into the capture.
+      Current = &s;
+      run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PlayOnceAndCancel}});
+      ASSERT_EQ(1, run.StepsDone);
+      ASSERT_TRUE(PlayedToItsEnd) << label;
+      std::vector<BYTE> played;
+      FILE *f = fopen(CapturePath().c_str(), "rb");
+      ASSERT_NE(nullptr, f);
+      int c;
+      while ((c = fgetc(f)) != EOF) played.push_back((BYTE)c);
+      fclose(f);
+      const size_t bytes = decoded.size() * 2;
+      ASSERT_GE(played.size(), bytes) << label;
+      EXPECT_EQ(0, memcmp(played.data(), decoded.data(), bytes)) << label;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The dialog of "Export for a Target" (resource IDD_TARGET_EXPORT): the
+// options of one export of the mix's marked section for a target, a readout
+// of what the data will take, Fit and Preview. It edits the
+// TargetExportRequest passed as its creation parameter; on OK the request
+// holds the choice (checked: a name that is a C identifier, a rate from 1000
+// to 192000, a trim level of 0 dBFS or below, a budget of digits); on Cancel
+// the caller drops it.
+//
+// It opens centred over its owner with the focus on the target, and Tab goes
+// through its controls in reading order; each option has its access key.
+// The readout (IDC_TARGET_READOUT) is counted again from frame counts on each
+// change of an option (CountTargetData; the trim's frames counted once for
+// each level). Fit sets the rate to the highest that fits the budget
+// (FitRate), or says the smallest size there is. Preview converts and
+// encodes the section as OK would, decodes it with the core's decoder and
+// plays that at the target's rate through the designed playback (its
+// device, time limit and messages); a second press, or Escape, stops it, and
+// the play is stopped when the dialog ends.
+#ifndef QUENDREL_OUTPUT_TARGET_EXPORT_DIALOG_H
+#define QUENDREL_OUTPUT_TARGET_EXPORT_DIALOG_H
+
+#include <windows.h>
+
+#include "playback.h"
+#include "target_export.h"
+
+// The rates the rate box lists.
+constexpr unsigned TARGET_LISTED_RATES[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+// The level the trim box starts on.
+#define TARGET_DEFAULT_TRIM_TEXT "-60"
+// Milliseconds between two looks at a preview that plays.
+constexpr UINT TARGET_PREVIEW_POLL = 50;
+// The dialog's timer of the preview.
+constexpr UINT_PTR TARGET_PREVIEW_TIMER = 1;
+
+// "The name must be ...": what the dialog says of a name it refuses.
+constexpr char TEXT_TARGET_NAME_RULE[] =
+    "The name must be a C identifier: letters, digits and '_', not a digit first, not a C keyword, at most 63 "
+    "characters";
+constexpr char TEXT_TARGET_RATE_RULE[] = "The rate must be a whole number of hertz from 1000 to 192000";
+constexpr char TEXT_TARGET_TRIM_RULE[] = "The trim's level must be in dBFS, 0 or below (such as -60)";
+constexpr char TEXT_TARGET_BUDGET_RULE[] = "The budget must be a whole number of bytes or KiB, 1 or more";
+constexpr char TEXT_TARGET_CANNOT_CONVERT[] = "Could not convert the sound";
+
+typedef struct TargetExportRequest {
+  const SoundData *Mix;              // the mix (8 or 16 bits, 1 or 2 channels); its markers give the section
+  TargetSettings Settings;           // trim, normalise, rate (0: the mix's) and the encoding
+  CTarget Target;                    // generic, avr or arm
+  char Name[TARGET_NAME_LONGEST + 1];  // the sound's name
+  int WriteHeader;                   // 1: the header beside the C file
+  int WriteDecoder;                  // 1: the decoder header beside the C file
+  unsigned long long Budget;         // bytes of data the sound may take; 0: no budget
+  // Kept up to date while the dialog is open:
+  int SizeKnown;                     // 1 when Size is counted for the options shown
+  TargetSize Size;                   // what the data takes for them
+  int TrimCounted;                   // 1 when TrimFrames holds the frames kept at TrimDbCounted
+  double TrimDbCounted;              // the level they were counted at
+  size_t TrimFrames;                 // frames the trim keeps
+  SoundPlay Play;                    // the preview that plays (Device null when none)
+  SoundData PreviewSound;            // the decoded preview, its samples a malloc block
+} TargetExportRequest;
+
+// The request a new dialog opens on, for mix: the generic target, the name
+// "sound", the mix's own rate and bits, unsigned PCM, no trim, normalise or
+// dither, no header or decoder file, no budget.
+void InitTargetExportRequest(TargetExportRequest *request, const SoundData *mix);
+
+// The record of the dialog that is open (it is modal: one at a time).
+extern TargetExportRequest *TargetDialogRequest;
+
+INT_PTR CALLBACK TargetExportDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The paths of the files named after the C file at cPath: its extension
+// (after the last dot of its file name) replaced by ".h", and by
+// "_decoder.h". Each holds capacity characters.
+void TargetFilePaths(const char *cPath, char *headerPath, char *decoderPath, int capacity);
+
+// The section's first and last frames: the mix's markers.
+void TargetSection(const SoundData *mix, size_t *first, size_t *last);
+
+#endif
