@@ -5,7 +5,9 @@
 # controls), presses Mix, marks a section, zooms in on it with the wheel and
 # takes the picture of the main window. Then it
 # chooses File > Save Marked Section As C Code and takes the export options
-# dialog as export-dialog.png beside the first picture. Builds nothing itself.
+# dialog as export-dialog.png beside the first picture, and File > Export for
+# a Target's dialog, set up for an ATmega, as target-dialog.png. Builds
+# nothing itself.
 #
 #   docs/make-screenshot.sh <path of Quendrel.exe> [output.png]
 set -u
@@ -116,3 +118,17 @@ xdo mousemove 1020 760 || fail "could not move the mouse away"
 take_picture "$options" "$(dirname "$out")/export-dialog.png"
 keys_to "$options" Escape
 wait_gone 'Dialog'
+
+# The Export for a Target dialog set up for an ATmega: avr, 8000 Hz, IMA
+# ADPCM, the header and the decoder header, a budget of 4 KiB.
+keys_to "$main" ctrl+t
+target=$(wait_window 'Export for a Target') || exit 1
+keys_to "$target" Down alt+r
+type_to "$target" 8000
+keys_to "$target" alt+o Down Down alt+h alt+e alt+g
+type_to "$target" 4
+keys_to "$target" alt+k alt+g
+xdo mousemove 1020 760 || fail "could not move the mouse away"
+take_picture "$target" "$(dirname "$out")/target-dialog.png"
+keys_to "$target" Escape
+wait_gone 'Export for a Target'

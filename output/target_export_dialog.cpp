@@ -122,7 +122,8 @@ void Update(HWND dialog, TargetExportRequest *request) {
   EnableWindow(GetDlgItem(dialog, IDC_TARGET_DITHER), pcm && request->Settings.Encoding.Bits == 8);
   EnableWindow(GetDlgItem(dialog, IDC_TARGET_TRIM_DB), request->Settings.TrimGiven);
   char files[READOUT_CAPACITY];
-  snprintf(files, sizeof files, "Files: FILE.c%s%s, FILE the name given at OK", request->WriteHeader ? ", FILE.h" : "",
+  snprintf(files, sizeof files, "Files written: FILE.c%s%s (FILE.c is named after OK)",
+           request->WriteHeader ? ", FILE.h" : "",
            request->WriteDecoder ? ", FILE_decoder.h" : "");
   SetDlgItemTextA(dialog, IDC_TARGET_FILES, files);
 

@@ -54,6 +54,7 @@ expected_listing="./$release_name
 ./$release_name/soxr/LICENCE.txt
 ./$release_name/soxr/README.txt
 ./$release_name/soxr/pffft-LICENCE.txt
+./$release_name/target-dialog.png
 ./$release_name/user-guide.html"
 [ "$listing" = "$expected_listing" ] || fail "the zip holds
 $listing
