@@ -4,10 +4,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "c_source_writer.h"
 #include "cli_options.h"
+#include "cli_outputs.h"
 #include "conversion_chain.h"
 #include "decoder_header.h"
+#include "depfile.h"
 #include "encoded_sound.h"
 #include "encoded_wav_writer.h"
 #include "fit_rate.h"
@@ -29,8 +34,6 @@
 #define QUENDREL_VERSION "1.0.0"
 #endif
 
-namespace {
-
 int UsageError(FILE *err, const char *text) {
   fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", CLI_PROGRAM_NAME, text, CLI_PROGRAM_NAME);
   return CLI_EXIT_USAGE;
@@ -40,6 +43,16 @@ int FileError(FILE *err, const char *path, const char *text) {
   fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
   return CLI_EXIT_FILE;
 }
+
+// "could not write PATH: reason", the reason left out where the system gave
+// none.
+int WriteError(FILE *err, const char *path, const char *reason) {
+  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, path, reason);
+  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, path);
+  return CLI_EXIT_FILE;
+}
+
+namespace {
 
 // The original's samples lie in the input's image, which the original does
 // not own: it is released here, never by FreeSoundData. A widened original
@@ -112,7 +125,7 @@ int WriteDecoderJob(HANDLE file, const char *path, void *context) {
 
 // Saves the decoder header, when one was asked for.
 int SaveDecoder(ExportJob *job) {
-  if (!job->DecoderPath || SaveFileSafely(job->DecoderPath, WriteDecoderJob, job, job->DecoderReason)) return 1;
+  if (!job->DecoderPath || SaveOutput(job->DecoderPath, WriteDecoderJob, job, job->DecoderReason)) return 1;
   job->DecoderFailed = 1;
   return 0;
 }
@@ -129,7 +142,7 @@ int WriteHeaderJob(HANDLE file, const char *path, void *context) {
 // the files before it as they were.
 int SaveHeader(ExportJob *job) {
   if (!job->HeaderPath) return SaveDecoder(job);
-  if (SaveFileSafely(job->HeaderPath, WriteHeaderJob, job, job->HeaderReason)) return 1;
+  if (SaveOutput(job->HeaderPath, WriteHeaderJob, job, job->HeaderReason)) return 1;
   if (!job->DecoderFailed) job->HeaderFailed = 1;
   return 0;
 }
@@ -147,14 +160,6 @@ int WriteCJob(HANDLE file, const char *path, void *context) {
 int WriteWavJob(HANDLE file, const char *, void *context) {
   ExportJob *job = (ExportJob *)context;
   return job->Encoded ? WriteEncodedWaveToHandle(file, job->Encoded) : WriteWaveToHandle(file, job->Mix);
-}
-
-// "could not write PATH: reason", the reason left out where the system gave
-// none.
-int WriteError(FILE *err, const char *path, const char *reason) {
-  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, path, reason);
-  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, path);
-  return CLI_EXIT_FILE;
 }
 
 // An output that is the input file, or the C file and its header that are
@@ -255,15 +260,15 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
   char reason[SAVE_REASON_CAPACITY];
   if (isC && encoded) {
     // The target's files are saved as the window's Export for a Target saves them.
-    switch (SaveTargetFiles(options->OutputPath, options->HeaderPath, options->DecoderPath, encoded, &job.Target,
-                            reason)) {
+    switch (SaveTargetFilesWith(SaveOutput, options->OutputPath, options->HeaderPath, options->DecoderPath, encoded,
+                                &job.Target, reason)) {
       case TARGET_FILES_SAVED: return CLI_EXIT_OK;
       case TARGET_FILE_HEADER: return WriteError(err, options->HeaderPath, reason);
       case TARGET_FILE_DECODER: return WriteError(err, options->DecoderPath, reason);
       default: return WriteError(err, options->OutputPath, reason);
     }
   }
-  if (SaveFileSafely(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason)) return CLI_EXIT_OK;
+  if (SaveOutput(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason)) return CLI_EXIT_OK;
   if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
   if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
   return WriteError(err, options->OutputPath, reason);
@@ -573,6 +578,23 @@ int RunExport(const CliOptions *options, FILE *err) {
 
 }  // namespace
 
+int ConvertSoundForTarget(const CliOptions *options, EncodedSound *encoded, FILE *err) {
+  memset(encoded, 0, sizeof *encoded);
+  // The target's C file, and so the chain, even with no conversion option.
+  CliOptions target = *options;
+  if (!target.Target) target.Target = CLI_TARGET_GENERIC;
+  SoundData original;
+  InputImage input;
+  if (!ReadOriginal(target.InputPath, &original, &input, err)) return 0;
+  MixSettings settings;
+  int first = 0, last = 0, chain = 0;
+  if (!PrepareOriginal(&target, &original, &input, &settings, &first, &last, &chain, err)) return 0;
+  ConvertedSound converted;
+  SoundData mixHeader;
+  return ChainSection(&target, &original, &input, settings, first, last, &converted, &mixHeader, err) &&
+         EncodeSection(&target, &converted, encoded, err);
+}
+
 int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err) {
   CliOptions options;
   char error[CLI_ERROR_CAPACITY];
@@ -589,10 +611,18 @@ int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *
       break;
   }
   if (options.Command == CLI_COMMAND_INFO) return RunInfo(&options, out, err);
-  if (options.Command == CLI_COMMAND_C) {
+  if (options.Command == CLI_COMMAND_C || options.Command == CLI_COMMAND_BANK) {
     if (!UseSourceDateEpoch(sourceDateEpoch, error)) return UsageError(err, error);
   }
-  int result = RunExport(&options, err);
+  ExportWithoutDate = options.NoDate;
+  int result = options.Command == CLI_COMMAND_BANK ? RunBank(&options, 0, err) : RunExport(&options, err);
+  if (result == CLI_EXIT_OK && options.DepfilePath) {
+    // The input read, unless it came from standard input.
+    std::vector<std::string> inputs;
+    if (strcmp(options.InputPath, "-") != 0) inputs.push_back(options.InputPath);
+    if (options.Command != CLI_COMMAND_BANK) result = SaveDepfile(options.DepfilePath, options.OutputPath, inputs, err);
+  }
+  ExportWithoutDate = 0;
   UseLocalTime();
   return result;
 }

@@ -18,6 +18,7 @@ struct ParseState {
   const char *FrameOption;   // first of --first and --last given (c, info)
   const char *SectionOption; // first option of the C file given (c only)
   const char *ChainOption;   // first option of the conversion chain given (c, wav, info)
+  const char *SoundOption;   // first option given that is not one of the bank's own
   int OperandCount;          // operands seen so far: command, then file
 };
 
@@ -105,7 +106,8 @@ int ParseRoute(ParseState *state, const char *text) {
 const char *ValueOptionName(const char *name) {
   static const char *const names[] = {"--output", "--bits",    "--fader",         "--route", "--first",
                                       "--last",   "--name",    "--header",        "--rate",  "--codec",
-                                      "--block",  "--decoder", "--trim-silence",  "--target", "--fit"};
+                                      "--block",  "--decoder", "--trim-silence",  "--target", "--fit",
+                                      "--prefix", "--depfile"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -114,7 +116,8 @@ const char *ValueOptionName(const char *name) {
 // The same for the flags.
 const char *FlagName(const char *name) {
   static const char *const names[] = {"--mono",  "--stereo",    "--separate", "--signed",
-                                      "--stdint", "--const",    "--normalize", "--dither"};
+                                      "--stdint", "--const",    "--normalize", "--dither",
+                                      "--no-date"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -176,6 +179,20 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
       strcmp(name, "--block") == 0 || strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
       strcmp(name, "--fit") == 0)
     return ApplyChainOption(state, name, value);
+  if (strcmp(name, "--prefix") == 0) {
+    if (!IsTargetCName(value))
+      return Fail(state, "--prefix: '%.100s' is not a C identifier (letters, digits and '_', not a digit first, "
+                  "not a keyword, at most 63 characters)", value);
+    options->Prefix = value;
+    return 1;
+  }
+  if (strcmp(name, "--depfile") == 0) {
+    if (!*value) return Fail(state, "%s: the dependency file's path is empty", name);
+    if (strcmp(value, "-") == 0)
+      return Fail(state, "%s: the dependency file cannot go to standard output; name a file", name);
+    options->DepfilePath = value;
+    return 1;
+  }
   if (strcmp(name, "--output") == 0) {
     if (!*value) return Fail(state, "%s: the output path is empty", name);
     options->OutputPath = value;
@@ -232,6 +249,10 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
 // name is one of the texts of FlagName.
 void ApplyFlag(ParseState *state, const char *name) {
   CliOptions *options = state->Options;
+  if (strcmp(name, "--no-date") == 0) {
+    options->NoDate = 1;
+    return;
+  }
   if (strcmp(name, "--mono") == 0 || strcmp(name, "--stereo") == 0) {
     options->Channels = name[2] == 'm' ? 1 : 2;
     if (!state->MixOption) state->MixOption = name;
@@ -256,11 +277,15 @@ int ApplyOperand(ParseState *state, const char *operand) {
     if (strcmp(operand, "info") == 0) options->Command = CLI_COMMAND_INFO;
     else if (strcmp(operand, "c") == 0) options->Command = CLI_COMMAND_C;
     else if (strcmp(operand, "wav") == 0) options->Command = CLI_COMMAND_WAV;
-    else return Fail(state, "unknown command '%s' (expected info, c or wav)", operand);
+    else if (strcmp(operand, "bank") == 0) options->Command = CLI_COMMAND_BANK;
+    else return Fail(state, "unknown command '%s' (expected info, c, wav or bank)", operand);
   } else if (state->OperandCount == 1) {
     options->InputPath = operand;
   } else {
-    return Fail(state, "unexpected argument '%s' (one input file per run)", operand);
+    return Fail(state,
+                options->Command == CLI_COMMAND_BANK ? "unexpected argument '%s' (one manifest per run)"
+                                                     : "unexpected argument '%s' (one input file per run)",
+                operand);
   }
   ++state->OperandCount;
   return 1;
@@ -270,8 +295,18 @@ const char *CommandName(int command) {
   switch (command) {
     case CLI_COMMAND_INFO: return "info";
     case CLI_COMMAND_C: return "c";
+    case CLI_COMMAND_BANK: return "bank";
     default: return "wav";
   }
+}
+
+// 1 for the options of the bank command itself (the others belong to the
+// sounds' lines of its manifest).
+int IsBankOption(const char *name) {
+  static const char *const names[] = {"--output", "--header", "--decoder", "--prefix", "--depfile", "--no-date"};
+  for (const char *known : names)
+    if (strcmp(name, known) == 0) return 1;
+  return 0;
 }
 
 // The checks of the conversion options against each other.
@@ -311,10 +346,21 @@ int CheckChain(ParseState *state) {
 // The checks that need the whole command line.
 int CheckCombination(ParseState *state) {
   CliOptions *options = state->Options;
-  if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c or wav)");
-  if (!options->InputPath) return Fail(state, "%s", "missing input file");
+  if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c, wav or bank)");
+  if (!options->InputPath)
+    return Fail(state, "%s", options->Command == CLI_COMMAND_BANK ? "missing manifest" : "missing input file");
   char message[CLI_ERROR_CAPACITY];
   const char *command = CommandName(options->Command);
+  if (options->Prefix && options->Command != CLI_COMMAND_BANK) {
+    snprintf(message, sizeof message, "--prefix does not apply to the %s command (it names a bank's table)", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->NoDate && options->Command != CLI_COMMAND_BANK && options->Command != CLI_COMMAND_C) {
+    snprintf(message, sizeof message, "--no-date does not apply to the %s command (it writes no date)", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
+    return Fail(state, "%s", "--depfile does not apply to the info command (it writes no file)");
   if (options->Command == CLI_COMMAND_INFO) {
     // info takes the options that decide the output's data, and says its size.
     const char *unused = options->OutputPath ? "--output" : state->SectionOption;
@@ -327,6 +373,29 @@ int CheckCombination(ParseState *state) {
   if (!options->OutputPath) {
     snprintf(message, sizeof message, "the %s command needs an output file (-o PATH)", command);
     return Fail(state, "%s", message);
+  }
+  if (options->DepfilePath && strcmp(options->OutputPath, "-") == 0)
+    return Fail(state, "%s", "--depfile: the output must be a file (-o PATH) for the dependency file to name it");
+  if (options->DepfilePath &&
+      (strcmp(options->DepfilePath, options->OutputPath) == 0 ||
+       (options->HeaderPath && strcmp(options->DepfilePath, options->HeaderPath) == 0) ||
+       (options->DecoderPath && strcmp(options->DepfilePath, options->DecoderPath) == 0)))
+    return Fail(state, "%s", "--depfile: the dependency file must be a file of its own");
+  if (options->Command == CLI_COMMAND_BANK) {
+    // The sounds' own options are given on their lines of the manifest.
+    if (state->SoundOption) {
+      snprintf(message, sizeof message,
+               "%s does not apply to the bank command (give it on the sound's line of the manifest)",
+               state->SoundOption);
+      return Fail(state, "%s", message);
+    }
+    if (options->HeaderPath && strcmp(options->HeaderPath, options->OutputPath) == 0)
+      return Fail(state, "%s", "--header: the header and the C file must be different files");
+    if (options->DecoderPath && (strcmp(options->DecoderPath, options->OutputPath) == 0 ||
+                                 (options->HeaderPath && strcmp(options->DecoderPath, options->HeaderPath) == 0)))
+      return Fail(state, "%s",
+                  "--decoder: the decoder header must be a file of its own, not the C file or --header's");
+    return 1;
   }
   const char *notForWav = state->SectionOption ? state->SectionOption : state->FrameOption;
   if (options->Command == CLI_COMMAND_WAV && notForWav) {
@@ -355,7 +424,7 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
   memset(options, 0, sizeof *options);
   error[0] = '\0';
   options->Codec = SOUND_CODEC_PCM;
-  ParseState state = {options, error, 0, 0, 0, 0, 0};
+  ParseState state = {options, error, 0, 0, 0, 0, 0, 0};
   int operandsOnly = 0;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
@@ -389,6 +458,7 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
     }
 
     if (const char *option = ValueOptionName(name)) {
+      if (!state.SoundOption && !IsBankOption(option)) state.SoundOption = option;
       if (!value) {
         if (i + 1 >= argc) {
           Fail(&state, "%s needs a value", name);
@@ -405,6 +475,7 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
       return CLI_PARSE_ERROR;
     }
     if (flag) {
+      if (!state.SoundOption && !IsBankOption(flag)) state.SoundOption = flag;
       ApplyFlag(&state, flag);
       continue;
     }
@@ -436,6 +507,8 @@ const char *CliHelpText(void) {
          "                    [--name NAME] [--header OUT.h] [conversion options]\n"
          "                    [--target T] [--decoder OUT.h]\n"
          "       quendrel-cli wav FILE -o OUT.wav [mix options] [conversion options]\n"
+         "       quendrel-cli bank MANIFEST -o OUT.c [--header OUT.h] [--decoder OUT.h]\n"
+         "                       [--prefix P] [--depfile OUT.d] [--no-date]\n"
          "\n"
          "Turns a WAV file (PCM or extensible PCM, 1 to 8 channels of 8, 16 or 24\n"
          "bits) into a mix and writes it as C source or as a WAV file, byte for byte\n"
@@ -450,6 +523,14 @@ const char *CliHelpText(void) {
          "                     rate, channels, bits, codec and bytes of data\n"
          "  c                  write the section of the mix as C source BYTE arrays\n"
          "  wav                save the whole mix as a WAV file\n"
+         "  bank               write every sound MANIFEST lists as one C unit: each\n"
+         "                     sound's data and descriptor as c --name NAME writes\n"
+         "                     them, the table quendrel_bank[] of their descriptors,\n"
+         "                     the indices SOUND_NAME and QUENDREL_BANK_COUNT; one\n"
+         "                     sound a line, NAME FILE [options of c], such as\n"
+         "                       kick drums/kick.wav --rate 16000 --codec ima-adpcm\n"
+         "                       snare \"my drums/snare.wav\" --normalize  # a comment\n"
+         "                     (FILE relative to the manifest's folder)\n"
          "\n"
          "Mix options (c, wav, info):\n"
          "  --mono, --stereo   one or two channels in the mix (default: mono;\n"
@@ -501,7 +582,14 @@ const char *CliHelpText(void) {
          "                     (4 bits a sample, WAV format 0x0011 blocks)\n"
          "  --block BYTES      bytes of an IMA ADPCM block (default: 256)\n"
          "\n"
+         "Bank options (bank):\n"
+         "  --prefix P         the table is P[], its indices P_NAME and its count\n"
+         "                     P_COUNT (P in upper case), for a second bank\n"
+         "\n"
          "Other options:\n"
+         "  --depfile OUT.d    also write a dependency file in Make's syntax naming the\n"
+         "                     output and every file read (c, wav, bank)\n"
+         "  --no-date          leave the date line out of the C files (c, bank)\n"
          "  -o, --output PATH  the file to write, never FILE itself; an existing file\n"
          "                     is replaced only once the new one is complete, and keeps\n"
          "                     its permissions (through a symbolic link, the file it\n"

@@ -14,6 +14,7 @@
 #define CLI_COMMAND_INFO 1  // print the format fields of the file
 #define CLI_COMMAND_C 2     // write the marked section of the mix as C source
 #define CLI_COMMAND_WAV 3   // save the mix as a WAV file
+#define CLI_COMMAND_BANK 4  // write the sounds of a manifest as one C unit
 
 // Results of ParseCliOptions.
 #define CLI_PARSE_RUN 0      // run the command
@@ -35,7 +36,7 @@
 
 typedef struct CliOptions {
   int Command;                          // a CLI_COMMAND_ value
-  const char *InputPath;                // the WAV file to read
+  const char *InputPath;                // the WAV file to read (bank: the manifest)
   const char *OutputPath;               // -o: the file to write (c, wav); null if not given
   int Channels;                         // --mono 1, --stereo 2, 0 when neither was given
   int Bits;                             // --bits 8 or 16, 0 when not given
@@ -66,6 +67,9 @@ typedef struct CliOptions {
   int Target;                           // --target, a CLI_TARGET_ value
   int FitGiven;                         // 1 when --fit was given
   unsigned long FitBytes;               // its budget of data bytes
+  const char *Prefix;                   // --prefix (bank): the table's name, null for quendrel_bank
+  const char *DepfilePath;              // --depfile: the dependency file to write; null if not given
+  int NoDate;                           // --no-date: the C files without their date line
 } CliOptions;
 
 // Fills options from argv[1 .. argc - 1]. Options and operands may come in

@@ -19,8 +19,8 @@ struct UsageCase {
 
 TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
   const UsageCase cases[] = {
-      {{}, "missing command (info, c or wav)"},
-      {{"convert", "a.wav"}, "unknown command 'convert' (expected info, c or wav)"},
+      {{}, "missing command (info, c, wav or bank)"},
+      {{"convert", "a.wav"}, "unknown command 'convert' (expected info, c, wav or bank)"},
       {{"info"}, "missing input file"},
       {{"info", "a.wav", "b.wav"}, "unexpected argument 'b.wav' (one input file per run)"},
       {{"c", "a.wav"}, "the c command needs an output file (-o PATH)"},

@@ -24,6 +24,7 @@
 #include "safe_save.h"
 
 int (*ExportClock)(struct tm *when) = nullptr;
+int ExportWithoutDate = 0;
 
 namespace {
 

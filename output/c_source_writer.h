@@ -56,5 +56,8 @@ void FormatExportDate(char *text, int capacity, const struct tm *when);
 // Where the date of the header comes from: fills the broken-down time and
 // returns nonzero. Null (the default) means the current local time.
 extern int (*ExportClock)(struct tm *when);
+// Nonzero: the comment block has no Date line (for outputs a build compares
+// from run to run). 0, the default, writes it.
+extern int ExportWithoutDate;
 
 #endif

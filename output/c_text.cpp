@@ -89,13 +89,15 @@ void AppendFormatted(TextSink *out, const char *format, long long value) {
 
 void WriteCommentTop(TextSink *out, LPCSTR path, int interleaved, int isSigned, long long channels,
                      long long frames, long long bits) {
-  char date[128];
-  ExportDateText(date, sizeof date);
   AppendText(out, "/**********************************************************************\r\n");
   AppendText(out, "* Written by Quendrel\r\n");
-  AppendText(out, "* Date:\t\t\t\t");
-  AppendText(out, date);
-  AppendText(out, "\r\n");
+  if (!ExportWithoutDate) {
+    char date[128];
+    ExportDateText(date, sizeof date);
+    AppendText(out, "* Date:\t\t\t\t");
+    AppendText(out, date);
+    AppendText(out, "\r\n");
+  }
   // The name is appended as it is, however long.
   AppendText(out, "* FileName:\t\t\t");
   AppendText(out, PathFindFileNameA(path));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "c_text.h"
+#include "target_c_parts.h"
 #include "safe_save.h"
 #include "sound_codec.h"
 
@@ -200,6 +201,16 @@ void WriteDescriptor(TextSink *out, const EncodedSound *sound, const TargetCOpti
   AppendText(out, "};\r\n");
 }
 
+// The extern declarations of the data's arrays.
+void WriteArrayDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                            const SoundNames &names) {
+  const size_t parts = PartCount(sound, options->Target);
+  const char *storage = options->Target == C_TARGET_AVR ? " PROGMEM" : "";
+  for (size_t part = 0; part < parts; ++part)
+    AppendString(out, "extern const uint8_t " + PartName(names, parts, part) + "[" +
+                          PartSize(sound, names, parts, part) + "]" + storage + ";\r\n");
+}
+
 std::string DecoderName(const TargetCOptions *options) {
   return options->DecoderPath && options->DecoderPath[0] ? PathFindFileNameA(options->DecoderPath)
                                                          : TARGET_C_DEFAULT_DECODER;
@@ -234,11 +245,7 @@ int WriteHeaderTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const Tar
   AppendText(&out, "\r\n");
   WriteMacros(&out, sound, names);
   AppendText(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
-  const size_t parts = PartCount(sound, options->Target);
-  const char *storage = options->Target == C_TARGET_AVR ? " PROGMEM" : "";
-  for (size_t part = 0; part < parts; ++part)
-    AppendString(&out, "extern const uint8_t " + PartName(names, parts, part) + "[" +
-                           PartSize(sound, names, parts, part) + "]" + storage + ";\r\n");
+  WriteArrayDeclarations(&out, sound, options, names);
   AppendText(&out, "\r\n/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n");
   AppendString(&out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n\r\n");
   AppendText(&out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n");
@@ -262,6 +269,24 @@ int Usable(LPCSTR path, const EncodedSound *sound, const TargetCOptions *options
 }
 
 }  // namespace
+
+void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
+  const SoundNames names = NamesFor(options);
+  WriteMacros(out, sound, names);
+  WriteArrays(out, sound, options, names);
+  WriteDescriptor(out, sound, options, names);
+}
+
+void WriteTargetSoundDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
+  const SoundNames names = NamesFor(options);
+  WriteMacros(out, sound, names);
+  WriteArrayDeclarations(out, sound, options, names);
+  AppendString(out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n\r\n");
+}
+
+int IsWritableTargetSound(const EncodedSound *sound, const TargetCOptions *options) {
+  return sound && options && IsWritableEncodedSound(sound) && LoopFits(sound, options);
+}
 
 int ParseCTarget(const char *text, CTarget *target) {
   static const CTarget kTargets[] = {C_TARGET_GENERIC, C_TARGET_AVR, C_TARGET_ARM};

@@ -41,8 +41,9 @@ int WidenedSection(const SoundData *mix, size_t first, size_t frames, SoundData 
   return 1;
 }
 
-// The context of the writers SaveFileSafely calls.
+// The context of the writers the saves call.
 struct TargetFilesJob {
+  TargetSaveFunction Save;  // SaveFileSafely, or the caller's
   const EncodedSound *Encoded;
   const TargetCOptions *Options;
   const char *HeaderPath;
@@ -57,7 +58,7 @@ int WriteDecoderFile(HANDLE file, const char *path, void *context) {
 }
 
 int SaveDecoderFile(TargetFilesJob *job) {
-  if (!job->DecoderPath || SaveFileSafely(job->DecoderPath, WriteDecoderFile, job, job->Reason)) return 1;
+  if (!job->DecoderPath || job->Save(job->DecoderPath, WriteDecoderFile, job, job->Reason)) return 1;
   job->Fault = TARGET_FILE_DECODER;
   return 0;
 }
@@ -69,7 +70,7 @@ int WriteHeaderFile(HANDLE file, const char *path, void *context) {
 
 int SaveHeaderFile(TargetFilesJob *job) {
   if (!job->HeaderPath) return SaveDecoderFile(job);
-  if (SaveFileSafely(job->HeaderPath, WriteHeaderFile, job, job->Reason)) return 1;
+  if (job->Save(job->HeaderPath, WriteHeaderFile, job, job->Reason)) return 1;
   if (job->Fault == TARGET_FILES_SAVED) job->Fault = TARGET_FILE_HEADER;
   return 0;
 }
@@ -187,7 +188,13 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
 
 int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
                     const TargetCOptions *options, char *reason) {
+  return SaveTargetFilesWith(SaveFileSafely, cPath, headerPath, decoderPath, encoded, options, reason);
+}
+
+int SaveTargetFilesWith(TargetSaveFunction save, const char *cPath, const char *headerPath, const char *decoderPath,
+                        const EncodedSound *encoded, const TargetCOptions *options, char *reason) {
   TargetFilesJob job;
+  job.Save = save;
   job.Encoded = encoded;
   job.Options = options;
   job.HeaderPath = headerPath;
@@ -197,7 +204,7 @@ int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decod
   job.Reason = reason ? reason : own;
   job.Reason[0] = '\0';
   char cReason[SAVE_REASON_CAPACITY];
-  if (SaveFileSafely(cPath, WriteCFile, &job, cReason)) return TARGET_FILES_SAVED;
+  if (save(cPath, WriteCFile, &job, cReason)) return TARGET_FILES_SAVED;
   if (job.Fault == TARGET_FILES_SAVED) {
     job.Fault = TARGET_FILE_C;
     snprintf(job.Reason, SAVE_REASON_CAPACITY, "%s", cReason);

@@ -12,6 +12,7 @@
 #include "conversion_chain.h"
 #include "encoded_sound.h"
 #include "fit_rate.h"
+#include "safe_save.h"
 #include "sound_data.h"
 #include "sound_encoder.h"
 #include "target_c_writer.h"
@@ -86,6 +87,12 @@ enum TargetFileFault {
 // reason (SAVE_REASON_CAPACITY characters).
 int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
                     const TargetCOptions *options, char *reason);
+// A save of one file, as SaveFileSafely.
+typedef int (*TargetSaveFunction)(LPCSTR path, SaveWriter writer, void *context, char *reason);
+// The same, each file saved through save (quendrel-cli's, which leaves an
+// unchanged file as it is).
+int SaveTargetFilesWith(TargetSaveFunction save, const char *cPath, const char *headerPath, const char *decoderPath,
+                        const EncodedSound *encoded, const TargetCOptions *options, char *reason);
 
 // The longest name a sound takes: what every C99 compiler tells apart.
 constexpr size_t TARGET_NAME_LONGEST = 63;

@@ -41,9 +41,10 @@ PosixFile StandardOutput = {1, 0, 0, 0, 0, 0, 0};
 std::mutex ViewSizesLock;
 std::unordered_map<const void *, size_t> ViewSizes;
 
-DWORD LastError = 0;
+// Per thread, as Windows keeps it.
+thread_local DWORD LastError = 0;
 // The errno behind LastError, for the system's text of a failure.
-int LastErrno = 0;
+thread_local int LastErrno = 0;
 // A 32-bit Windows process cannot map a block of 2 GiB or more.
 SIZE_T GlobalAllocLimit = (SIZE_T)0x7FFFFFFF;
 

@@ -1,0 +1,273 @@
+// The bank command: the sounds of a manifest converted on all processors and
+// written as one C unit, its header and the decoder header.
+#include <stdlib.h>
+#include <string.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bank_manifest.h"
+#include "bank_writer.h"
+#include "cli_commands.h"
+#include "cli_outputs.h"
+#include "decoder_header.h"
+#include "depfile.h"
+#include "safe_save.h"
+#include "sound_encoder.h"
+#include "target_c_parts.h"
+
+namespace {
+
+// One sound's conversion: its result and what it had to say, told in the
+// manifest's order once every sound is done, whatever thread ran it.
+struct Conversion {
+  EncodedSound Encoded;  // the sound's data, owned
+  int Done;              // 1 when the sound was converted
+  FILE *Log;             // its messages (a temporary file), or null: straight to err
+};
+
+// A file for one conversion's messages, removed when it is closed; null
+// when none can be had (its messages then go straight to err, each whole,
+// in the order they come).
+FILE *OpenLog() {
+#ifdef _WIN32
+  // tmpfile() would make its file in the root of the drive.
+  char folder[MAX_PATH], path[MAX_PATH];
+  DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length >= sizeof folder || !GetTempFileNameA(folder, "qnd", 0, path)) return nullptr;
+  FILE *log = fopen(path, "w+bD");  // D: deleted once closed
+  if (!log) DeleteFileA(path);
+  return log;
+#else
+  return tmpfile();
+#endif
+}
+
+void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversions, unsigned threads,
+                FILE *err) {
+  if (threads > manifest.size()) threads = (unsigned)manifest.size();
+  std::atomic<size_t> next(0);
+  auto work = [&]() {
+    for (size_t i = next++; i < manifest.size(); i = next++) {
+      Conversion &conversion = (*conversions)[i];
+      conversion.Log = threads > 1 ? OpenLog() : nullptr;
+      conversion.Done = ConvertSoundForTarget(&manifest[i]->Options, &conversion.Encoded,
+                                              conversion.Log ? conversion.Log : err);
+      // Most sounds have nothing to say: their logs are not kept open.
+      if (conversion.Log && ftell(conversion.Log) == 0) {
+        fclose(conversion.Log);
+        conversion.Log = nullptr;
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      workers.emplace_back(work);
+    } catch (...) {
+      break;  // fewer threads: the others take the rest
+    }
+  }
+  work();
+  for (std::thread &worker : workers) worker.join();
+}
+
+// Copies a conversion's log to err.
+void TellLog(FILE *log, FILE *err) {
+  if (!log) return;
+  rewind(log);
+  char block[4096];
+  size_t got = 0;
+  while ((got = fread(block, 1, sizeof block, log)) > 0) fwrite(block, 1, got, err);
+  fclose(log);
+}
+
+int LineUsageError(FILE *err, const char *manifestPath, int line, const std::string &text) {
+  return UsageError(err, (std::string(manifestPath) + ":" + std::to_string(line) + ": " + text).c_str());
+}
+
+// The target of the bank: the one the lines give, which must agree; lines
+// that give none take it. 0 with the message printed when two differ.
+int ChooseTarget(const CliOptions *options, BankManifest *manifest, int *target, FILE *err) {
+  static const char *const kNames[] = {"", "generic", "avr", "arm"};
+  *target = CLI_TARGET_GENERIC;
+  int from = 0;
+  for (const std::unique_ptr<BankSound> &sound : *manifest) {
+    const int given = sound->Options.Target;
+    if (!given) continue;
+    if (!from) {
+      *target = given;
+      from = sound->Line;
+    } else if (given != *target) {
+      LineUsageError(err, options->InputPath, sound->Line,
+                     std::string("--target ") + kNames[given] + ": the sounds of a bank are for one target, and line " +
+                         std::to_string(from) + " gives " + kNames[*target]);
+      return 0;
+    }
+  }
+  for (std::unique_ptr<BankSound> &sound : *manifest) sound->Options.Target = *target;
+  return 1;
+}
+
+// The names the bank's own declarations take must not be a sound's.
+int CheckNames(const CliOptions *options, const BankManifest &manifest, const BankText &bank, FILE *err) {
+  const std::string table = BankTableName(&bank);
+  for (const std::unique_ptr<BankSound> &sound : manifest) {
+    if (sound->Name == table || BankIndexName(&bank, sound->Name) == BankCountName(&bank)) {
+      LineUsageError(err, options->InputPath, sound->Line,
+                     "the name " + sound->Name + " is taken by the bank's table or its count" +
+                         (options->Prefix ? "" : " (--prefix names them otherwise)"));
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// No output may be one of the files read, nor two outputs one file.
+int OutputsAreOtherFiles(const CliOptions *options, const BankManifest &manifest, FILE *err) {
+  const char *outputs[] = {options->OutputPath, options->HeaderPath, options->DecoderPath, options->DepfilePath};
+  const char *kinds[] = {"output", "header", "decoder header", "dependency file"};
+  char text[CLI_ERROR_CAPACITY * 2];
+  for (int o = 0; o < 4; ++o) {
+    const char *output = outputs[o];
+    if (!output || strcmp(output, "-") == 0) continue;
+    if (IsSameFile(output, options->InputPath)) {
+      snprintf(text, sizeof text, "the %s %s is the manifest %s", kinds[o], output, options->InputPath);
+      UsageError(err, text);
+      return 0;
+    }
+    for (const std::unique_ptr<BankSound> &sound : manifest) {
+      if (IsSameFile(output, sound->Path.c_str())) {
+        snprintf(text, sizeof text, "the %s %s is the input file %s of line %d", kinds[o], output,
+                 sound->Path.c_str(), sound->Line);
+        UsageError(err, text);
+        return 0;
+      }
+    }
+    for (int p = 0; p < o; ++p) {
+      if (outputs[p] && strcmp(outputs[p], "-") != 0 && IsSameSaveTarget(outputs[p], output)) {
+        snprintf(text, sizeof text, "the %s %s is the %s %s", kinds[o], output, kinds[p], outputs[p]);
+        UsageError(err, text);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+// The context of the writers that the saves call: as for c, each file is
+// put in its place only once the next is.
+struct BankJob {
+  const BankText *Bank;
+  const char *HeaderPath;   // or null
+  const char *DecoderPath;  // or null
+  const char *Failed;       // the file that could not be saved, or null
+  char Reason[SAVE_REASON_CAPACITY];
+};
+
+int WriteDecoderJob(HANDLE file, const char *path, void *context) {
+  BankJob *job = (BankJob *)context;
+  return WriteDecoderHeaderToHandle(file, path, job->Bank->Target);
+}
+
+int SaveDecoder(BankJob *job) {
+  if (!job->DecoderPath || SaveOutput(job->DecoderPath, WriteDecoderJob, job, job->Reason)) return 1;
+  job->Failed = job->DecoderPath;
+  return 0;
+}
+
+int WriteHeaderJob(HANDLE file, const char *path, void *context) {
+  BankJob *job = (BankJob *)context;
+  return WriteBankHeaderToHandle(file, path, job->Bank) && SaveDecoder(job);
+}
+
+int SaveHeader(BankJob *job) {
+  if (!job->HeaderPath) return SaveDecoder(job);
+  if (SaveOutput(job->HeaderPath, WriteHeaderJob, job, job->Reason)) return 1;
+  if (!job->Failed) job->Failed = job->HeaderPath;
+  return 0;
+}
+
+int WriteSourceJob(HANDLE file, const char *path, void *context) {
+  BankJob *job = (BankJob *)context;
+  return WriteBankSourceToHandle(file, path, job->Bank) && SaveHeader(job);
+}
+
+int WriteBank(const CliOptions *options, const BankText *bank, FILE *err) {
+  BankJob job;
+  memset(&job, 0, sizeof job);
+  job.Bank = bank;
+  job.HeaderPath = options->HeaderPath;
+  job.DecoderPath = options->DecoderPath;
+  if (strcmp(options->OutputPath, "-") == 0) {
+    HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (WriteBankSourceToHandle(stream, options->OutputPath, bank) && SaveHeader(&job)) return CLI_EXIT_OK;
+    if (job.Failed) return WriteError(err, job.Failed, job.Reason);
+    return FileError(err, "standard output", "could not write the output");
+  }
+  char reason[SAVE_REASON_CAPACITY];
+  if (SaveOutput(options->OutputPath, WriteSourceJob, &job, reason)) return CLI_EXIT_OK;
+  if (job.Failed) return WriteError(err, job.Failed, job.Reason);
+  return WriteError(err, options->OutputPath, reason);
+}
+
+}  // namespace
+
+int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
+  BankManifest manifest;
+  std::string error;
+  switch (ReadBankManifest(options->InputPath, options->OutputPath, &manifest, &error)) {
+    case BANK_MANIFEST_USAGE: return UsageError(err, error.c_str());
+    case BANK_MANIFEST_UNREADABLE: return FileError(err, options->InputPath, error.c_str());
+    default: break;
+  }
+  BankText bank;
+  int target = CLI_TARGET_GENERIC;
+  if (!ChooseTarget(options, &manifest, &target, err)) return CLI_EXIT_USAGE;
+  bank.Target = target == CLI_TARGET_AVR ? C_TARGET_AVR : target == CLI_TARGET_ARM ? C_TARGET_ARM : C_TARGET_GENERIC;
+  bank.Prefix = options->Prefix;
+  bank.DecoderPath = options->DecoderPath;
+  if (!CheckNames(options, manifest, bank, err) || !OutputsAreOtherFiles(options, manifest, err))
+    return CLI_EXIT_USAGE;
+
+  if (threads == 0) threads = std::thread::hardware_concurrency();
+  if (threads == 0) threads = 1;
+  std::vector<Conversion> conversions(manifest.size());
+  for (Conversion &conversion : conversions) {
+    memset(&conversion.Encoded, 0, sizeof conversion.Encoded);
+    conversion.Done = 0;
+    conversion.Log = nullptr;
+  }
+  ConvertAll(manifest, &conversions, threads, err);
+  int converted = 1;
+  for (size_t i = 0; i < conversions.size(); ++i) {
+    TellLog(conversions[i].Log, err);
+    if (!conversions[i].Done) converted = 0;
+  }
+  int result = CLI_EXIT_FILE;
+  if (converted) {
+    for (size_t i = 0; i < manifest.size(); ++i) {
+      BankEntry entry;
+      entry.Name = manifest[i]->Name;
+      entry.File = manifest[i]->File;
+      entry.Sound = &conversions[i].Encoded;
+      bank.Entries.push_back(entry);
+      TargetCOptions check;
+      memset(&check, 0, sizeof check);
+      check.Target = bank.Target;
+      if (!IsWritableTargetSound(entry.Sound, &check)) {
+        converted = 0;
+        FileError(err, manifest[i]->Path.c_str(), "the converted sound cannot be written as C");
+      }
+    }
+  }
+  if (converted) result = WriteBank(options, &bank, err);
+  if (result == CLI_EXIT_OK && options->DepfilePath) {
+    std::vector<std::string> inputs;
+    inputs.push_back(options->InputPath);
+    for (const std::unique_ptr<BankSound> &sound : manifest) inputs.push_back(sound->Path);
+    result = SaveDepfile(options->DepfilePath, options->OutputPath, inputs, err);
+  }
+  for (Conversion &conversion : conversions) FreeEncodedSound(&conversion.Encoded);
+  return result;
+}

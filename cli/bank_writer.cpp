@@ -1,0 +1,129 @@
+// The C unit of a bank and its header.
+#include "bank_writer.h"
+
+#include <string.h>
+
+#include "c_source_writer.h"
+#include "c_text.h"
+#include "target_c_parts.h"
+
+namespace {
+
+const char *CodecText(SoundCodec codec) {
+  switch (codec) {
+    case SOUND_CODEC_ULAW: return "ulaw";
+    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
+    default: return "pcm";
+  }
+}
+
+void WriteBankComment(TextSink *out, LPCSTR path, const BankText *bank) {
+  AppendText(out, "/**********************************************************************\r\n");
+  AppendText(out, "* Written by Quendrel\r\n");
+  if (!ExportWithoutDate) {
+    char date[128];
+    ExportDateText(date, sizeof date);
+    AppendText(out, "* Date:\t\t\t\t");
+    AppendText(out, date);
+    AppendText(out, "\r\n");
+  }
+  AppendText(out, "* FileName:\t\t\t");
+  AppendText(out, PathFindFileNameA(path));
+  AppendText(out, "\r\n");
+  AppendFormatted(out, "* Sounds:\t\t\t%lld\r\n", (long long)bank->Entries.size());
+  AppendString(out, std::string("* Target:\t\t\t") + CTargetName(bank->Target) + "\r\n");
+  WriteCommentEnd(out);
+  AppendText(out, "\r\n");
+}
+
+void WriteIncludes(TextSink *out, CTarget target) {
+  AppendText(out, "#include <stdint.h>\r\n");
+  if (target == C_TARGET_AVR) AppendText(out, "#include <avr/pgmspace.h>\r\n");
+}
+
+TargetCOptions OptionsOf(const BankText *bank, const BankEntry &entry) {
+  TargetCOptions options;
+  memset(&options, 0, sizeof options);
+  options.Target = bank->Target;
+  options.Name = entry.Name.c_str();
+  options.DecoderPath = bank->DecoderPath;
+  return options;
+}
+
+// One line naming the sound, its file and its format above its definitions.
+void WriteEntryComment(TextSink *out, const BankEntry &entry) {
+  const EncodedSound *sound = entry.Sound;
+  // A file name holding "*/" would end the comment early.
+  std::string file = entry.File;
+  for (size_t at = file.find("*/"); at != std::string::npos; at = file.find("*/", at + 3)) file.insert(at + 1, "\\");
+  std::string line = "/* " + entry.Name + ": " + file + ", " + std::to_string(sound->Rate) + " Hz, " +
+                     std::to_string(sound->Channels) + (sound->Channels == 1 ? " channel, " : " channels, ") +
+                     std::to_string(sound->Bits) + " bits, " + CodecText(sound->Codec) + " */\r\n";
+  AppendString(out, line);
+}
+
+void WriteIndexEnum(TextSink *out, const BankText *bank) {
+  AppendString(out, "#define " + BankCountName(bank) + " " + std::to_string(bank->Entries.size()) + "\r\n\r\n");
+  AppendString(out, "enum " + BankTableName(bank) + "_index {\r\n");
+  for (size_t i = 0; i < bank->Entries.size(); ++i)
+    AppendString(out, "\t" + BankIndexName(bank, bank->Entries[i].Name) + " = " + std::to_string(i) +
+                          (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));
+  AppendText(out, "};\r\n\r\n");
+}
+
+std::string TableDeclarator(const BankText *bank) {
+  return "const struct quendrel_sound *const " + BankTableName(bank) + "[" + BankCountName(bank) + "]";
+}
+
+}  // namespace
+
+std::string BankTableName(const BankText *bank) { return bank->Prefix ? bank->Prefix : "quendrel_bank"; }
+
+std::string BankIndexName(const BankText *bank, const std::string &soundName) {
+  return (bank->Prefix ? UpperCase(bank->Prefix) + "_" : std::string("SOUND_")) + UpperCase(soundName.c_str());
+}
+
+std::string BankCountName(const BankText *bank) {
+  return bank->Prefix ? UpperCase(bank->Prefix) + "_COUNT" : std::string("QUENDREL_BANK_COUNT");
+}
+
+int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
+  TextSink out;
+  BeginText(&out, file);
+  WriteBankComment(&out, path, bank);
+  WriteIncludes(&out, bank->Target);
+  const char *decoder = bank->DecoderPath ? PathFindFileNameA(bank->DecoderPath) : TARGET_C_DEFAULT_DECODER;
+  AppendString(&out, std::string("#include \"") + decoder + "\"\r\n\r\n");
+  for (const BankEntry &entry : bank->Entries) {
+    const TargetCOptions options = OptionsOf(bank, entry);
+    WriteEntryComment(&out, entry);
+    WriteTargetSoundDefinitions(&out, entry.Sound, &options);
+    AppendText(&out, "\r\n");
+  }
+  WriteIndexEnum(&out, bank);
+  AppendString(&out, TableDeclarator(bank) + " = {\r\n");
+  for (size_t i = 0; i < bank->Entries.size(); ++i)
+    AppendString(&out, "\t&" + bank->Entries[i].Name + "_sound" + (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));
+  AppendText(&out, "};\r\n");
+  return EndText(&out);
+}
+
+int WriteBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
+  const std::string guard = IncludeGuard(path);
+  TextSink out;
+  BeginText(&out, file);
+  WriteBankComment(&out, path, bank);
+  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+  WriteIncludes(&out, bank->Target);
+  AppendText(&out, "\r\n#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
+  AppendText(&out, "/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n\r\n");
+  for (const BankEntry &entry : bank->Entries) {
+    const TargetCOptions options = OptionsOf(bank, entry);
+    WriteEntryComment(&out, entry);
+    WriteTargetSoundDeclarations(&out, entry.Sound, &options);
+  }
+  WriteIndexEnum(&out, bank);
+  AppendString(&out, "extern " + TableDeclarator(bank) + ";\r\n\r\n");
+  AppendText(&out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n");
+  return EndText(&out);
+}
