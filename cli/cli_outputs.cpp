@@ -13,7 +13,7 @@ int WriteText(HANDLE file, LPCSTR, void *context) {
 }  // namespace
 
 int SaveOutput(LPCSTR path, SaveWriter writer, void *context, char *reason) {
-  return SaveFileSafely(path, writer, context, reason);
+  return SaveFileIfChanged(path, writer, context, reason, nullptr);
 }
 
 int SaveTextIfChanged(LPCSTR path, const std::string &text, char *reason) {

@@ -8,7 +8,8 @@
 
 #include "safe_save.h"
 
-// SaveFileSafely, leaving a file whose bytes would not change untouched.
+// SaveFileSafely, leaving a file whose bytes would not change untouched
+// (SaveFileIfChanged).
 int SaveOutput(LPCSTR path, SaveWriter writer, void *context, char *reason);
 
 // Saves text as the whole file at path, as SaveOutput does.

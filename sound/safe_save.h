@@ -33,6 +33,12 @@ typedef int (*SaveWriter)(HANDLE file, LPCSTR path, void *context);
 // gave none (the writer refused its record).
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
 
+// SaveFileSafely, except that a regular file already holding the very bytes
+// the writer gives is left as it is, its time stamps too (the new file is
+// removed): a build then sees nothing changed. *unchanged (when not null) is
+// 1 when that happened, 0 when the file was written.
+int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged);
+
 // The system's text for the last failure of a kernel call (GetLastError), as
 // SaveFileSafely gives its reasons: SAVE_REASON_CAPACITY characters, "" when
 // the system gave none.

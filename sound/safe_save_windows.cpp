@@ -169,7 +169,10 @@ int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code
 
 }  // namespace
 
-int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+namespace {
+
+// The save; unchanged is null for SaveFileSafely.
+int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
   SetReason(reason, 0);
   if (!path || !*path) return Fail(reason, ERROR_PATH_NOT_FOUND);
 
@@ -218,6 +221,12 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
     code = GetLastError();
     complete = 0;
   }
+  if (complete && unchanged && exists && SaveFilesHoldSameBytes(tempPath, full)) {
+    DeleteFileA(tempPath);
+    ReleaseSaveTempFile(slot);
+    *unchanged = 1;
+    return 1;
+  }
   if (complete && PutInPlace(tempPath, full, exists, &code)) {
     ReleaseSaveTempFile(slot);
     return 1;
@@ -227,6 +236,19 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   if (!complete || !exists || GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES) DeleteFileA(tempPath);
   ReleaseSaveTempFile(slot);
   return Fail(reason, code);
+}
+
+}  // namespace
+
+int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+  return SaveFile(path, writer, context, reason, nullptr);
+}
+
+int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
+  int kept = 0;
+  int saved = SaveFile(path, writer, context, reason, &kept);
+  if (unchanged) *unchanged = kept;
+  return saved;
 }
 
 namespace {

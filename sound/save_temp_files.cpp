@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
@@ -80,4 +81,28 @@ void ReleaseSaveTempFile(int slot) {
 void RemovePendingSaveFiles(void) {
   for (PendingFile &pending : PendingFiles)
     if (pending.Set) DeleteFileA(pending.Path);
+}
+
+int SaveFilesHoldSameBytes(const char *first, const char *second) {
+  FILE *a = fopen(first, "rb");
+  if (!a) return 0;
+  FILE *b = fopen(second, "rb");
+  if (!b) {
+    fclose(a);
+    return 0;
+  }
+  static const size_t kBlock = 65536;
+  char *blocks = (char *)malloc(2 * kBlock);
+  int same = blocks != nullptr;
+  while (same) {
+    const size_t gotA = fread(blocks, 1, kBlock, a);
+    const size_t gotB = fread(blocks + kBlock, 1, kBlock, b);
+    if (gotA != gotB || memcmp(blocks, blocks + kBlock, gotA) != 0) same = 0;
+    else if (gotA < kBlock) break;  // both at their end, or one failed
+  }
+  if (ferror(a) || ferror(b)) same = 0;
+  free(blocks);
+  fclose(a);
+  fclose(b);
+  return same;
 }

@@ -26,4 +26,8 @@ int HoldSaveTempFile(const char *path);
 // Takes the slot off the list (-1: nothing).
 void ReleaseSaveTempFile(int slot);
 
+// Nonzero when the two files can be read and hold the same bytes: the new
+// file of a save that leaves an unchanged target as it is.
+int SaveFilesHoldSameBytes(const char *first, const char *second);
+
 #endif

@@ -152,7 +152,10 @@ int Fail(char *reason, int error) {
 
 }  // namespace
 
-int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+namespace {
+
+// The save; unchanged is null for SaveFileSafely.
+int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
   SetReason(reason, 0);
   if (!path || !*path) return Fail(reason, ENOENT);
   struct stat old;
@@ -189,6 +192,12 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
     error = PosixLastErrno();
     written = 0;
   }
+  if (written && unchanged && exists && SaveFilesHoldSameBytes(tempPath.c_str(), target.c_str())) {
+    unlink(tempPath.c_str());
+    ReleaseSaveTempFile(slot);
+    *unchanged = 1;
+    return 1;
+  }
   if (written && rename(tempPath.c_str(), target.c_str()) != 0) {
     error = errno;
     written = 0;
@@ -198,6 +207,19 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   if (!written) return Fail(reason, error);
   FlushFolder(folder);
   return 1;
+}
+
+}  // namespace
+
+int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
+  return SaveFile(path, writer, context, reason, nullptr);
+}
+
+int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
+  int kept = 0;
+  int saved = SaveFile(path, writer, context, reason, &kept);
+  if (unchanged) *unchanged = kept;
+  return saved;
 }
 
 void LastErrorReason(char *reason) { SetReason(reason, PosixLastErrno()); }
