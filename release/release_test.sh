@@ -74,7 +74,8 @@ grep -q $'GNU LESSER GENERAL PUBLIC LICENSE\r$' "$folder/soxr/COPYING.LGPL.txt" 
 grep -q $'Lesser General Public License\r$' "$folder/soxr/LICENCE.txt" || fail "soxr/LICENCE.txt lacks soxr's notice"
 grep -q $'^Copyright (c) 2004 the University Corporation for Atmospheric\r$' "$folder/soxr/pffft-LICENCE.txt" ||
   fail "soxr/pffft-LICENCE.txt lacks FFTPACK's notice"
-grep -q $'^quendrel-cli.exe holds soxr' "$folder/soxr/README.txt" || fail "soxr/README.txt does not say what holds soxr"
+grep -q $'^Quendrel.exe and quendrel-cli.exe hold soxr' "$folder/soxr/README.txt" ||
+  fail "soxr/README.txt does not say what holds soxr"
 dsc=$(cd "$folder/soxr" && ls libsoxr_*.dsc) || fail "soxr/ holds no .dsc"
 [ "$(echo "$dsc" | wc -l)" = 1 ] || fail "soxr/ holds more than one .dsc: $dsc"
 archives=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' "$folder/soxr/$dsc")
