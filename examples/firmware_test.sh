@@ -17,10 +17,6 @@ fail() { echo "firmware_test: $*" >&2; exit 1; }
 for tool in ninja make python3 sox; do
   command -v $tool >/dev/null || skip "$tool is not installed"
 done
-probe=$("$build/cli/quendrel-cli" bank 2>&1 || true)
-if grep -q "unknown command 'bank'" <<<"$probe"; then
-  skip "quendrel-cli has no bank command yet"
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
