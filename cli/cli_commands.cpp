@@ -19,6 +19,7 @@
 #include "info_text.h"
 #include "input_image.h"
 #include "mix_settings.h"
+#include "streamed_wave.h"
 #include "open_status.h"
 #include "resampler.h"
 #include "safe_save.h"
@@ -109,6 +110,7 @@ struct ExportJob {
   ExportOptions Options;         // for the C writer
   CDeclarations Declarations;    // for the C writer
   const EncodedSound *Encoded;   // for the target's C writer, or null for today's
+  const StreamedWave *Streamed;  // for wav: the mix made as it is written, or null
   TargetCOptions Target;         // for the target's C writer
   const char *HeaderPath;        // the header to write with the C file, or null
   int HeaderFailed;              // 1 when the header could not be saved
@@ -159,6 +161,7 @@ int WriteCJob(HANDLE file, const char *path, void *context) {
 
 int WriteWavJob(HANDLE file, const char *, void *context) {
   ExportJob *job = (ExportJob *)context;
+  if (job->Streamed) return WriteStreamedWave(file, job->Streamed);
   return job->Encoded ? WriteEncodedWaveToHandle(file, job->Encoded) : WriteWaveToHandle(file, job->Mix);
 }
 
@@ -227,11 +230,13 @@ CTarget TargetOf(const CliOptions *options) {
 
 // Writes the sound (the mix, or the converted section over its record) as
 // the command's output, with the header beside a C file.
-int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err) {
+int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err,
+                 const StreamedWave *streamedWave = nullptr) {
   ExportJob job;
   memset(&job, 0, sizeof job);
   job.Mix = sound;
   job.Encoded = encoded;
+  job.Streamed = streamedWave;
   job.Target.Target = TargetOf(options);
   job.Target.Name = options->Name;
   job.Target.DecoderPath = options->DecoderPath;
@@ -248,7 +253,9 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
     // Standard output is written as it is, the header saved beside it.
     HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
     int streamed = 0;
-    if (!isC) streamed = encoded ? WriteEncodedWaveToHandle(stream, encoded) : WriteWaveToHandle(stream, sound);
+    if (!isC) streamed = streamedWave ? WriteStreamedWave(stream, streamedWave)
+                        : encoded    ? WriteEncodedWaveToHandle(stream, encoded)
+                                     : WriteWaveToHandle(stream, sound);
     else if (encoded) streamed = WriteTargetCSourceToHandle(stream, options->OutputPath, encoded, &job.Target);
     else streamed = WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations);
     if (streamed) streamed = SaveHeader(&job);
@@ -560,6 +567,17 @@ int RunExport(const CliOptions *options, FILE *err) {
     // The mix would be a copy of the section: it is written from the input
     // where it lies.
     int result = WriteOutputs(options, &mix, nullptr, err);
+    ReleaseOriginal(&original, &input);
+    return result;
+  }
+  if (options->Command == CLI_COMMAND_WAV) {
+    // A WAV file is its mix's bytes in order: each stretch is written as
+    // soon as it is mixed.
+    StreamedWave wave;
+    int result = BeginStreamedWave(&wave, &section, settings.Channels, settings.Bits, settings.Strips)
+                     ? WriteOutputs(options, &wave.Header, nullptr, err, &wave)
+                     : FileError(err, options->InputPath, "could not mix the file");
+    EndStreamedWave(&wave);
     ReleaseOriginal(&original, &input);
     return result;
   }

@@ -583,22 +583,32 @@ int IsIdentityMix(const SoundData *original, int channels, int bits, const MixSt
   return 1;
 }
 
-int ViewIdentityMix(SoundData *mix, const SoundData *original, int channels, int bits) {
+int MixHeaderOf(SoundData *mix, const SoundData *original, int channels, int bits) {
   if (bits != 8 && bits != 16) return 0;
-  if (original->wBitsPerSample != bits || original->nChannels != channels) return 0;
+  if (channels < 1 || channels > 2) return 0;
   const long long mixSize = MixBlockBytes(original, channels, bits) - 1;
-  if (mixSize > 0x7FFFFFFFLL || (mixSize > 0 && !original->SampleData)) return 0;
+  if (mixSize > 0x7FFFFFFFLL) return 0;
   *mix = *original;
   mix->FileImage = nullptr;
+  mix->SampleData = nullptr;
   SetMixHeader(mix, channels, bits, mixSize);
   return 1;
 }
 
+int ViewIdentityMix(SoundData *mix, const SoundData *original, int channels, int bits) {
+  if (original->wBitsPerSample != bits || original->nChannels != channels) return 0;
+  if (original->NumSamples > 0 && !original->SampleData) return 0;
+  if (!MixHeaderOf(mix, original, channels, bits)) return 0;
+  mix->SampleData = original->SampleData;
+  return 1;
+}
 
-int MixChannels(HWND, SoundData *mix, const SoundData *original, int channels, int bits,
+
+namespace {
+
+// The mix's samples into mix's block, its header already made.
+void MixSamples(SoundData *mix, const SoundData *original, int channels, int bits,
                 const MixStrip strips[MIX_STRIP_COUNT]) {
-  if (bits != 8 && bits != 16) return 0;
-  if (!PrepareMixRecord(mix, original, channels, bits)) return 0;
   OutputTerms outputs[2];
   CollectTerms(strips, original->nChannels, channels, outputs);
   MixPlan plan;
@@ -609,5 +619,25 @@ int MixChannels(HWND, SoundData *mix, const SoundData *original, int channels, i
   for (int c = 0; c < MIX_STRIP_COUNT; ++c) plan.Gain[c] = StripGain(strips, c);
   if (bits == 8) MixTo<8>(mix, original, plan, outputs);
   else MixTo<16>(mix, original, plan, outputs);
+}
+
+}  // namespace
+
+int MixChannels(HWND, SoundData *mix, const SoundData *original, int channels, int bits,
+                const MixStrip strips[MIX_STRIP_COUNT]) {
+  if (bits != 8 && bits != 16) return 0;
+  if (!PrepareMixRecord(mix, original, channels, bits)) return 0;
+  MixSamples(mix, original, channels, bits, strips);
+  return 1;
+}
+
+int MixChannelsInto(BYTE *samples, const SoundData *original, int channels, int bits,
+                    const MixStrip strips[MIX_STRIP_COUNT]) {
+  SoundData mix;
+  if (!MixHeaderOf(&mix, original, channels, bits)) return 0;
+  mix.SampleData = samples;
+  // As the zeroed block MixChannels mixes into.
+  if (mix.DataSize) memset(samples, 0, mix.DataSize);
+  MixSamples(&mix, original, channels, bits, strips);
   return 1;
 }

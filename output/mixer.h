@@ -18,6 +18,12 @@ typedef struct MixStrip {
 // neither 8 nor 16 (nothing touched) or the mix could not be made.
 int MixChannels(HWND window, SoundData *mix, const SoundData *original, int channels, int bits,
                 const MixStrip strips[MIX_STRIP_COUNT]);
+// The samples MixChannels would put in the mix's block, into samples, which
+// holds MixBlockBytes(original, channels, bits) - 1 bytes. A frame of the mix
+// depends on the same frame of the original alone, so a long sound can be
+// mixed a stretch of frames at a time. 0 when MixChannels would refuse.
+int MixChannelsInto(BYTE *samples, const SoundData *original, int channels, int bits,
+                    const MixStrip strips[MIX_STRIP_COUNT]);
 int ScaledSample(const SoundData *sound, int channel, int frame, double gain);
 int ConvertSampleWidth(int value, int toBits, int fromBits);
 int SilenceLevel(int bits);
@@ -35,6 +41,9 @@ int PrepareMixRecord(SoundData *mix, const SoundData *original, int channels, in
 // of its strips carries its own channel at 100 to the same channel of the
 // mix.
 int IsIdentityMix(const SoundData *original, int channels, int bits, const MixStrip strips[MIX_STRIP_COUNT]);
+// The record MixChannels would make, without its samples (SampleData null).
+// 0 when MixChannels would refuse.
+int MixHeaderOf(SoundData *mix, const SoundData *original, int channels, int bits);
 // For an identity mix: the record MixChannels would make, its samples the
 // original's own (not to be freed; valid while the original's are). 0 when
 // the original is not of channels channels of bits bits or too large to mix.

@@ -60,8 +60,7 @@ int WriteAll(HANDLE file, const void *bytes, DWORD count) {
 
 }  // namespace
 
-int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
-  // A record that cannot be written writes nothing.
+int WriteWaveHeaderToHandle(HANDLE file, const SoundData *sound) {
   if (!CanWrite(sound)) return 0;
   BYTE header[kHeaderSize + 1];
   SoundData headerOnly = *sound;
@@ -72,8 +71,14 @@ int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
   WriteU32(header, &cursor, 36 + sound->DataSize + (sound->DataSize & 1u));
   cursor = 40;
   WriteU32(header, &cursor, sound->DataSize);
+  return WriteAll(file, header, (DWORD)kHeaderSize);
+}
+
+int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
+  // A record that cannot be written writes nothing.
+  if (!CanWrite(sound)) return 0;
   const BYTE pad = 0;
-  return WriteAll(file, header, (DWORD)kHeaderSize) &&
+  return WriteWaveHeaderToHandle(file, sound) &&
          (sound->DataSize == 0 || WriteAll(file, sound->SampleData, sound->DataSize)) &&
          (!(sound->DataSize & 1u) || WriteAll(file, &pad, 1));
 }

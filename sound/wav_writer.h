@@ -13,6 +13,11 @@ int WriteWaveFile(LPCSTR path, const SoundData *sound, char *reason = nullptr);
 // output, a pipe): the header, then the samples from where they lie, with no
 // copy of them. The handle stays open. Nonzero when all were written.
 int WriteWaveToHandle(HANDLE file, const SoundData *sound);
+// The 44 bytes WriteWaveToHandle starts with, for a writer that gives the
+// samples (DataSize bytes, then a zero byte when DataSize is odd) itself,
+// piece by piece. 0, with nothing written, for a record WriteWaveToHandle
+// would refuse.
+int WriteWaveHeaderToHandle(HANDLE file, const SoundData *sound);
 // WriteWaveToHandle as a SaveWriter, its context the sound.
 int WriteWaveSaved(HANDLE file, LPCSTR path, void *sound);
 
