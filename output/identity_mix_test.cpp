@@ -2,6 +2,7 @@
 // files as the mix MixChannels copies out.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <time.h>
 
 #include <random>
 #include <string>
@@ -41,6 +42,16 @@ const IdentityCase kCases[] = {
     {"24 bits to 16", 24, 1, 1, 16, 100, 0, 0, 100, 1, 1, false},
 };
 
+// The date line stays the same from one file to the next.
+int FixedClock(struct tm *when) {
+  memset(when, 0, sizeof *when);
+  when->tm_wday = 3;
+  when->tm_mon = 11;
+  when->tm_mday = 23;
+  when->tm_hour = 21;
+  return 1;
+}
+
 std::string TextOf(const char *path) {
   Bytes bytes = ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -51,12 +62,14 @@ std::string TextOf(const char *path) {
 std::string FilesOf(const SoundData &mix) {
   const std::string c = ScratchPath("identity_mix.c"), wav = ScratchPath("identity_mix.wav");
   std::string files;
+  ExportClock = FixedClock;
   for (int layout = 0; layout < 4; ++layout) {
     SoundData sound = mix;
     ExportOptions options = {&sound, layout & 1, layout >> 1};
     EXPECT_TRUE(WriteCSource(c.c_str(), &sound, &options));
     files += TextOf(c.c_str());
   }
+  ExportClock = nullptr;
   EXPECT_TRUE(WriteWaveFile(wav.c_str(), &mix));
   files += TextOf(wav.c_str());
   RemoveFile(c);
@@ -100,7 +113,7 @@ TEST(IdentityMix, WritesTheSameFilesAsTheCopiedMix) {
       SoundData fields = viewed;
       fields.SampleData = copied.SampleData;
       EXPECT_EQ(0, memcmp(&fields, &copied, sizeof fields));
-      EXPECT_EQ(FilesOf(copied), FilesOf(viewed));
+      EXPECT_TRUE(FilesOf(copied) == FilesOf(viewed));
     }
     FreeSoundData(&copied);
   }
@@ -123,7 +136,7 @@ TEST(IdentityMix, KeepsAnExtensibleOriginalsHeaderAsTheMixDoes) {
   SoundData fields = viewed;
   fields.SampleData = copied.SampleData;
   EXPECT_EQ(0, memcmp(&fields, &copied, sizeof fields));
-  EXPECT_EQ(FilesOf(copied), FilesOf(viewed));
+  EXPECT_TRUE(FilesOf(copied) == FilesOf(viewed));
   FreeSoundData(&copied);
 }
 
