@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -96,8 +97,8 @@ TEST_F(CliConversionTest, WavTakesTheChainAndAnEmptyOutcomeIsRefused) {
   EXPECT_EQ(PcmWave(1, 11025, 16, Samples16({1000, -2000})), ReadBytes(output));
 
   // mu-law and IMA ADPCM files, through the codecs' writer: format 7 and
-  // 0x0011, the encoded bytes in the data chunk (IMA ADPCM's last block
-  // filled up to a whole one of 256 bytes).
+  // 0x0011, the encoded bytes in the data chunk (IMA ADPCM in whole blocks
+  // of 256 bytes).
   const struct {
     const char *Codec;
     int Tag;
@@ -187,9 +188,8 @@ TEST_F(CliConversionTest, InfoSaysTheOutputsSize) {
       {{"--trim-silence", "-40"}, "frames 3\nrate 11025\nchannels 1\nbits 8\ncodec pcm\nbytes 3\n"},
       {{"--trim-silence", "-40", "--stereo", "--normalize", "--codec", "ulaw"},
        "frames 3\nrate 11025\nchannels 2\nbits 8\ncodec ulaw\nbytes 6\n"},
-      // One block of a mono 256-byte block holds 505 frames; 6 frames cut the
-      // block after the header and one group.
-      {{"--codec", "ima-adpcm"}, "frames 6\nrate 11025\nchannels 1\nbits 4\ncodec ima-adpcm\nblock 256\nbytes 8\n"},
+      // A mono block of 256 bytes holds 505 frames: 6 frames take one, whole.
+      {{"--codec", "ima-adpcm"}, "frames 6\nrate 11025\nchannels 1\nbits 4\ncodec ima-adpcm\nblock 256\nbytes 256\n"},
       {{"--codec", "ima-adpcm", "--block", "16", "--stereo"},
        "frames 6\nrate 11025\nchannels 2\nbits 4\ncodec ima-adpcm\nblock 16\nbytes 16\n"},
   };
@@ -219,6 +219,88 @@ TEST_F(CliConversionTest, InfoSaysTheOutputsSize) {
   EXPECT_EQ("", run.Out);
 }
 
+// The values of the C file's one data array.
+std::vector<uint8_t> ArrayBytes(const std::string &text) {
+  std::vector<uint8_t> bytes;
+  const size_t start = text.find("const uint8_t data[");
+  if (start == std::string::npos) return bytes;
+  size_t at = text.find("{\r\n", start) + 3;
+  for (;;) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) return bytes;
+    const std::string line = text.substr(at, text.find("//", at) - at);
+    for (size_t i = 0; i < line.size();) {
+      char *after = nullptr;
+      const long value = strtol(line.c_str() + i, &after, 10);
+      if (after == line.c_str() + i) {
+        ++i;
+        continue;
+      }
+      bytes.push_back((uint8_t)value);
+      i = (size_t)(after - line.c_str());
+    }
+    if (line.find("};") != std::string::npos) return bytes;
+    at = end + 2;
+  }
+}
+
+uint32_t LoadU32(const std::string &bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | (unsigned char)bytes[at + i];
+  return value;
+}
+
+// The body of a WAV file's chunk, empty when it has none.
+std::string Chunk(const std::string &wave, const char *id) {
+  for (size_t at = 12; at + 8 <= wave.size();) {
+    const uint32_t size = LoadU32(wave, at + 4);
+    if (wave.compare(at, 4, id) == 0) return wave.substr(at + 8, size);
+    at += 8 + size + (size & 1);
+  }
+  return "";
+}
+
+// An IMA ADPCM sound is whole blocks in the C array as in the WAV file: c
+// and wav write the same data bytes, the frame count the true one in both,
+// also for a sound that fills its last block exactly and one of one frame.
+TEST_F(CliConversionTest, CAndWavWriteTheSameImaAdpcmData) {
+  const struct {
+    int Channels, Block;
+    size_t Frames, Blocks;
+  } cases[] = {
+      {1, 256, 1, 1},   {1, 256, 505, 1}, {1, 256, 506, 2},  {1, 256, 1234, 3}, {1, 8, 10, 2},
+      {2, 16, 1, 1},    {2, 16, 9, 1},    {2, 16, 10, 2},    {2, 256, 1000, 5}, {2, 512, 1010, 2},
+      {1, 1024, 2041, 1}, {2, 2048, 3000, 2},
+  };
+  for (const auto &c : cases) {
+    std::vector<int> samples;
+    for (size_t i = 0; i < c.Frames * c.Channels; ++i)
+      samples.push_back((int)(12000 * sin(i * 0.03)) + (int)((i * 7919) % 2001) - 1000);
+    const std::string input = Put("in.wav", PcmWave(c.Channels, 11025, 16, Samples16(samples)));
+    const std::string what = std::to_string(c.Channels) + " channels, block " + std::to_string(c.Block) + ", " +
+                             std::to_string(c.Frames) + " frames";
+    std::vector<std::string> options = {"--codec", "ima-adpcm", "--block", std::to_string(c.Block)};
+    if (c.Channels == 2) options.push_back("--stereo");
+    std::vector<std::string> cArgs = {"c", input, "-o", JoinPath(Folder, "out.c")},
+                             wavArgs = {"wav", input, "-o", JoinPath(Folder, "out.wav")};
+    cArgs.insert(cArgs.end(), options.begin(), options.end());
+    wavArgs.insert(wavArgs.end(), options.begin(), options.end());
+    CliRun run = RunQuendrelCli(cArgs);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << what << ": " << run.Err;
+    run = RunQuendrelCli(wavArgs);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << what << ": " << run.Err;
+    const std::string text = ReadBytes(JoinPath(Folder, "out.c")), wave = ReadBytes(JoinPath(Folder, "out.wav"));
+    const std::vector<uint8_t> array = ArrayBytes(text);
+    const std::string data = Chunk(wave, "data"), fact = Chunk(wave, "fact");
+    EXPECT_EQ(c.Blocks * c.Block, array.size()) << what;
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), array) << what;
+    ASSERT_EQ(4u, fact.size()) << what;
+    EXPECT_EQ(c.Frames, LoadU32(fact, 0)) << what;
+    EXPECT_NE(std::string::npos, text.find("#define DATA_FRAMES " + std::to_string(c.Frames) + "\r\n")) << what;
+    EXPECT_NE(std::string::npos, text.find("#define DATA_BYTES " + std::to_string(data.size()) + "\r\n")) << what;
+  }
+}
+
 // --rate converts the trimmed section; --fit chooses the highest rate whose
 // data fits and says it, or says the smallest size there is.
 TEST_F(CliConversionTest, RateAndFit) {
@@ -244,6 +326,15 @@ TEST_F(CliConversionTest, RateAndFit) {
   ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
   EXPECT_EQ("quendrel-cli: --fit: 8000 Hz (the sound's own rate), 800 bytes of data in 1024\n", run.Err);
   EXPECT_NE(std::string::npos, run.Out.find("Output frames 800\nOutput rate 8000\n")) << run.Out;
+  // IMA ADPCM counts whole blocks: a mono one of 256 bytes holds 505 frames,
+  // which 800 frames are at 5054 Hz (505.4); at 5055 Hz, 506 take two.
+  run = RunQuendrelCli({"info", input, "--fit", "256", "--codec", "ima-adpcm"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("quendrel-cli: --fit: 5054 Hz, 256 bytes of data in 256\n", run.Err);
+  EXPECT_NE(std::string::npos, run.Out.find("Output frames 505\n")) << run.Out;
+  run = RunQuendrelCli({"info", input, "--fit", "511", "--codec", "ima-adpcm"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("quendrel-cli: --fit: 5054 Hz, 256 bytes of data in 511\n", run.Err);
   run = RunQuendrelCli({"info", input, "--rate", "1000", "--bits", "16"});
   ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
   EXPECT_NE(std::string::npos, run.Out.find("Output frames 100\nOutput rate 1000\nOutput channels 1\nOutput bits 16\n"

@@ -89,7 +89,7 @@ TEST(SystemCodecs, DecodeOurMuLawAndImaAdpcmFilesAsWeDo) {
       {"mu-law stereo", 2, 2000, {SOUND_CODEC_ULAW, 0, 0, 0, 0}},
       {"IMA ADPCM mono, 256", 1, 5050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
       {"IMA ADPCM stereo, 512", 2, 505 * 6, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 512}},
-      {"IMA ADPCM stereo, 256, a short last block", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
+      {"IMA ADPCM stereo, 256, frames ending within the last block", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
   };
   for (const Case &c : cases) {
     std::vector<int16_t> samples(c.frames * c.channels);
@@ -105,7 +105,7 @@ TEST(SystemCodecs, DecodeOurMuLawAndImaAdpcmFilesAsWeDo) {
     std::vector<int16_t> ours(c.frames * c.channels);
     ASSERT_EQ(c.frames, DecodeEncodedSound(&encoded, 0, c.frames, ours.data()));
     std::vector<int16_t> theirs = SystemDecode(parts);
-    // The system decodes the whole last block: the frames, then the fill.
+    // The system decodes the whole last block: the frames, then the padding.
     ASSERT_GE(theirs.size(), ours.size()) << c.what;
     EXPECT_EQ(ours, std::vector<int16_t>(theirs.begin(), theirs.begin() + ours.size())) << c.what;
     printf("%s: %zu of %zu samples decoded by the system\n", c.what, theirs.size(), ours.size());

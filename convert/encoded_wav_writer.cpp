@@ -1,7 +1,5 @@
 #include "encoded_wav_writer.h"
 
-#include <vector>
-
 #include "byte_cursor.h"
 #include "ima_adpcm.h"
 #include "safe_save.h"
@@ -12,9 +10,9 @@ namespace {
 const unsigned kFormatPcm = 1;
 const unsigned kFormatUlaw = 7;
 const unsigned kFormatImaAdpcm = 0x0011;
-// Data one file may hold: the header, the fill of the last block, the pad
-// byte and every offset stay within a signed 32-bit size.
-const size_t kLargestData = 0x7FFFFFFFu - 128 - 65536;
+// Data one file may hold: the header, the pad byte and every offset stay
+// within a signed 32-bit size.
+const size_t kLargestData = 0x7FFFFFFFu - 128;
 // RIFF header (12), fmt chunk (8 + 20), fact chunk (12), data chunk header (8).
 const int kLargestHeader = 12 + 28 + 12 + 8;
 const int kChunkBytes = 4096;
@@ -29,24 +27,19 @@ int CanWrite(const EncodedSound *sound) {
     case SOUND_CODEC_ULAW:
       return 1;
     case SOUND_CODEC_IMA_ADPCM: {
+      // Whole blocks only, the last one too, as the system's decoders read
+      // them: the data EncodeSound gives.
       size_t perBlock = ImaAdpcmFramesPerBlock(sound->Channels, sound->Block);
-      return perBlock != 0 && perBlock <= 0xFFFF && sound->Block <= 0xFFFF;
+      return perBlock != 0 && perBlock <= 0xFFFF && sound->Block <= 0xFFFF &&
+             sound->Bytes == EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, sound->Channels, 4, sound->Frames, sound->Block);
     }
   }
   return 0;
 }
 
-// The bytes that fill the last IMA ADPCM block when the data ends in one
-// cut short: a file's blocks are all whole, as the system's decoders read
-// only whole blocks. 0 for the other codecs.
-size_t FillBytes(const EncodedSound *sound) {
-  if (sound->Codec != SOUND_CODEC_IMA_ADPCM || sound->Bytes % (size_t)sound->Block == 0) return 0;
-  return (size_t)sound->Block - sound->Bytes % (size_t)sound->Block;
-}
-
 // The header up to the data's first byte; returns its length.
 int BuildHeader(BYTE *header, const EncodedSound *sound) {
-  const DWORD dataBytes = (DWORD)(sound->Bytes + FillBytes(sound));
+  const DWORD dataBytes = (DWORD)sound->Bytes;
   const unsigned channels = (unsigned)sound->Channels;
   unsigned tag, blockAlign, bits;
   DWORD bytesPerSecond;
@@ -126,14 +119,7 @@ int WriteEncodedWaveToHandle(HANDLE file, const EncodedSound *sound) {
   if (!WriteAll(file, header, (DWORD)headerBytes)) return 0;
   if (sound->Bytes && !(flip ? WriteFlipped(file, sound) : WriteAll(file, sound->Data, (DWORD)sound->Bytes)))
     return 0;
-  const size_t fill = FillBytes(sound);
-  if (fill) {
-    std::vector<BYTE> rest(fill, 0);
-    const size_t used = sound->Bytes % (size_t)sound->Block;
-    ImaAdpcmFillBlock(sound->Data + sound->Bytes - used, used, sound->Channels, sound->Block, rest.data());
-    if (!WriteAll(file, rest.data(), (DWORD)fill)) return 0;
-  }
-  return !((sound->Bytes + fill) & 1u) || WriteAll(file, &pad, 1);
+  return !(sound->Bytes & 1u) || WriteAll(file, &pad, 1);
 }
 
 int WriteEncodedWaveSaved(HANDLE file, LPCSTR, void *sound) {

@@ -5,9 +5,8 @@
 // 0x0011 (a 20-byte fmt: block align the block's bytes, 4 bits, cbSize 2 and
 // the frames a block; a fact chunk with the frame count). The data chunk
 // holds the encoded bytes as they are, followed by a zero pad byte when odd;
-// for IMA ADPCM, a last block cut short is filled up to a whole block (the
-// system's decoders read whole blocks only), its nibbles holding the last
-// sample, and the fact chunk says where the sound ends.
+// IMA ADPCM data is whole blocks, the last one too (the system's decoders
+// read whole blocks only), and the fact chunk says where the sound ends.
 #ifndef QUENDREL_CONVERT_ENCODED_WAV_WRITER_H
 #define QUENDREL_CONVERT_ENCODED_WAV_WRITER_H
 
@@ -16,8 +15,9 @@
 
 // The whole file into a file or stream open for writing; the handle stays
 // open. Nonzero when all of it was written; a record that cannot be written
-// (a layout DecodeEncodedSound refuses, data larger than a WAV file holds)
-// writes nothing and gives 0.
+// (a layout DecodeEncodedSound refuses, IMA ADPCM data other than its
+// frames' whole blocks, data larger than a WAV file holds) writes nothing
+// and gives 0.
 int WriteEncodedWaveToHandle(HANDLE file, const EncodedSound *sound);
 // WriteEncodedWaveToHandle as a SaveWriter, its context the sound.
 int WriteEncodedWaveSaved(HANDLE file, LPCSTR path, void *sound);

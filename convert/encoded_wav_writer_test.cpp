@@ -100,9 +100,8 @@ TEST(EncodedWaveWriter, WritesMuLawAsFormat7) {
   FreeEncodedSound(&encoded);
 }
 
-// Whole blocks, as the system's decoders read them: a last block cut short
-// is filled, its nibbles holding the last sample; the fact chunk says where
-// the sound ends.
+// Whole blocks, as the system's decoders read them: the encoded data, whose
+// last block is whole, as it is; the fact chunk says where the sound ends.
 TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
   struct Case {
     int channels, block;
@@ -123,9 +122,9 @@ TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
     Bytes file = Written(encoded);
     ASSERT_EQ(expected.size() + c.dataBytes, file.size()) << c.channels << " " << c.block;
     EXPECT_EQ(expected, Bytes(file.begin(), file.begin() + expected.size()));
-    // The encoded bytes as they are, then the fill.
-    EXPECT_EQ(Bytes(encoded.Data, encoded.Data + encoded.Bytes),
-              Bytes(file.begin() + expected.size(), file.begin() + expected.size() + encoded.Bytes));
+    // The encoded bytes as they are.
+    ASSERT_EQ(c.dataBytes, encoded.Bytes);
+    EXPECT_EQ(Bytes(encoded.Data, encoded.Data + encoded.Bytes), Bytes(file.begin() + expected.size(), file.end()));
     EncodedSound whole = encoded;
     whole.Data = file.data() + expected.size();
     whole.Bytes = c.dataBytes;
@@ -135,7 +134,7 @@ TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
     std::vector<int16_t> ours(c.frames * c.channels);
     ASSERT_EQ(c.frames, DecodeEncodedSound(&encoded, 0, c.frames, ours.data()));
     EXPECT_TRUE(std::equal(ours.begin(), ours.end(), decoded.begin()));
-    // The fill stays by the last frame (within the steps of its index).
+    // The padding stays by the last frame (within the steps of its index).
     for (size_t i = ours.size(); i < decoded.size(); ++i) {
       EXPECT_NEAR(ours[ours.size() - c.channels + i % c.channels], decoded[i], 64) << i;
     }
@@ -149,6 +148,9 @@ TEST(EncodedWaveWriter, RefusesWhatItCannotDescribe) {
       {data, 16, 4, 8000, 3, 8, 0, SOUND_CODEC_ULAW, 0},
       {data, 16, 8, 8000, 1, 12, 0, SOUND_CODEC_PCM, 0},
       {data, 16, 9, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 10},
+      // IMA ADPCM whose last block is cut short, or too short for its frames.
+      {data, 12, 10, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 8},
+      {data, 16, 19, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 8},
       {nullptr, 16, 16, 8000, 1, 8, 0, SOUND_CODEC_PCM, 0},
   };
   std::string path = ScratchPath("kept.wav");

@@ -275,6 +275,40 @@ void EncodeBlock(const int16_t *samples, size_t frames, int channels, uint8_t *o
 
 inline int LoadS16(const uint8_t *p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
 
+// The rest of the last block, from byte used (its headers and the groups
+// that hold its frames) to blockBytes: nibbles that keep each channel's
+// decoder nearest its last decoded sample, so that a decoder that plays the
+// whole block holds the sound's last sample there.
+void FillBlock(uint8_t *block, size_t used, int channels, int blockBytes) {
+  const size_t group = 4 * (size_t)channels;
+  const size_t usedGroups = (used - group) / group, groups = ((size_t)blockBytes - group) / group;
+  for (int c = 0; c < channels; ++c) {
+    Channel channel = {LoadS16(block + 4 * c), ClipIndex(block[4 * c + 2])};
+    for (size_t g = 0; g < usedGroups; ++g) {
+      const uint8_t *bytes = block + group + (g * (size_t)channels + (size_t)c) * 4;
+      for (int position = 0; position < 8; ++position) Apply(&channel, (bytes[position / 2] >> (4 * (position & 1))) & 15);
+    }
+    // The nibbles that stay nearest the last sample decoded.
+    const int held = channel.Predictor;
+    for (size_t g = usedGroups; g < groups; ++g) {
+      uint8_t *bytes = block + group + (g * (size_t)channels + (size_t)c) * 4;
+      for (int position = 0; position < 8; ++position) {
+        int best = 0;
+        long long bestError = -1;
+        for (int nibble = 0; nibble < 16; ++nibble) {
+          long long e = Squared(held - Reconstructed(channel, nibble));
+          if (bestError < 0 || e < bestError) {
+            bestError = e;
+            best = nibble;
+          }
+        }
+        Apply(&channel, best);
+        PutNibble(bytes, position, best);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int ImaAdpcmStep(int index) { return kSteps[ClipIndex(index)]; }
@@ -294,38 +328,10 @@ void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blo
   for (size_t first = 0; first < frames; first += perBlock) {
     size_t count = frames - first < perBlock ? frames - first : perBlock;
     EncodeBlock(samples + first * (size_t)channels, count, channels, out, &search);
+    // The last block is whole too: padded from the group of its last frame
+    // to its end.
+    if (count < perBlock) FillBlock(out, (size_t)(4 * channels) * (1 + (count - 1 + 7) / 8), channels, blockBytes);
     out += blockBytes;
-  }
-}
-
-void ImaAdpcmFillBlock(const uint8_t *block, size_t used, int channels, int blockBytes, uint8_t *rest) {
-  const size_t group = 4 * (size_t)channels;
-  if (used < group || used >= (size_t)blockBytes) return;
-  const size_t usedGroups = (used - group) / group, groups = ((size_t)blockBytes - group) / group;
-  for (int c = 0; c < channels; ++c) {
-    Channel channel = {LoadS16(block + 4 * c), ClipIndex(block[4 * c + 2])};
-    for (size_t g = 0; g < usedGroups; ++g) {
-      const uint8_t *bytes = block + group + (g * (size_t)channels + (size_t)c) * 4;
-      for (int position = 0; position < 8; ++position) Apply(&channel, (bytes[position / 2] >> (4 * (position & 1))) & 15);
-    }
-    // The nibbles that stay nearest the last sample decoded.
-    const int held = channel.Predictor;
-    for (size_t g = usedGroups; g < groups; ++g) {
-      uint8_t *bytes = rest + (group + (g * (size_t)channels + (size_t)c) * 4 - used);
-      for (int position = 0; position < 8; ++position) {
-        int best = 0;
-        long long bestError = -1;
-        for (int nibble = 0; nibble < 16; ++nibble) {
-          long long e = Squared(held - Reconstructed(channel, nibble));
-          if (bestError < 0 || e < bestError) {
-            bestError = e;
-            best = nibble;
-          }
-        }
-        Apply(&channel, best);
-        PutNibble(bytes, position, best);
-      }
-    }
   }
 }
 

@@ -21,14 +21,10 @@ int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index);
 // Each block's nibbles and header index come from a search over the paths
 // the decoder can take through the block, kept to those of least squared
 // error, so the decoded sound lies as close to the input as the search can
-// find; the padding after the last frame aims at the last sample.
+// find. Every block is whole, the last one too: its padding after the last
+// frame aims at the last sample (the search's within the last frame's
+// group, the nibbles nearest the last sample decoded after it).
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out);
-
-// The rest of a block cut short, for a file whose every block is whole: the
-// groups from byte used (its headers and whole groups) to blockBytes, into
-// rest, whose nibbles hold each channel's last decoded sample. Nothing for
-// a block that is whole or holds no header.
-void ImaAdpcmFillBlock(const uint8_t *block, size_t used, int channels, int blockBytes, uint8_t *rest);
 
 // The frames whose bytes lie within bytes bytes of data of that layout; 0
 // when the layout is impossible.

@@ -60,12 +60,12 @@ TEST(ImaAdpcm, SizesOfTheLastBlockAgree) {
       for (size_t frames = 0; frames < 3 * perBlock + 20; ++frames) {
         size_t bytes = EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, channels, 4, frames, block);
         size_t held = ImaAdpcmFramesInData(bytes, channels, block);
-        // The bytes hold the frames, the last group's padding at most more,
-        // and are the fewest that do.
+        // Whole blocks, the fewest that hold the frames.
+        ASSERT_EQ(0u, bytes % block) << channels << " " << block << " " << frames;
         ASSERT_GE(held, frames) << channels << " " << block << " " << frames;
-        ASSERT_LT(held, frames + 8) << channels << " " << block << " " << frames;
+        ASSERT_LT(held, frames + perBlock) << channels << " " << block << " " << frames;
         if (frames > 0) {
-          ASSERT_LT(ImaAdpcmFramesInData(bytes - 4 * channels, channels, block), frames);
+          ASSERT_LT(ImaAdpcmFramesInData(bytes - block, channels, block), frames);
         }
       }
     }
@@ -73,7 +73,7 @@ TEST(ImaAdpcm, SizesOfTheLastBlockAgree) {
 }
 
 // What the encoder writes: each block's first frame as it is, in the
-// header; the padding of the last group holding the last sample; a signal
+// header; the padding of the last block holding the last sample; a signal
 // followed closely; and the same bytes whatever lies in the buffer before.
 TEST(ImaAdpcm, EncodesBlocksThatFollowTheSound) {
   std::mt19937 random(5);

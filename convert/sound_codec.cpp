@@ -18,15 +18,7 @@ size_t EncodedDataBytes(SoundCodec codec, int channels, int bits, size_t frames,
     case SOUND_CODEC_IMA_ADPCM: {
       size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
       if (perBlock == 0) return 0;
-      size_t whole = frames / perBlock;
-      size_t rest = frames % perBlock;
-      size_t bytes = whole * (size_t)blockBytes;
-      if (rest > 0) {
-        // The header holds the first frame; the others go in groups of 8.
-        size_t groups = (rest - 1 + 7) / 8;
-        bytes += (size_t)(4 * channels) + groups * (size_t)(4 * channels);
-      }
-      return bytes;
+      return (frames / perBlock + (frames % perBlock ? 1 : 0)) * (size_t)blockBytes;
     }
   }
   return 0;

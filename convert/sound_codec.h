@@ -18,8 +18,9 @@ constexpr int IMA_ADPCM_DEFAULT_BLOCK = 256;
 size_t ImaAdpcmFramesPerBlock(int channels, int blockBytes);
 
 // Bytes of data for frames frames: PCM frames x channels x bits / 8; mu-law
-// one byte a sample; IMA ADPCM whole blocks and a last block cut after the
-// group that holds its last frame. 0 for a layout that cannot be written.
+// one byte a sample; IMA ADPCM whole blocks, the last one too (the system's
+// decoders read whole blocks only), so that the data is a WAV file's as it
+// is. 0 for a layout that cannot be written.
 size_t EncodedDataBytes(SoundCodec codec, int channels, int bits, size_t frames, int blockBytes);
 
 #endif

@@ -20,8 +20,8 @@
 //   ((m << 3) + 132) << s, less 132; negative when sign is set.
 // IMA ADPCM (SOUND_CODEC_IMA_ADPCM, Bits 4), the layout of WAV format 0x0011:
 //   the data is a run of blocks of Block bytes, each holding
-//   N = ImaAdpcmFramesPerBlock(Channels, Block) frames (sound_codec.h); the
-//   last block may be shorter (see below).
+//   N = ImaAdpcmFramesPerBlock(Channels, Block) frames (sound_codec.h), the
+//   last one whole too (see below).
 //   A block starts with one 4-byte header per channel, in channel order:
 //   bytes 0-1 the block's first sample of that channel (int16_t, which is
 //   frame 0 of the block as it is), byte 2 the step index (0..88; a larger
@@ -39,10 +39,10 @@
 //   : p + d, held to -32768..32767; the frame's sample is p; then i +=
 //   {-1, -1, -1, -1, 2, 4, 6, 8}[n & 7], held to 0..88
 //   (ima_adpcm.h: ImaAdpcmDecodeNibble).
-//   The last block, when the frames do not fill it, ends after the group
-//   that holds its last frame (EncodedDataBytes); the nibbles after the last
-//   frame in that group are padding (they hold the last sample again), never
-//   decoded as frames.
+//   The last block, when the frames do not fill it, is a whole one all the
+//   same (EncodedDataBytes): the nibbles after the last frame are padding
+//   (they hold the last sample again), never decoded as frames, as Frames
+//   says where the sound ends.
 //
 // What DecodeEncodedSound decodes is bounded by the data really there:
 // frames first .. first + count - 1, no further than Frames, and no frame

@@ -203,10 +203,10 @@ TEST(SoundEncoder, RecordsTheLayoutAndSizes) {
       {Pcm(8, 0), 8, 0, 2000},
       {Pcm(16, 1), 16, 0, 4000},
       {Codec(SOUND_CODEC_ULAW), 8, 0, 2000},
-      // 249 frames a block: 4 whole blocks (996 frames), and 4 frames more in
-      // a fifth block: the headers and one group a channel.
-      {Codec(SOUND_CODEC_IMA_ADPCM), 4, 256, 4 * 256 + 8 + 8},
-      {Codec(SOUND_CODEC_IMA_ADPCM, 512), 4, 512, 512 + 8 + 62 * 8},
+      // 249 frames a block: 4 blocks hold 996 frames, and 4 frames more take
+      // a fifth, whole like the others.
+      {Codec(SOUND_CODEC_IMA_ADPCM), 4, 256, 5 * 256},
+      {Codec(SOUND_CODEC_IMA_ADPCM, 512), 4, 512, 2 * 512},
   };
   for (const Case &c : cases) {
     EncodedSound encoded;
@@ -246,9 +246,10 @@ TEST(SoundEncoder, EmptyAndOneFrameSounds) {
       ConvertedSound single = Converted(one, channels);
       ASSERT_EQ(1, EncodeSound(&single, &options, &encoded, nullptr));
       std::vector<int16_t> decoded = Decoded(encoded);
-      // IMA ADPCM keeps a block's first frame as it is, in the header.
+      // IMA ADPCM keeps a block's first frame as it is, in the header, of a
+      // whole block.
       if (options.Codec == SOUND_CODEC_IMA_ADPCM) {
-        EXPECT_EQ(4u * channels, encoded.Bytes);
+        EXPECT_EQ((size_t)IMA_ADPCM_DEFAULT_BLOCK, encoded.Bytes);
         EXPECT_EQ(one, decoded);
       } else {
         for (int c = 0; c < channels; ++c) EXPECT_NEAR(one[c], decoded[c], 512);

@@ -109,8 +109,8 @@ TEST(SoxCheck, DecodesOurMuLawAndImaAdpcmFilesAsWeDo) {
       {"mu-law stereo", 2, 2000, {SOUND_CODEC_ULAW, 0, 0, 0, 0}},
       {"IMA ADPCM mono, 256", 1, 5050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
       {"IMA ADPCM stereo, 256", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
-      {"IMA ADPCM mono, 1024, a short last block", 1, 4000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 1024}},
-      {"IMA ADPCM stereo, 64, a short last block", 2, 1001, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 64}},
+      {"IMA ADPCM mono, 1024, frames ending within the last block", 1, 4000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 1024}},
+      {"IMA ADPCM stereo, 64, frames ending within the last block", 2, 1001, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 64}},
       {"IMA ADPCM stereo, one frame", 2, 1, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 512}},
       {"IMA ADPCM mono, two frames", 1, 2, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
   };
@@ -121,7 +121,7 @@ TEST(SoxCheck, DecodesOurMuLawAndImaAdpcmFilesAsWeDo) {
     std::string path = ScratchPath("sox_check.wav");
     ASSERT_EQ(1, WriteEncodedWaveFile(path.c_str(), &encoded)) << c.what;
     // SoX ignores the fact chunk's frame count and decodes the whole last
-    // block: past the frames, the fill, which DecodeEncodedSound gives too
+    // block: past the frames, the padding, which DecodeEncodedSound gives too
     // over the file's data.
     std::vector<int16_t> theirs = SoxDecode(path), ours = Decoded(encoded);
     ASSERT_GE(theirs.size(), ours.size()) << c.what;

@@ -182,7 +182,8 @@ TEST_F(TargetCWriter, SplitsAvrDataOverTheObjectLimitIntoParts) {
 }
 
 TEST_F(TargetCWriter, DescribesEachCodecAndTheDefaults) {
-  TestEncodedSound ima = EncodedOver(SOUND_CODEC_IMA_ADPCM, 2, 4, 0, 24, 19, std::vector<uint8_t>(24 + 16, 0));
+  // Stereo blocks of 24 bytes hold 17 frames: 19 frames take two whole ones.
+  TestEncodedSound ima = EncodedOver(SOUND_CODEC_IMA_ADPCM, 2, 4, 0, 24, 19, std::vector<uint8_t>(2 * 24, 0));
   TargetCOptions options = Options(C_TARGET_GENERIC, nullptr);
   options.DecoderPath = "out/sounds/my_decoder.h";
   options.LoopStart = 3;
@@ -216,6 +217,7 @@ TEST_F(TargetCWriter, RefusesRecordsItCannotDescribeWithoutTouchingTheTarget) {
       {"12-bit PCM", EncodedOver(SOUND_CODEC_PCM, 1, 12, 1, 0, 4, std::vector<uint8_t>(6)), 0, 0},
       {"three channels", EncodedOver(SOUND_CODEC_ULAW, 3, 8, 0, 0, 2, std::vector<uint8_t>(6)), 0, 0},
       {"a block of no whole groups", EncodedOver(SOUND_CODEC_IMA_ADPCM, 1, 4, 0, 10, 1, std::vector<uint8_t>(4)), 0, 0},
+      {"a last block cut short", EncodedOver(SOUND_CODEC_IMA_ADPCM, 2, 4, 0, 24, 19, std::vector<uint8_t>(24 + 16)), 0, 0},
       {"a loop past the end", EncodedOver(SOUND_CODEC_ULAW, 1, 8, 0, 0, 4, std::vector<uint8_t>(4)), 2, 5},
       {"a loop that ends before it starts", EncodedOver(SOUND_CODEC_ULAW, 1, 8, 0, 0, 4, std::vector<uint8_t>(4)), 3, 2},
   };

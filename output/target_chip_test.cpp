@@ -57,7 +57,8 @@ std::vector<Clip> Clips(size_t frames) {
   clips.push_back({"pcm 8", EncodedSamples(RandomSamples(1, frames, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0)});
   clips.push_back({"pcm 16", EncodedSamples(RandomSamples(2, frames / 2, 2), 2, 22050, SOUND_CODEC_PCM, 16, 1, 0)});
   clips.push_back({"ulaw", EncodedSamples(RandomSamples(3, frames, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)});
-  // Stereo blocks of 256 bytes hold 249 frames; the last block is cut short.
+  // Stereo blocks of 256 bytes hold 249 frames; the frames end within the
+  // last block, whose padding is never decoded.
   clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(4, frames / 2 / 249 * 249 + 100, 2), 2, 16000,
                                                SOUND_CODEC_IMA_ADPCM, 4, 0, 256)});
   return clips;
@@ -70,6 +71,8 @@ std::string ExpectedLine(const EncodedSound &sound) {
   uint32_t frames = 0;
   uint32_t sum = HostClipSum(&host, &frames);
   EXPECT_GT(frames, 0u) << "the clip is empty";
+  // The decoding ends at the sound's frames, not at its data's end.
+  EXPECT_EQ(sound.Frames, frames);
   char line[64];
   snprintf(line, sizeof line, "sum %08lx frames %lu", (unsigned long)sum, (unsigned long)frames);
   return line;

@@ -10,7 +10,8 @@
 // record holds, or than its data holds; nothing written past them; any
 // frame decoded alone as it decodes in a run; and what the encoder writes
 // has its stated size and decodes, the first frame of each IMA ADPCM block
-// exactly, also with its last block filled up to a whole one.
+// exactly, and its blocks all whole: decoded to their end, the frames and
+// then the padding.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -97,19 +98,16 @@ void Encode(const uint8_t *data, size_t size) {
       if ((exact || (perBlock && f % perBlock == 0)) && decoded[i] != samples[i]) __builtin_trap();
     }
   }
-  // A last block filled up to a whole one, as the WAV writer fills it,
-  // decodes to the same frames and then the fill.
-  if (perBlock && encoded.Bytes % (size_t)encoded.Block) {
-    const size_t used = encoded.Bytes % (size_t)encoded.Block;
-    std::vector<uint8_t> whole(encoded.Data, encoded.Data + encoded.Bytes);
-    whole.resize(encoded.Bytes - used + (size_t)encoded.Block, 0xEE);
-    ImaAdpcmFillBlock(encoded.Data + encoded.Bytes - used, used, channels, encoded.Block, whole.data() + encoded.Bytes);
-    EncodedSound filled = encoded;
-    filled.Data = whole.data();
-    filled.Bytes = whole.size();
-    filled.Frames = whole.size() / (size_t)encoded.Block * perBlock;
-    std::vector<int16_t> all(filled.Frames * (size_t)channels);
-    if (DecodeEncodedSound(&filled, 0, filled.Frames, all.data()) != filled.Frames) __builtin_trap();
+  // Every block whole: decoded to the end of the data, the same frames and
+  // then the padding.
+  if (perBlock) {
+    if (encoded.Bytes % (size_t)encoded.Block) __builtin_trap();
+    EncodedSound whole = encoded;
+    whole.Frames = ImaAdpcmFramesInData(encoded.Bytes, channels, encoded.Block);
+    if (whole.Frames != encoded.Bytes / (size_t)encoded.Block * perBlock || whole.Frames < sound.Frames)
+      __builtin_trap();
+    std::vector<int16_t> all(whole.Frames * (size_t)channels);
+    if (DecodeEncodedSound(&whole, 0, whole.Frames, all.data()) != whole.Frames) __builtin_trap();
     if (!std::equal(decoded.begin(), decoded.end() - 1, all.begin())) __builtin_trap();
   }
   FreeEncodedSound(&encoded);
