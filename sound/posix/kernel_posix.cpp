@@ -120,6 +120,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void *) 
   return TRUE;
 }
 
+namespace {
+
 // The write-back of what was written since the last block is started, then
 // the block before it waited for. Errors are not reported here: the flush
 // that ends a save reports them.
@@ -139,12 +141,30 @@ void WriteBehind(PosixFile *file) {
 #endif
 }
 
+// Maps in the pages of what is about to be written in one call: samples
+// written from where they lie in a mapped input would otherwise be faulted in
+// a few pages at a time inside write(). A hint only (Linux 5.14 on); memory
+// already in place costs nothing.
+void Prefault(const char *bytes, size_t length) {
+#ifdef MADV_POPULATE_READ
+  static const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  const uintptr_t start = (uintptr_t)bytes & ~(page - 1);
+  madvise((void *)start, (uintptr_t)bytes + length - start, MADV_POPULATE_READ);
+#else
+  (void)bytes;
+  (void)length;
+#endif
+}
+
+}  // namespace
+
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void *) {
   PosixFile *file = (PosixFile *)handle;
   DWORD total = 0;
   while (total < toWrite) {
     size_t piece = toWrite - total;
     if (file->WritesBehind && piece > kWriteBehindBlock) piece = (size_t)kWriteBehindBlock;
+    if (file->WritesBehind) Prefault((const char *)buffer + total, piece);
     ssize_t n = ::write(file->Descriptor, (const char *)buffer + total, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
