@@ -7,8 +7,10 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <ctype.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,52 @@ void ChangeAndCancel(HWND dialog) {
   ClickControl(dialog, IDC_TARGET_HEADER);
   SetDlgItemTextA(dialog, IDC_TARGET_NAME, "other");
   PressCancel(dialog);
+}
+
+// The controls Tab reaches from the target, in order, and the access keys of
+// the dialog's texts.
+std::vector<int> TabOrder;
+std::string AccessKeys;
+void FollowTabAndCancel(HWND dialog) {
+  TabOrder.clear();
+  HWND first = GetDlgItem(dialog, IDC_TARGET_TARGET), at = first;
+  do {
+    TabOrder.push_back(GetDlgCtrlID(at));
+    at = GetNextDlgTabItem(dialog, at, FALSE);
+  } while (at != nullptr && at != first && TabOrder.size() < 40);
+  AccessKeys.clear();
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[128] = "";
+    GetWindowTextA(child, text, sizeof text);
+    const char *amp = strchr(text, '&');
+    if (amp && amp[1]) AccessKeys.push_back((char)toupper((unsigned char)amp[1]));
+  }
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, TabGoesInReadingOrderAndEveryOptionHasItsKey) {
+  std::string wav = WriteToneWav("target-tab.wav", 2, 16, 8000, 1000, 10);
+  OpenAndMix(wav, 2, 16, 0, 999);
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, FollowTabAndCancel}});
+  ASSERT_EQ(1, run.StepsDone);
+  // A radio group is one stop, at its checked button: 16 bits and unsigned
+  // for this mix, bytes for the budget.
+  const std::vector<int> expected = {IDC_TARGET_TARGET,   IDC_TARGET_NAME,     IDC_TARGET_RATE,    IDC_TARGET_CODEC,
+                                     IDC_TARGET_BITS16,   IDC_TARGET_UNSIGNED, IDC_TARGET_DITHER,  IDC_TARGET_TRIM,
+                                     IDC_TARGET_NORMALISE, IDC_TARGET_HEADER,  IDC_TARGET_DECODER, IDC_TARGET_BUDGET,
+                                     IDC_TARGET_BYTES,    IDC_TARGET_FIT,      IDC_TARGET_PREVIEW, IDOK,
+                                     IDCANCEL};
+  // The dither (for 8-bit PCM) and the trim's level (once the trim is
+  // ticked) are disabled until they apply, and Tab passes them by.
+  std::vector<int> enabled;
+  for (int id : expected)
+    if (id != IDC_TARGET_DITHER) enabled.push_back(id);
+  EXPECT_EQ(enabled, TabOrder);
+  // Target, Name, Rate, cOdec, 8, 6, Signed, Unsigned, Dither, triM,
+  // normaLise, Header, dEcoder, budGet, bYtes, KiB, Fit, Preview: each once.
+  std::string keys = AccessKeys;
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ("68DEFGHKLMNOPRSTUY", keys);
 }
 
 TEST_F(TargetExportTest, WithoutAMixSaysSo) {

@@ -112,8 +112,23 @@ unsigned OutputRate(const TargetExportRequest *request) {
   return request->Settings.Rate ? request->Settings.Rate : request->Mix->nSamplesPerSec;
 }
 
+// Tab stops at a radio group once, on its checked button.
+void KeepRadioTabStops(HWND dialog) {
+  const int groups[][2] = {{IDC_TARGET_BITS8, IDC_TARGET_BITS16},
+                           {IDC_TARGET_SIGNED, IDC_TARGET_UNSIGNED},
+                           {IDC_TARGET_BYTES, IDC_TARGET_KIB}};
+  for (const auto &group : groups)
+    for (int id : group) {
+      HWND button = GetDlgItem(dialog, id);
+      LONG style = GetWindowLongA(button, GWL_STYLE);
+      LONG wanted = Checked(dialog, id) ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+      if (wanted != style) SetWindowLongA(button, GWL_STYLE, wanted);
+    }
+}
+
 // The readout and the controls that depend on others.
 void Update(HWND dialog, TargetExportRequest *request) {
+  KeepRadioTabStops(dialog);
   int bad = 0;
   ReadOptions(dialog, request, &bad);
   const bool pcm = request->Settings.Encoding.Codec == SOUND_CODEC_PCM;
