@@ -255,6 +255,12 @@ void OnExportTargetCommand(HWND window) {
   if (!SaveCChooser(window, SavePath, PATH_CAPACITY)) return;
   char headerPath[PATH_CAPACITY + 16], decoderPath[PATH_CAPACITY + 16];
   TargetFilePaths(SavePath, headerPath, decoderPath, sizeof headerPath);
+  // A C file named NAME.h would be its own header: one of the two would be
+  // lost, so neither is written.
+  if (request.WriteHeader && lstrcmpiA(headerPath, SavePath) == 0) {
+    ShowWriteError(window, SavePath, TEXT_TARGET_HEADER_IS_C_FILE);
+    return;
+  }
   HCURSOR cursor = ShowWaitCursor();
   size_t first = 0, last = 0;
   TargetSection(&MixSound, &first, &last);

@@ -517,6 +517,24 @@ TEST_F(TargetExportTest, OkWritesTheFilesQuendrelCliWrites) {
   }
 }
 
+void TickHeaderAndPressOk(HWND dialog) {
+  ClickControl(dialog, IDC_TARGET_HEADER);
+  PressOk(dialog);
+}
+
+TEST_F(TargetExportTest, ACFileNamedAsItsHeaderIsRefusedAndNothingIsWritten) {
+  std::string wav = WriteToneWav("target-self.wav", 1, 16, 8000, 1000, 10);
+  OpenAndMix(wav, 1, 16, 0, 999);
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = TestPath("target-self.h");
+  WriteTestFile("target-self.h", "kept");
+  ScriptRun run =
+      RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, TickHeaderAndPressOk}, {"Error", PressOk}});
+  ASSERT_EQ(2, run.StepsDone);
+  EXPECT_NE(std::string::npos, run.Texts[1].find(TEXT_TARGET_HEADER_IS_C_FILE)) << run.Texts[1];
+  EXPECT_EQ("kept", ReadText(FixedChoice));
+}
+
 // A wrong field keeps the dialog open, with the rule it breaks.
 const char *BadName;
 int BadField;

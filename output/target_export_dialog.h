@@ -41,6 +41,7 @@ constexpr char TEXT_TARGET_RATE_RULE[] = "The rate must be a whole number of her
 constexpr char TEXT_TARGET_TRIM_RULE[] = "The trim's level must be in dBFS, 0 or below (such as -60)";
 constexpr char TEXT_TARGET_BUDGET_RULE[] = "The budget must be a whole number of bytes or KiB, 1 or more";
 constexpr char TEXT_TARGET_CANNOT_CONVERT[] = "Could not convert the sound";
+constexpr char TEXT_TARGET_HEADER_IS_C_FILE[] = "The header would be the C file itself: name the C file .c";
 
 typedef struct TargetExportRequest {
   const SoundData *Mix;              // the mix (8 or 16 bits, 1 or 2 channels); its markers give the section
