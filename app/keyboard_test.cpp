@@ -80,6 +80,7 @@ TEST_F(KeyboardTest, TheMenusShowTheirAcceleratorsBesideTheEntriesAndMnemonics) 
   const Case cases[] = {
       {0, IDM_OPEN, "&Open a WAV file\tCtrl+O"},
       {0, IDM_EXPORT_C, "Save Marked Section As &C Code\tCtrl+E"},
+      {0, IDM_EXPORT_TARGET, "Export for a &Target...\tCtrl+T"},
       {0, IDM_SAVE_WAV, "Save Mix as &WAV file\tCtrl+S"},
       {0, IDM_EXIT, "E&xit"},
       {1, IDM_MIX_MONO, "Mix to &Mono"},
@@ -114,6 +115,7 @@ TEST_F(KeyboardTest, EachAcceleratorGivesItsCommandWhereverTheFocusIs) {
       {'S', kCtrl, IDM_SAVE_WAV},      {'E', kCtrl, IDM_EXPORT_C},
       {'M', kCtrl, IDM_MIX_PANEL},     {VK_F5, 0, IDM_PLAY_MIX},
       {VK_F5, kShift, IDM_PLAY_ORIGINAL}, {'O', kCtrl, IDM_OPEN},
+      {'T', kCtrl, IDM_EXPORT_TARGET}, {'T', 0, 0},
       {'S', 0, 0},                     {'M', kShift, 0},
       {VK_F5, kCtrl, 0},
   };
