@@ -12,6 +12,7 @@
 #include "cli_outputs.h"
 #include "decoder_header.h"
 #include "depfile.h"
+#include "guarded_views.h"
 #include "safe_save.h"
 #include "sound_encoder.h"
 #include "target_c_parts.h"
@@ -232,6 +233,8 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
 
   if (threads == 0) threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
+  // Each thread's input is guarded while it is read.
+  if (threads > GUARDED_VIEW_SLOTS) threads = GUARDED_VIEW_SLOTS;
   std::vector<Conversion> conversions(manifest.size());
   for (Conversion &conversion : conversions) {
     memset(&conversion.Encoded, 0, sizeof conversion.Encoded);
@@ -242,7 +245,11 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   int converted = 1;
   for (size_t i = 0; i < conversions.size(); ++i) {
     TellLog(conversions[i].Log, err);
-    if (!conversions[i].Done) converted = 0;
+    if (conversions[i].Done) continue;
+    // The file's message names the file; this, the line that asked for it.
+    fprintf(err, "%s: %s:%d: the sound %s was not converted: nothing is written\n", CLI_PROGRAM_NAME,
+            options->InputPath, manifest[i]->Line, manifest[i]->Name.c_str());
+    converted = 0;
   }
   int result = CLI_EXIT_FILE;
   if (converted) {

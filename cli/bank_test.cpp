@@ -228,7 +228,8 @@ TEST(BankTest, WrongManifestsAndFilesWriteNothing) {
   } cases[] = {
       {"bad kick.wav --bits 9", CLI_EXIT_USAGE, files.Manifest + ":11: --bits: the mix has 8 or 16 bits, not '9'"},
       {"gone gone.wav", CLI_EXIT_FILE, files.Folder + "/gone.wav: Could not open the file"},
-      {"mono kick.wav --stereo", CLI_EXIT_FILE, files.Folder + "/kick.wav: "},
+      {"mono kick.wav --stereo", CLI_EXIT_FILE,
+       files.Manifest + ":11: the sound mono was not converted: nothing is written"},
       {"avr kick.wav --target avr", CLI_EXIT_USAGE,
        files.Manifest + ":11: --target avr: the sounds of a bank are for one target, and line 1 gives arm"},
       {"quendrel_bank kick.wav", CLI_EXIT_USAGE,

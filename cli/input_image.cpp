@@ -160,7 +160,7 @@ int OpenInputImage(const char *path, InputImage *image, char *reason) {
 
 void CloseInputImage(InputImage *image) {
   if (image->View) {
-    UnguardMappedInput();
+    UnguardMappedInput(image->View);
     UnmapViewOfFile(image->View);
   }
   if (image->Block) GlobalFree(image->Block);

@@ -21,9 +21,10 @@
 void GuardInterruptedSaves(void);
 
 // Guards reads of the view of length bytes mapped from the file at path,
-// until UnguardMappedInput. One view at a time.
+// until UnguardMappedInput(view). Threads may guard views of their own at
+// once (up to GUARDED_VIEW_SLOTS of them).
 void GuardMappedInput(const void *view, size_t length, const char *path);
-void UnguardMappedInput(void);
+void UnguardMappedInput(const void *view);
 
 // The message a fault of the guarded view prints.
 #define CLI_INPUT_CHANGED_TEXT "the input file changed while it was read"

@@ -7,20 +7,18 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "guarded_views.h"
 #include "safe_save.h"
 
 namespace {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The view being guarded, and the text a fault in it prints.
-const char *volatile GuardedStart = nullptr;
-volatile size_t GuardedLength = 0;
-char FaultText[4200];
-volatile size_t FaultTextLength = 0;
-int BusHandlerInstalled = 0;
+std::atomic<int> BusHandlerInstalled(0);
 
 void OnInterruption(int signal) {
   RemovePendingSaveFiles();
@@ -30,11 +28,10 @@ void OnInterruption(int signal) {
 }
 
 void OnBusError(int, siginfo_t *info, void *) {
-  const char *address = (const char *)info->si_addr;
-  const char *start = GuardedStart;
-  if (start && address >= start && address < start + GuardedLength) {
+  size_t length = 0;
+  if (const char *text = GuardedViewText(info->si_addr, &length)) {
     RemovePendingSaveFiles();
-    ssize_t written = write(STDERR_FILENO, FaultText, FaultTextLength);
+    ssize_t written = write(STDERR_FILENO, text, length);
     (void)written;
     _exit(CLI_EXIT_FILE);
   }
@@ -63,22 +60,14 @@ void GuardInterruptedSaves(void) {
 }
 
 void GuardMappedInput(const void *view, size_t length, const char *path) {
-  GuardedStart = nullptr;
-  int size = snprintf(FaultText, sizeof FaultText, "%s: %.4000s: %s\n", CLI_PROGRAM_NAME, path,
-                      CLI_INPUT_CHANGED_TEXT);
-  FaultTextLength = size > 0 && (size_t)size < sizeof FaultText ? (size_t)size : strlen(FaultText);
-  GuardedLength = length;
-  GuardedStart = (const char *)view;
-  if (BusHandlerInstalled) return;
+  AddGuardedView(view, length, path, "\n");
+  if (BusHandlerInstalled.exchange(1)) return;
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  if (sigaction(SIGBUS, &action, nullptr) == 0) BusHandlerInstalled = 1;
+  if (sigaction(SIGBUS, &action, nullptr) != 0) BusHandlerInstalled = 0;
 }
 
-void UnguardMappedInput(void) {
-  GuardedStart = nullptr;
-  GuardedLength = 0;
-}
+void UnguardMappedInput(const void *view) { RemoveGuardedView(view); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli_test_files.h"
+#include "guarded_views.h"
 #include "input_image.h"
 #include "safe_save.h"
 #include "wav_test_files.h"
@@ -183,6 +184,30 @@ TEST_F(ProcessGuardsTest, OtherFaultsAreLeftToTheSystem) {
 #else
   EXPECT_EXIT(FaultElsewhere(path, 0), ::testing::KilledBySignal(SIGBUS), "");
 #endif
+}
+
+// The bank's threads guard views of their own at once: a fault is told by
+// the view it falls in, and a view taken off leaves the others guarded.
+TEST(GuardedViewsTest, EachViewKeepsItsOwnText) {
+  static char first[64], second[64];
+  ASSERT_TRUE(AddGuardedView(first, sizeof first, "one.wav", "\n"));
+  ASSERT_TRUE(AddGuardedView(second, sizeof second, "two.wav", "\n"));
+  size_t length = 0;
+  const char *text = GuardedViewText(second + 63, &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, length), "quendrel-cli: two.wav: " CLI_INPUT_CHANGED_TEXT "\n");
+  RemoveGuardedView(second);
+  EXPECT_EQ(GuardedViewText(second, &length), nullptr);
+  text = GuardedViewText(first, &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, length), "quendrel-cli: one.wav: " CLI_INPUT_CHANGED_TEXT "\n");
+  RemoveGuardedView(first);
+  EXPECT_EQ(GuardedViewText(first, &length), nullptr);
+  // Every slot taken: one more view is read unguarded, and says so.
+  std::vector<char> views(GUARDED_VIEW_SLOTS + 1);
+  for (int i = 0; i < GUARDED_VIEW_SLOTS; ++i) EXPECT_TRUE(AddGuardedView(&views[i], 1, "x.wav", "\n"));
+  EXPECT_FALSE(AddGuardedView(&views[GUARDED_VIEW_SLOTS], 1, "x.wav", "\n"));
+  for (int i = 0; i < GUARDED_VIEW_SLOTS; ++i) RemoveGuardedView(&views[i]);
 }
 
 }  // namespace

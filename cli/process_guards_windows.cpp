@@ -6,18 +6,16 @@
 #include <string.h>
 #include <windows.h>
 
+#include <atomic>
+
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "guarded_views.h"
 #include "safe_save.h"
 
 namespace {
 
-// The view being guarded, and the text a fault in it prints.
-const char *volatile GuardedStart = nullptr;
-volatile size_t GuardedLength = 0;
-char FaultText[4200];
-volatile DWORD FaultTextLength = 0;
-PVOID FaultHandler = nullptr;
+std::atomic<int> FaultHandlerAdded(0);
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
@@ -39,13 +37,13 @@ int IsVanishedPage(const EXCEPTION_RECORD *record) {
 LONG WINAPI OnException(EXCEPTION_POINTERS *pointers) {
   const EXCEPTION_RECORD *record = pointers->ExceptionRecord;
   if (!IsVanishedPage(record)) return EXCEPTION_CONTINUE_SEARCH;
-  const char *address = (const char *)record->ExceptionInformation[1];
-  const char *start = GuardedStart;
-  if (!start || address < start || address >= start + GuardedLength) return EXCEPTION_CONTINUE_SEARCH;
+  size_t length = 0;
+  const char *text = GuardedViewText((const void *)record->ExceptionInformation[1], &length);
+  if (!text) return EXCEPTION_CONTINUE_SEARCH;
   RemovePendingSaveFiles();
   // As fprintf writes to a console or file in text mode: CR LF.
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), FaultText, FaultTextLength, &written, nullptr);
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, (DWORD)length, &written, nullptr);
   // Nothing of the process is to run on: no handler, no unloading.
   TerminateProcess(GetCurrentProcess(), CLI_EXIT_FILE);
   return EXCEPTION_CONTINUE_SEARCH;
@@ -56,16 +54,9 @@ LONG WINAPI OnException(EXCEPTION_POINTERS *pointers) {
 void GuardInterruptedSaves(void) { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 void GuardMappedInput(const void *view, size_t length, const char *path) {
-  GuardedStart = nullptr;
-  int size = snprintf(FaultText, sizeof FaultText, "%s: %.4000s: %s\r\n", CLI_PROGRAM_NAME, path,
-                      CLI_INPUT_CHANGED_TEXT);
-  FaultTextLength = (DWORD)(size > 0 && (size_t)size < sizeof FaultText ? (size_t)size : strlen(FaultText));
-  GuardedLength = length;
-  GuardedStart = (const char *)view;
-  if (!FaultHandler) FaultHandler = AddVectoredExceptionHandler(1, OnException);
+  // As fprintf writes to a console or file in text mode: CR LF.
+  AddGuardedView(view, length, path, "\r\n");
+  if (!FaultHandlerAdded.exchange(1)) AddVectoredExceptionHandler(1, OnException);
 }
 
-void UnguardMappedInput(void) {
-  GuardedStart = nullptr;
-  GuardedLength = 0;
-}
+void UnguardMappedInput(const void *view) { RemoveGuardedView(view); }
