@@ -1,6 +1,5 @@
 #include "ima_adpcm.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "sound_codec.h"
@@ -59,15 +58,12 @@ struct DifferenceTable {
 };
 const DifferenceTable kDifferences;
 
-// A path through the block the search keeps: the decoder's state after it,
-// the squared error it has collected, and how it got there (the slot of the
-// path it continues, one frame before, and its last nibble).
+// A path through the block the search keeps: the decoder's state after it
+// and the squared error it has collected.
 struct Path {
   int Predictor;
   int Index;
   long long Cost;
-  int Parent;
-  int Nibble;
 };
 
 // The search keeps the kSearchWidth paths of least error at each frame
@@ -83,89 +79,82 @@ struct Path {
 const int kSearchWidth = 8;
 const int kOpeningFrames = 4;
 const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
-// The table of states seen at one frame: 2^kSeenBits slots, more than
-// twice the candidates looked at.
-const int kSeenBits = 9;
 // A candidate's sort key: its error, then (for the same error) the larger
 // step index first, as it can follow what comes more quickly, then its
-// place, so that the choice never depends on the order of a sort. The error
-// is held to 45 bits (2^32 a frame, 2^48 a block at most): paths that bad
-// are never kept over better ones.
-const int kCandidateBits = 11;  // 16 x 89 candidates at most
+// place (the slot of the path it continues and its nibble), so that the
+// choice never depends on the order the candidates are looked at in. The
+// error is held to 45 bits (2^32 a frame, 2^48 a block at most): paths that
+// bad are never kept over better ones.
+const int kPlaceBits = 11;  // 89 x 16 places
 const int kIndexBits = 7;
+const int kCostShift = kIndexBits + kPlaceBits;
 const uint64_t kLargestCost = (1ull << 45) - 1;
 inline uint64_t CostPart(long long cost) { return (uint64_t)cost < kLargestCost ? (uint64_t)cost : kLargestCost; }
 inline uint64_t Key(long long cost, int index, int place) {
-  return CostPart(cost) << (kIndexBits + kCandidateBits) | (uint64_t)(IMA_ADPCM_LAST_INDEX - index) << kCandidateBits |
-         (uint64_t)place;
+  return CostPart(cost) << kCostShift | (uint64_t)(IMA_ADPCM_LAST_INDEX - index) << kPlaceBits | (uint64_t)place;
 }
 
-// The cheapest candidates of one frame, sorted by their keys. A narrow
-// search holds as many as it keeps, sorted as they come (most candidates
-// fall at the first comparison); two of one state then leave it a path
-// short for a frame, which measures no worse than holding more. The wide
-// opening of a block takes all candidates and picks the cheapest twice its
-// width at the end, among which the distinct states it keeps are found.
-const int kSortedLimit = 32;
+// The cheapest candidates of one frame, one a state, at most Width of them,
+// sorted by their keys as they come: most candidates fall at the first
+// comparison, and the rest replace the last or the one of their state. What
+// is held at the end is the Width cheapest states, whatever the order. A
+// candidate is its key, whose place says how it is reached, and its state
+// (predictor and index, 16 + 7 bits).
 struct Cheapest {
-  uint64_t Keys[(IMA_ADPCM_LAST_INDEX + 1) * 16];
+  uint64_t Keys[kMaxWidth];
+  uint32_t States[kMaxWidth];
   int Count;
-  int Limit;
-  void Offer(uint64_t key) {
-    if (Limit > kSortedLimit) {
-      Keys[Count++] = key;
-      return;
-    }
-    if (Count == Limit) {
-      if (key >= Keys[Count - 1]) return;
-      --Count;
-    }
-    int at = Count++;
+  int Width;
+  uint64_t Limit;  // the key a candidate must be below to be held
+  void Start(int width) {
+    Count = 0;
+    Width = width;
+    Limit = ~0ull;
+  }
+  // The error a candidate must not pass to be held.
+  uint64_t Bound() const { return Limit >> kCostShift; }
+  void Offer(uint64_t key, uint32_t state) {
+    if (key >= Limit) return;
+    // The slot of the same state, if any (the states are distinct: one at
+    // most), looked for without a branch a slot.
+    int found = 0;
+    for (int i = 0; i < Count; ++i) found |= States[i] == state ? i + 1 : 0;
+    int at = found - 1;
+    if (at >= 0 && Keys[at] <= key) return;
+    if (at < 0) at = Count < Width ? Count++ : Count - 1;
     while (at > 0 && Keys[at - 1] > key) {
       Keys[at] = Keys[at - 1];
+      States[at] = States[at - 1];
       --at;
     }
     Keys[at] = key;
-  }
-  // The error a candidate must not pass to be held.
-  uint64_t Bound() const {
-    return Count == Limit && Limit <= kSortedLimit ? Keys[Count - 1] >> (kIndexBits + kCandidateBits) : ~0ull;
-  }
-  // The held candidates, cheapest first.
-  void Finish() {
-    if (Limit <= kSortedLimit) return;
-    if (Count > Limit) {
-      std::nth_element(Keys, Keys + Limit, Keys + Count);
-      Count = Limit;
-    }
-    std::sort(Keys, Keys + Count);
+    States[at] = state;
+    if (Count == Width) Limit = Keys[Count - 1];
   }
 };
 
-// Moves the width cheapest held candidates, two of the same state counted
-// once, to kept, cheapest first; returns how many there are.
-int KeepCheapest(const Path *candidates, const Cheapest &cheapest, int width, Path *kept, uint32_t *seen,
-                 uint32_t stamp) {
-  int taken = 0;
-  for (int i = 0; i < cheapest.Count && taken < width; ++i) {
-    const Path &path = candidates[cheapest.Keys[i] & ((1u << kCandidateBits) - 1)];
-    // A state is its predictor and index: 16 + 7 bits.
-    const uint32_t state = (uint32_t)(path.Predictor + 32768) << 7 | (uint32_t)path.Index;
-    uint32_t slot = (state * 2654435761u) >> (32 - kSeenBits);
-    int repeated = 0;
-    while (seen[2 * slot] == stamp) {
-      if (seen[2 * slot + 1] == state) {
-        repeated = 1;
-        break;
-      }
-      slot = (slot + 1) & ((1u << kSeenBits) - 1);
-    }
-    if (repeated) continue;
-    seen[2 * slot] = stamp;
-    seen[2 * slot + 1] = state;
-    kept[taken++] = path;
+// The nibble of magnitude magnitude and sign sign (8: down) from path from
+// (in slot slot) towards target, offered; returns its error.
+inline long long OfferNibble(Cheapest *cheapest, const Path &from, int slot, int sign, int magnitude, int target) {
+  const int d = kDifferences.Values[from.Index][magnitude];
+  const int predictor = Clip16(sign ? from.Predictor - d : from.Predictor + d);
+  const long long cost = from.Cost + Squared(target - predictor);
+  if (CostPart(cost) <= cheapest->Bound()) {
+    const int index = ClipIndex(from.Index + kIndexMoves[magnitude]);
+    cheapest->Offer(Key(cost, index, slot * 16 + (sign | magnitude)),
+                    (uint32_t)(predictor + 32768) << 7 | (uint32_t)index);
   }
-  return taken;
+  return cost;
+}
+
+// The magnitude whose move lies nearest distance (0 or more) at a step of
+// the differences given.
+inline int NearestMagnitude(const int *differences, int distance) {
+  int m = differences[4] <= distance ? 4 : 0;
+  if (differences[m + 2] <= distance) m += 2;
+  if (differences[m + 1] <= distance) m += 1;
+  if (m < 7 && differences[m + 1] - distance < distance - differences[m]) ++m;
+  return m;
 }
 
 inline void PutNibble(uint8_t *group, int position, int nibble) {
@@ -179,8 +168,6 @@ struct Search {
   std::vector<uint8_t> Nibbles;
   std::vector<uint8_t> Parents;
   std::vector<int> Targets;
-  std::vector<uint32_t> Seen = std::vector<uint32_t>(2u << kSeenBits, 0);  // stamp and state per slot
-  uint32_t Stamp = 0;                                                       // the frame's mark in Seen
 };
 
 // One channel of a block: the frames at own, stride apart, count of them
@@ -196,60 +183,59 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
   search->Nibbles.resize((steps + 1) * (size_t)stride);
   search->Parents.resize((steps + 1) * (size_t)stride);
 
-  Path candidates[(IMA_ADPCM_LAST_INDEX + 1) * 16];
-  Path current[IMA_ADPCM_LAST_INDEX + 1];
-  int currentCount = IMA_ADPCM_LAST_INDEX + 1;
-  for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) current[index] = Path{own[0], index, 0, 0, 0};
+  Path current[kMaxWidth];
+  int currentCount = kMaxWidth;
+  for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) current[index] = Path{own[0], index, 0};
+  Cheapest cheapest;
+  int nearest[kMaxWidth][2];
   for (size_t k = 1; k <= steps; ++k) {
     const int target = search->Targets[k];
-    int count = 0;
-    Cheapest cheapest;
-    cheapest.Count = 0;
-    const int width = k <= (size_t)kOpeningFrames ? kMaxWidth : kSearchWidth;
-    cheapest.Limit = width > kSearchWidth ? 2 * width : width;
+    cheapest.Start(k <= (size_t)kOpeningFrames ? kMaxWidth : kSearchWidth);
     // The paths come cheapest first, and a nibble's error grows with its
-    // distance from the nearest one's on either side: the search stops where
+    // distance from the nearest one's on either side: first the nearest
+    // nibble of each path, then the others about it, each run stopping where
     // nothing further can be held.
-    for (int p = 0; p < currentCount && CostPart(current[p].Cost) <= cheapest.Bound(); ++p) {
-      const Path &from = current[p];
-      const int *differences = kDifferences.Values[from.Index];
+    int tried = 0;
+    for (; tried < currentCount && CostPart(current[tried].Cost) <= cheapest.Bound(); ++tried) {
+      const Path &from = current[tried];
       // On the sound's level both signs are tried: at the end of the range
       // the nibble that pushes past it is held there, and lets the step grow.
       const int firstSign = target < from.Predictor ? 8 : 0;
       const int lastSign = target == from.Predictor ? 8 : firstSign;
       for (int sign = firstSign; sign <= lastSign; sign += 8) {
         const int distance = sign ? from.Predictor - target : target - from.Predictor;
-        int nearest = 0;
-        while (nearest < 7 && differences[nearest + 1] <= distance) ++nearest;
-        if (nearest < 7 && differences[nearest + 1] - distance < distance - differences[nearest]) ++nearest;
-        for (int direction = -1; direction <= 1; direction += 2) {
-          for (int magnitude = direction < 0 ? nearest : nearest + 1; magnitude >= 0 && magnitude < 8;
-               magnitude += direction) {
-            const int predictor =
-                Clip16(sign ? from.Predictor - differences[magnitude] : from.Predictor + differences[magnitude]);
-            const long long cost = from.Cost + Squared(target - predictor);
-            if (CostPart(cost) > cheapest.Bound()) break;
-            const int index = ClipIndex(from.Index + kIndexMoves[magnitude]);
-            candidates[count] = Path{predictor, index, cost, p, sign | magnitude};
-            cheapest.Offer(Key(cost, index, count));
-            ++count;
-          }
-        }
+        const int m = NearestMagnitude(kDifferences.Values[from.Index], distance);
+        nearest[tried][sign >> 3] = m;
+        OfferNibble(&cheapest, from, tried, sign, m, target);
       }
     }
-    if (++search->Stamp == 0) {
-      search->Seen.assign(search->Seen.size(), 0);
-      search->Stamp = 1;
+    for (int p = 0; p < tried && CostPart(current[p].Cost) <= cheapest.Bound(); ++p) {
+      const Path &from = current[p];
+      const int firstSign = target < from.Predictor ? 8 : 0;
+      const int lastSign = target == from.Predictor ? 8 : firstSign;
+      for (int sign = firstSign; sign <= lastSign; sign += 8) {
+        const int m = nearest[p][sign >> 3];
+        for (int magnitude = m - 1; magnitude >= 0; --magnitude)
+          if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
+        for (int magnitude = m + 1; magnitude < 8; ++magnitude)
+          if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
+      }
     }
-    cheapest.Finish();
-    const int kept = KeepCheapest(candidates, cheapest, width, current, search->Seen.data(), search->Stamp);
     uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
     uint8_t *parents = &search->Parents[k * (size_t)stride];
-    for (int j = 0; j < kept; ++j) {
-      nibbles[j] = (uint8_t)current[j].Nibble;
-      parents[j] = (uint8_t)current[j].Parent;
+    // The paths kept, from the places of their keys.
+    Path next[kMaxWidth];
+    for (int j = 0; j < cheapest.Count; ++j) {
+      const int place = (int)(cheapest.Keys[j] & ((1u << kPlaceBits) - 1));
+      const uint32_t state = cheapest.States[j];
+      const Path &from = current[place >> 4];
+      const int predictor = (int)(state >> 7) - 32768;
+      next[j] = Path{predictor, (int)(state & 127), from.Cost + Squared(target - predictor)};
+      nibbles[j] = (uint8_t)(place & 15);
+      parents[j] = (uint8_t)(place >> 4);
     }
-    currentCount = kept;
+    currentCount = cheapest.Count;
+    for (int j = 0; j < currentCount; ++j) current[j] = next[j];
   }
 
   // Back from the best path's end: its nibbles and the index it started at.

@@ -11,11 +11,16 @@
 //       the SNR of IN.wav (16-bit PCM) through our IMA ADPCM encoder beside
 //       SoX's encoder (SOX.wav, which sox wrote from IN.wav), both decoded by
 //       our decoder, in blocks of SoX's size; and whether SoX's decoder
-//       (SOX-DECODED.raw, 16-bit samples) reads SoX's file as ours does.
+//       (SOX-DECODED.raw, 16-bit samples) reads SoX's file as ours does;
+//   convert_measure ima-time IN.wav BLOCK [REPETITIONS]
+//       the time our IMA ADPCM encoder takes a sample of IN.wav (16-bit PCM)
+//       in blocks of BLOCK bytes, the fastest of REPETITIONS runs (3 by
+//       default), and the SNR it reaches.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -206,15 +211,63 @@ int ImaSnr(const char *inPath, const char *soxPath, const char *soxDecodedPath) 
   return 0;
 }
 
+// IN.wav's samples, or false when it is not 16-bit PCM of 1 or 2 channels.
+bool ReadPcm16(const char *path, std::vector<int16_t> *samples, int *channels, unsigned *rate) {
+  Bytes bytes = ReadFileBytes(path);
+  WavParts in;
+  if (!FindWavParts(bytes, &in) || in.Tag != 1 || in.Bits != 16 || in.Channels < 1 || in.Channels > 2) return false;
+  *channels = (int)in.Channels;
+  *rate = in.Rate;
+  samples->resize(in.DataBytes / (2 * in.Channels) * in.Channels);
+  memcpy(samples->data(), &bytes[in.DataOffset], samples->size() * 2);  // a little-endian host
+  return true;
+}
+
+int ImaTime(const char *inPath, int block, int repetitions) {
+  std::vector<int16_t> samples;
+  int channels = 0;
+  unsigned rate = 0;
+  if (!ReadPcm16(inPath, &samples, &channels, &rate)) {
+    fprintf(stderr, "convert_measure: %s is not a 16-bit PCM WAV file of 1 or 2 channels\n", inPath);
+    return 1;
+  }
+  const size_t frames = samples.size() / (size_t)channels;
+  ConvertedSound sound = {samples.data(), frames, channels, rate};
+  EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, block};
+  double best = INFINITY, snr = 0;
+  for (int r = 0; r < repetitions; r++) {
+    EncodedSound ours = {};
+    char error[256] = "";
+    const auto start = std::chrono::steady_clock::now();
+    const int encoded = EncodeSound(&sound, &options, &ours, error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!encoded) {
+      fprintf(stderr, "convert_measure: %s\n", error);
+      return 1;
+    }
+    if (seconds < best) best = seconds;
+    std::vector<int16_t> decoded(samples.size());
+    DecodeEncodedSound(&ours, 0, frames, decoded.data());
+    snr = Snr(samples.data(), decoded.data(), samples.size());
+    FreeEncodedSound(&ours);
+  }
+  printf("%s, blocks of %d: %.3f s, %.4f us a sample, SNR %.3f dB\n", inPath, block, best,
+         best * 1e6 / (double)samples.size(), snr);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc == 2 && strcmp(argv[1], "levels") == 0) return Levels();
   if (argc == 5 && strcmp(argv[1], "make-wav") == 0) return MakeWav(argv[2], atof(argv[3]), (unsigned)atoi(argv[4]));
   if (argc == 5 && strcmp(argv[1], "ima-snr") == 0) return ImaSnr(argv[2], argv[3], argv[4]);
+  if ((argc == 4 || argc == 5) && strcmp(argv[1], "ima-time") == 0)
+    return ImaTime(argv[2], atoi(argv[3]), argc == 5 ? atoi(argv[4]) : 3);
   fprintf(stderr,
           "Usage: convert_measure levels\n"
           "       convert_measure make-wav OUT.wav SECONDS RATE\n"
-          "       convert_measure ima-snr IN.wav SOX.wav SOX-DECODED.raw\n");
+          "       convert_measure ima-snr IN.wav SOX.wav SOX-DECODED.raw\n"
+          "       convert_measure ima-time IN.wav BLOCK [REPETITIONS]\n");
   return 2;
 }
