@@ -130,6 +130,26 @@ void ReadInputCutShort(const std::string &path, unsigned long code) {
   _exit(7);
 }
 
+#ifndef _WIN32
+int WriteImage(HANDLE file, LPCSTR, void *image) {
+  const InputImage *input = (const InputImage *)image;
+  DWORD written = 0;
+  return WriteFile(file, input->Bytes, input->Length, &written, nullptr);
+}
+
+// Maps the input, cuts it short and saves its bytes as they lie (as an
+// identity mix is written): never returns. The kernel reads the view for
+// write(), which gives EFAULT where a read of it would fault.
+void SaveInputCutShort(const std::string &path, const std::string &output) {
+  InputImage image;
+  char reason[INPUT_REASON_CAPACITY];
+  if (!OpenInputImage(path.c_str(), &image, reason) || !image.View) _exit(5);
+  if (truncate(path.c_str(), 0) != 0) _exit(6);
+  SaveFileSafely(output.c_str(), WriteImage, &image, nullptr);
+  _exit(7);
+}
+#endif
+
 #ifdef _WIN32
 // Where a fault the guard left alone ends up: the process's last handler.
 LONG WINAPI ExitNine(EXCEPTION_POINTERS *) {
@@ -172,6 +192,12 @@ TEST_F(ProcessGuardsTest, AMappedInputCutShortEndsWithAMessage) {
 #endif
   for (unsigned long code : codes)
     EXPECT_EXIT(ReadInputCutShort(path, code), ::testing::ExitedWithCode(1), expected) << code;
+#ifndef _WIN32
+  WriteBytes(path, PcmWave(1, 8000, 8, std::string(1 << 20, '\x40')));
+  const std::string output = JoinPath(Folder, "out.wav");
+  EXPECT_EXIT(SaveInputCutShort(path, output), ::testing::ExitedWithCode(1), expected);
+  EXPECT_FALSE(FileExists(output));
+#endif
 }
 
 // Faults of other memory are not taken for a changed input.

@@ -156,6 +156,17 @@ void Prefault(const char *bytes, size_t length) {
 #endif
 }
 
+// Reads a byte of every page of bytes. write() gives EFAULT, where a read
+// would fault, for a buffer in a mapped file that another program cut short:
+// the read raises that fault here, for the process's guard of its input to
+// answer as it answers any other read of the view.
+void TouchPages(const char *bytes, size_t length) {
+  static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  volatile char sink = 0;
+  for (size_t i = 0; i < length; i += page) sink = sink + bytes[i];
+  if (length) sink = sink + bytes[length - 1];
+}
+
 }  // namespace
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void *) {
@@ -168,6 +179,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, vo
     ssize_t n = ::write(file->Descriptor, (const char *)buffer + total, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EFAULT) TouchPages((const char *)buffer + total, piece);
       LastError = ErrorFromErrno(errno);
       if (written) *written = total;
       return FALSE;
