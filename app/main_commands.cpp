@@ -173,6 +173,11 @@ void OnMixCommand(HWND window, int channels) {
   GetMixStrips(strips);
   HCURSOR cursor = ShowWaitCursor();
   int mixed = MixChannels(window, &MixSound, &OriginalSound, channels, bits, strips);
+  // The export for a target mixes the original again at 16 bits with what
+  // made this mix, whatever the panel shows by then.
+  MixSoundRecipe.Channels = channels;
+  MixSoundRecipe.Bits = bits;
+  memcpy(MixSoundRecipe.Strips, strips, sizeof strips);
   UpdateGraphScrollBar(MixGraphWindow);
   InvalidateRect(MixGraphWindow, nullptr, TRUE);
   InvalidateRect(InfoWindow, nullptr, TRUE);
@@ -181,9 +186,7 @@ void OnMixCommand(HWND window, int channels) {
   if (!mixed) {
     // The panel offers only widths and channel counts the mixer makes: what
     // fails is the mix's block.
-    snprintf(text, sizeof text, "%s\nNot enough memory: %lld bytes were asked for", TEXT_CANNOT_MIX,
-             MixBlockBytes(&OriginalSound, channels, bits));
-    text[sizeof text - 1] = '\0';
+    MixMemoryText(text, sizeof text, MixBlockBytes(&OriginalSound, channels, bits));
     ShowError(window, text);
   }
 }
@@ -249,6 +252,8 @@ void OnExportTargetCommand(HWND window) {
   // Every dialog opens on the same defaults: the program stores no settings.
   TargetExportRequest request;
   InitTargetExportRequest(&request, &MixSound);
+  request.Original = &OriginalSound;
+  request.Recipe = &MixSoundRecipe;
   if (DialogBoxParamA(AppInstance, MAKEINTRESOURCEA(IDD_TARGET_EXPORT), window, TargetExportDlgProc,
                       (LPARAM)&request) != IDOK)
     return;
@@ -263,10 +268,17 @@ void OnExportTargetCommand(HWND window) {
   }
   HCURSOR cursor = ShowWaitCursor();
   size_t first = 0, last = 0;
-  TargetSection(&MixSound, &first, &last);
+  const SoundData *source = nullptr;
   EncodedSound encoded;
   char error[TARGET_EXPORT_ERROR_CAPACITY];
-  if (!ConvertSectionForTarget(&MixSound, first, last, &request.Settings, &encoded, error)) {
+  if (!TargetChainSection(&request, &source, &first, &last, error)) {
+    RestoreCursor(cursor);
+    ShowError(window, error);
+    return;
+  }
+  int converted = ConvertSectionForTarget(source, first, last, &request.Settings, &encoded, error);
+  FreeTargetWideMix(&request);
+  if (!converted) {
     RestoreCursor(cursor);
     char text[STATUS_TEXT_CAPACITY + TARGET_EXPORT_ERROR_CAPACITY];
     snprintf(text, sizeof text, "%s\n%s", TEXT_TARGET_CANNOT_CONVERT, error);

@@ -4,12 +4,13 @@
 
 #include <windows.h>
 
+#include "mixer.h"
+
 // Message texts of the commands.
 constexpr char TEXT_NOT_READ[] = "Sound file has not been read or is not supported";
 constexpr char TEXT_NOT_MIXED[] = "Sound data has not been mixed";
 constexpr char TEXT_CANNOT_OPEN[] = "Could not open the file";
 constexpr char TEXT_CANNOT_WRITE[] = "Could not write the file";
-constexpr char TEXT_CANNOT_MIX[] = "Could not mix the sound";
 
 // Runs menu command id for the main window: 1 when it is one of its
 // commands, 0 when the default window procedure should have it.

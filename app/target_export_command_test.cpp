@@ -18,6 +18,8 @@
 #include <mmsystem.h>
 
 #include "cli_commands.h"
+#include "cust_slider.h"
+#include "cust_spinner.h"
 #include "file_dialogs.h"
 #include "gui_test_support.h"
 #include "main_commands.h"
@@ -515,6 +517,111 @@ TEST_F(TargetExportTest, OkWritesTheFilesQuendrelCliWrites) {
           << label;
     }
   }
+}
+
+// A fader put at pos with the keys: Home takes it to 100, each Down one less.
+void SetFader(int strip, int pos) {
+  SendMessageA(MixerFaders[strip], WM_KEYDOWN, VK_HOME, 0);
+  for (int i = pos; i < 100; i++) SendMessageA(MixerFaders[strip], WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(pos, SendMessageA(MixerFaders[strip], CSLM_GETPOS, 0, 0));
+}
+
+void PutReadAndPressOk(HWND dialog) {
+  PutSetting(dialog);
+  CountedKnown = TargetDialogRequest->SizeKnown;
+  Counted = TargetDialogRequest->Size;
+  PressOk(dialog);
+}
+
+TEST_F(TargetExportTest, AnEightBitMixIsExportedFromTheOriginalMixedAgainAt16Bits) {
+  // Three channels at 69, 37 and 100, the first and the third summed into
+  // the left: the 8-bit mix has rounded each, and its quiet leads read as
+  // loud (-1 is 127 in 8 bits), where quendrel-cli mixes at 16 bits.
+  const std::string win = TestPath("target-mix8-win"), cli = TestPath("target-mix8-cli");
+  CreateDirectoryA(win.c_str(), nullptr);
+  CreateDirectoryA(cli.c_str(), nullptr);
+  std::string wav = WriteToneWav("target-mix8.wav", 3, 16, 22050, 5000, 300);
+  ScriptRun open = OpenFileWithDialogs(window_, wav, {});
+  ASSERT_EQ(0, open.StepsDone);
+  SetFader(0, 69);
+  SetFader(1, 37);
+  SetFader(2, 100);
+  SendMessageA(MixerOutSpinners[1], CSPM_SETVALUE, 1, 0);
+  SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(window_, WM_COMMAND, IDM_MIX_STEREO, 0);
+  ASSERT_TRUE(IsSoundValid(&MixSound));
+  ASSERT_EQ(8, MixSound.wBitsPerSample);
+  MixSound.MarkerStart = 20;
+  MixSound.MarkerEnd = 4979;
+  // The panel changed since the mix: the export keeps to what made it.
+  SetFader(0, 100);
+  SetFader(1, 5);
+  SendMessageA(MixerOutSpinners[1], CSPM_SETVALUE, 0, 0);
+  SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
+  SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_CHECKED, 0);
+
+  const Setting settings[] = {
+      {"generic", "pcm", 8, false, nullptr, nullptr, false, false, true, true},
+      {"avr", "pcm", 16, true, "8000", "-60", false, false, true, false},
+      {"arm", "pcm", 8, false, "16000", nullptr, false, true, false, false},
+      {"arm", "ulaw", 8, false, "11025", "-60", true, false, false, true},
+      {"avr", "ima-adpcm", 8, false, "8000", nullptr, false, false, true, true},
+      {"generic", "ima-adpcm", 8, false, nullptr, "-60", true, false, false, false},
+  };
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = win + "\\tune.c";
+  for (const Setting &s : settings) {
+    for (const char *name : {"tune.c", "tune.h", "tune_decoder.h"}) {
+      DeleteFileA((win + "\\" + name).c_str());
+      DeleteFileA((cli + "\\" + name).c_str());
+    }
+    Current = &s;
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutReadAndPressOk}});
+    ASSERT_EQ(1, run.StepsDone);
+    ASSERT_EQ(0, run.TimedOut);
+    std::vector<std::string> mix = {"--fader", "0=69", "--fader", "1=37", "--route", "1=1:1", "--route", "2=2:0"};
+    std::vector<std::string> args = CliArgs("c", wav, 2, 20, 4979, s);
+    args.insert(args.end(), mix.begin(), mix.end());
+    std::vector<std::string> infoArgs = CliArgs("info", wav, 2, 20, 4979, s);
+    infoArgs.insert(infoArgs.end(), mix.begin(), mix.end());
+    args.insert(args.end(), {"-o", cli + "\\tune.c"});
+    if (s.Header) args.insert(args.end(), {"--header", cli + "\\tune.h"});
+    if (s.Decoder) args.insert(args.end(), {"--decoder", cli + "\\tune_decoder.h"});
+    CliRun c = RunQuendrelCli(args);
+    ASSERT_EQ(0, c.Code) << c.Err;
+    CliRun info = RunQuendrelCli(infoArgs);
+    ASSERT_EQ(0, info.Code) << info.Err;
+    const std::string label = std::string(s.Target) + " " + s.Codec + " " + std::to_string(s.Bits);
+    EXPECT_EQ(Undated(ReadText(cli + "\\tune.c")), Undated(ReadText(win + "\\tune.c"))) << label;
+    EXPECT_EQ(Undated(ReadText(cli + "\\tune.h")), Undated(ReadText(win + "\\tune.h"))) << label;
+    EXPECT_EQ(ReadText(cli + "\\tune_decoder.h"), ReadText(win + "\\tune_decoder.h")) << label;
+    ASSERT_TRUE(CountedKnown) << label;
+    EXPECT_EQ(InfoNumber(info.Out, "Output frames"), (long long)Counted.Frames) << label;
+    EXPECT_EQ(InfoNumber(info.Out, "Output bytes"), (long long)Counted.Bytes) << label;
+  }
+  for (int strip = 0; strip < 3; strip++) SetFader(strip, 100);
+}
+
+// A section far beyond what a 32-bit process can mix again at 16 bits: OK
+// says so as a Mix without memory does, and writes nothing.
+TEST_F(TargetExportTest, ASectionThatCannotBeMixedAgainSaysSo) {
+  const std::string win = TestPath("target-huge-win");
+  CreateDirectoryA(win.c_str(), nullptr);
+  DeleteFileA((win + "\\tune.c").c_str());
+  OpenAndMix(WriteToneWav("target-huge.wav", 2, 16, 22050, 500, 10), 2, 8, 0, 499);
+  const SoundData opened = OriginalSound, mixed = MixSound;
+  // Frames that are never read: the readout counts them, the mix is refused.
+  OriginalSound.NumSamples = MixSound.NumSamples = 0x7FFFFFFF;
+  MixSound.MarkerEnd = MixSound.NumSamples - 1;
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = win + "\\tune.c";
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PressOk}, {"Error", PressOk}});
+  OriginalSound = opened;
+  MixSound = mixed;
+  ASSERT_EQ(2, run.StepsDone);
+  EXPECT_EQ(std::string(TEXT_CANNOT_MIX) + "\nNot enough memory: 8589934589 bytes were asked for", run.Texts[1]);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((win + "\\tune.c").c_str()));
 }
 
 void TickHeaderAndPressOk(HWND dialog) {

@@ -641,3 +641,8 @@ int MixChannelsInto(BYTE *samples, const SoundData *original, int channels, int 
   MixSamples(&mix, original, channels, bits, strips);
   return 1;
 }
+
+void MixMemoryText(char *text, int capacity, long long bytes) {
+  snprintf(text, capacity, "%s\nNot enough memory: %lld bytes were asked for", TEXT_CANNOT_MIX, bytes);
+  text[capacity - 1] = '\0';
+}

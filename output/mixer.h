@@ -14,6 +14,19 @@ typedef struct MixStrip {
   int OutChannel;  // channel of the mix the strip feeds (0 or 1)
 } MixStrip;
 
+// What a mix was made with, taken when it was made: the command's channel
+// count, the panel's width and its eight strips.
+typedef struct MixRecipe {
+  int Channels;                      // 1 or 2
+  int Bits;                          // 8 or 16
+  MixStrip Strips[MIX_STRIP_COUNT];  // as GetMixStrips read them
+} MixRecipe;
+
+// What the window says of a mix whose block could not be had.
+constexpr char TEXT_CANNOT_MIX[] = "Could not mix the sound";
+// TEXT_CANNOT_MIX and the bytes asked for, into text (capacity characters).
+void MixMemoryText(char *text, int capacity, long long bytes);
+
 // Builds the mix from the original. 1 when the mix was made, 0 when bits is
 // neither 8 nor 16 (nothing touched) or the mix could not be made.
 int MixChannels(HWND window, SoundData *mix, const SoundData *original, int channels, int bits,

@@ -109,6 +109,24 @@ void SectionTrimmedRange(const SoundData *mix, size_t first, size_t last, double
   *keepFrames = end - begin;
 }
 
+int MixSectionAt16(const SoundData *original, size_t first, size_t last, const MixRecipe *recipe, SoundData *wide,
+                   long long *bytes) {
+  SoundData section = *original;
+  section.FileImage = nullptr;
+  const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
+  const size_t frameBytes = (size_t)BytesPerSample(original) * original->nChannels;
+  if (frames > 0) section.SampleData = original->SampleData + first * frameBytes;
+  section.NumSamples = (LONG)frames;
+  section.DataSize = (DWORD)(frames * frameBytes);
+  section.MarkerStart = 0;
+  section.MarkerEnd = section.NumSamples - 1;
+  memset(wide, 0, sizeof *wide);
+  *bytes = MixBlockBytes(&section, recipe->Channels, 16);
+  if (MixChannels(nullptr, wide, &section, recipe->Channels, 16, recipe->Strips) && IsSoundValid(wide)) return 1;
+  FreeSoundData(wide);
+  return 0;
+}
+
 FitLayout TargetFitLayout(const EncodeOptions *encoding, int channels) {
   FitLayout layout;
   layout.Codec = encoding->Codec;

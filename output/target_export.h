@@ -12,6 +12,7 @@
 #include "conversion_chain.h"
 #include "encoded_sound.h"
 #include "fit_rate.h"
+#include "mixer.h"
 #include "safe_save.h"
 #include "sound_data.h"
 #include "sound_encoder.h"
@@ -70,6 +71,15 @@ int EncodeForTarget(ConvertedSound *converted, unsigned rate, const EncodeOption
 // encoder's texts).
 int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
                             EncodedSound *encoded, char *error);
+
+// Frames first to last (inclusive) of the original mixed with recipe at 16
+// bits, as quendrel-cli mixes a section for the chain whatever width it
+// writes: the mix the chain takes, where the window's own mix is 8 bits and
+// so already rounded. Its frames are numbered from 0 (FreeSoundData releases
+// its block). 0 when the block cannot be had, with the bytes it asked for in
+// *bytes.
+int MixSectionAt16(const SoundData *original, size_t first, size_t last, const MixRecipe *recipe, SoundData *wide,
+                   long long *bytes);
 
 // Which file of SaveTargetFiles could not be saved.
 enum TargetFileFault {

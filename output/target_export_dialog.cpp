@@ -92,15 +92,19 @@ int ReadOptions(HWND dialog, TargetExportRequest *request, int *bad) {
 }
 
 // The frames the options keep of the section, before the rate: the trim's
-// count is taken once for each level.
-int KeptFrames(TargetExportRequest *request, size_t *frames) {
+// count is taken once for each level, on the samples the chain trims. 1, or
+// 0 when the trim keeps nothing, or -1 with the reason in error when those
+// samples could not be had.
+int KeptFrames(TargetExportRequest *request, size_t *frames, char *error) {
   size_t first = 0, last = 0;
   TargetSection(request->Mix, &first, &last);
   *frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
   if (!request->Settings.TrimGiven) return 1;
   if (!request->TrimCounted || request->TrimDbCounted != request->Settings.TrimDb) {
+    const SoundData *sound = nullptr;
+    if (!TargetChainSection(request, &sound, &first, &last, error)) return -1;
     size_t keepFirst = 0;
-    SectionTrimmedRange(request->Mix, first, last, request->Settings.TrimDb, &keepFirst, &request->TrimFrames);
+    SectionTrimmedRange(sound, first, last, request->Settings.TrimDb, &keepFirst, &request->TrimFrames);
     request->TrimCounted = 1;
     request->TrimDbCounted = request->Settings.TrimDb;
   }
@@ -143,13 +147,17 @@ void Update(HWND dialog, TargetExportRequest *request) {
   SetDlgItemTextA(dialog, IDC_TARGET_FILES, files);
 
   char text[READOUT_CAPACITY];
+  char error[TARGET_EXPORT_ERROR_CAPACITY];
   size_t frames = 0;
   request->SizeKnown = 0;
+  int kept = 0;
   if (bad == IDC_TARGET_RATE) {
     snprintf(text, sizeof text, "%s", TEXT_TARGET_RATE_RULE);
   } else if (bad == IDC_TARGET_TRIM_DB) {
     snprintf(text, sizeof text, "%s", TEXT_TARGET_TRIM_RULE);
-  } else if (!KeptFrames(request, &frames)) {
+  } else if ((kept = KeptFrames(request, &frames, error)) < 0) {
+    snprintf(text, sizeof text, "%s", error);
+  } else if (!kept) {
     snprintf(text, sizeof text, "Every frame of the section is below %g dBFS: trimming the silence leaves nothing",
              request->Settings.TrimDb);
   } else {
@@ -242,11 +250,17 @@ int CheckedOptions(HWND dialog, TargetExportRequest *request, bool name) {
 void StartPreview(HWND dialog, TargetExportRequest *request) {
   if (!CheckedOptions(dialog, request, false)) return;
   size_t first = 0, last = 0;
-  TargetSection(request->Mix, &first, &last);
   HCURSOR cursor = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
   EncodedSound encoded;
+  memset(&encoded, 0, sizeof encoded);
   char error[TARGET_EXPORT_ERROR_CAPACITY];
-  int ok = ConvertSectionForTarget(request->Mix, first, last, &request->Settings, &encoded, error);
+  const SoundData *source = nullptr;
+  if (!TargetChainSection(request, &source, &first, &last, error)) {
+    SetCursor(cursor != nullptr ? cursor : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
+    MessageBoxA(dialog, error, "Error", MB_OK);
+    return;
+  }
+  int ok = ConvertSectionForTarget(source, first, last, &request->Settings, &encoded, error);
   int16_t *samples = nullptr;
   if (ok) {
     samples = (int16_t *)malloc((encoded.Frames + 1) * encoded.Channels * sizeof(int16_t));
@@ -292,7 +306,8 @@ void OnFit(HWND dialog, TargetExportRequest *request) {
     return;
   }
   size_t frames = 0;
-  if (!KeptFrames(request, &frames)) return;
+  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  if (KeptFrames(request, &frames, error) <= 0) return;  // the readout says why
   const FitLayout layout = TargetFitLayout(&request->Settings.Encoding, request->Mix->nChannels);
   unsigned rate = 0;
   size_t bytes = 0;
@@ -374,6 +389,32 @@ void TargetSection(const SoundData *mix, size_t *first, size_t *last) {
   *last = end < start ? (size_t)-1 : (size_t)end;
 }
 
+int TargetChainSection(TargetExportRequest *request, const SoundData **sound, size_t *first, size_t *last,
+                       char *error) {
+  const SoundData *mix = request->Mix;
+  TargetSection(mix, first, last);
+  *sound = mix;
+  // An empty section is the chain's to refuse.
+  if (mix->wBitsPerSample == 16 || !request->Original || !request->Recipe || *last == (size_t)-1 || *last < *first)
+    return 1;
+  if (!IsSoundValid(&request->WideMix)) {
+    long long bytes = 0;
+    if (!MixSectionAt16(request->Original, *first, *last, request->Recipe, &request->WideMix, &bytes)) {
+      MixMemoryText(error, TARGET_EXPORT_ERROR_CAPACITY, bytes);
+      return 0;
+    }
+  }
+  *sound = &request->WideMix;
+  *first = 0;
+  *last = (size_t)request->WideMix.NumSamples - 1;
+  return 1;
+}
+
+void FreeTargetWideMix(TargetExportRequest *request) {
+  FreeSoundData(&request->WideMix);
+  memset(&request->WideMix, 0, sizeof request->WideMix);
+}
+
 void InitTargetExportRequest(TargetExportRequest *request, const SoundData *mix) {
   memset(request, 0, sizeof *request);
   request->Mix = mix;
@@ -408,7 +449,10 @@ INT_PTR CALLBACK TargetExportDlgProc(HWND dialog, UINT message, WPARAM wParam, L
       if (request) OnCommand(dialog, request, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_DESTROY:
-      if (request) StopPreview(dialog, request);
+      if (request) {
+        StopPreview(dialog, request);
+        FreeTargetWideMix(request);
+      }
       return FALSE;
   }
   return FALSE;

@@ -59,12 +59,28 @@ typedef struct TargetExportRequest {
   size_t TrimFrames;                 // frames the trim keeps
   SoundPlay Play;                    // the preview that plays (Device null when none)
   SoundData PreviewSound;            // the decoded preview, its samples a malloc block
+  // An 8-bit mix has lost what the chain keeps: the section is mixed again
+  // from the original at 16 bits, with what made the mix, once needed.
+  const SoundData *Original;         // the original of the mix; null: the chain takes the mix
+  const MixRecipe *Recipe;           // what the mix was made with
+  SoundData WideMix;                 // the section mixed again (SampleData null until needed)
 } TargetExportRequest;
 
 // The request a new dialog opens on, for mix: the generic target, the name
 // "sound", the mix's own rate and bits, unsigned PCM, no trim, normalise or
 // dither, no header or decoder file, no budget.
 void InitTargetExportRequest(TargetExportRequest *request, const SoundData *mix);
+
+// The sound the chain takes and the section's frames in it: the mix and its
+// markers when the mix is 16 bits or no original is given; else the marked
+// frames of the original mixed again at 16 bits with the recipe
+// (MixSectionAt16), made once into WideMix, frames 0 on. 0 with the text of
+// a mix that failed for memory in error (TARGET_EXPORT_ERROR_CAPACITY
+// characters).
+int TargetChainSection(TargetExportRequest *request, const SoundData **sound, size_t *first, size_t *last,
+                       char *error);
+// Releases WideMix.
+void FreeTargetWideMix(TargetExportRequest *request);
 
 // The record of the dialog that is open (it is modal: one at a time).
 extern TargetExportRequest *TargetDialogRequest;

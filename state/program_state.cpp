@@ -13,6 +13,7 @@ char MainClassName[TITLE_CAPACITY];
 
 SoundData OriginalSound;
 SoundData MixSound;
+MixRecipe MixSoundRecipe;
 
 HBRUSH BackgroundBrush;
 COLORREF ChannelColors[CHANNEL_PEN_COUNT];

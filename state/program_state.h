@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "mixer.h"
 #include "sound_data.h"
 
 constexpr int TITLE_CAPACITY = 100;
@@ -22,6 +23,7 @@ extern char MainClassName[TITLE_CAPACITY];    // string 32779
 
 extern SoundData OriginalSound;               // the file opened, owns its file image
 extern SoundData MixSound;                    // the mix, owns its sample block
+extern MixRecipe MixSoundRecipe;              // what the mix was made with, taken when it was made
 
 extern HBRUSH BackgroundBrush;                // RGB(128, 128, 128): background of frames and views
 extern COLORREF ChannelColors[CHANNEL_PEN_COUNT];  // colour of channel i's waveform
