@@ -9,7 +9,8 @@
 #   - the durable save: c -o and wav -o against dd conv=fsync writing the very
 #     same bytes (ratio of times: 1.00 is the disk's speed);
 #   - remix: quendrel-cli wav against sox -D ... remix (eight 24-bit channels,
-#     100 MB, and 16-bit stereo, 64 MiB, to mono 16 bits);
+#     100 MB, and 16-bit stereo, 64 MiB, to mono 16 bits), through -o and, as
+#     SoX saves without flushing, to standard output into a file;
 #   - bank: quendrel-cli bank of 200 one-second sounds against a shell loop of
 #     sox and xxd -i per file (when quendrel-cli has the bank command);
 #   - a section of 13 frames from the middle of a 1 GiB file, and a whole-file
@@ -168,6 +169,12 @@ cases = {
                               ['sox', '-D', 'eight24.wav', '-b', '16', 'sox.wav', 'remix', '1-8'], 'sox.wav'),
     'remix 2x16 to mono 16': ('time', [cli, 'wav', 'stereo16.wav', '-o', 'out.wav', '--bits', '16'], 'out.wav',
                               ['sox', '-D', 'stereo16.wav', '-b', '16', 'sox.wav', 'remix', '1-2'], 'sox.wav'),
+    # SoX does not flush its file: the same without the durable save, the
+    # WAV file written to standard output into a file.
+    'remix 8x24 no flush': ('time', [cli, 'wav', 'eight24.wav', '-o', '-', '--bits', '16'], 'out.wav',
+                            ['sox', '-D', 'eight24.wav', '-b', '16', 'sox.wav', 'remix', '1-8'], 'sox.wav'),
+    'remix 2x16 no flush': ('time', [cli, 'wav', 'stereo16.wav', '-o', '-', '--bits', '16'], 'out.wav',
+                            ['sox', '-D', 'stereo16.wav', '-b', '16', 'sox.wav', 'remix', '1-2'], 'sox.wav'),
 }
 if bank:
     cases['bank of 200 sounds'] = (
@@ -182,7 +189,7 @@ def to_stdout(args):
 
 text_bytes = {}
 for name, (kind, ours, our_output, theirs, their_output) in cases.items():
-    if to_stdout(ours):
+    if kind == 'text' and to_stdout(ours):
         run(ours, stdout=our_output)
         ours_bytes = os.path.getsize(our_output)
         run(theirs, stdout=their_output)
@@ -192,12 +199,12 @@ results = {name: [] for name in cases}
 section = []
 for r in range(repetitions):
     for name, (kind, ours, our_output, theirs, their_output) in cases.items():
-        if to_stdout(ours):
+        if kind == 'text' and to_stdout(ours):
             t_ours, m_ours = run(ours)
             t_theirs, m_theirs = run(theirs)
             results[name].append((t_ours, m_ours, text_bytes[name][0], t_theirs, m_theirs, text_bytes[name][1]))
             continue
-        t_ours, m_ours = run(ours)
+        t_ours, m_ours = run(ours, stdout=our_output if to_stdout(ours) else None)
         ours_bytes = os.path.getsize(our_output)
         if kind == 'disk':
             # dd writes the same bytes, read from the page cache.
