@@ -70,14 +70,18 @@ struct Path {
 // (two that reach the same state are one), and tries from each the nibbles
 // of the sign of the move: a nibble of the other sign changes the index
 // alike and lands farther away (but where the predictor is on the target).
-// It starts from all 89 step indexes and keeps as many paths over a block's
-// first kOpeningFrames frames, so that the header's index is chosen once the
-// sound has shown what it needs. Measured on tones, sweeps, drums and a
-// buzz: of what keeping a path for every state gains over the nearest nibble
-// alone, 8 paths get four fifths and more, in about a twentieth of its time;
-// trying both signs everywhere gains nothing.
+// It starts from all 89 step indexes and over a block's first
+// kOpeningFrames frames keeps, for every step index, the cheapest path that
+// reaches it, so that the header's index is chosen once the sound has shown
+// what it needs. Measured on tones, sweeps, drums and a buzz: of what
+// keeping a path for every state gains over the nearest nibble alone, 8
+// paths get four fifths and more, in about a twentieth of its time; trying
+// both signs everywhere gains nothing. The opening by step index follows
+// the sound closer than one of the 89 cheapest states did (up to 0.6 dB on
+// those sounds and 0.1 dB on music in blocks of 256 bytes), in a fraction
+// of its time.
 const int kSearchWidth = 8;
-const int kOpeningFrames = 4;
+const int kOpeningFrames = 8;
 const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
 // A candidate's sort key: its error, then (for the same error) the larger
 // step index first, as it can follow what comes more quickly, then its
@@ -94,12 +98,12 @@ inline uint64_t Key(long long cost, int index, int place) {
   return CostPart(cost) << kCostShift | (uint64_t)(IMA_ADPCM_LAST_INDEX - index) << kPlaceBits | (uint64_t)place;
 }
 
-// The cheapest candidates of one frame, one a state, at most Width of them,
-// sorted by their keys as they come: most candidates fall at the first
-// comparison, and the rest replace the last or the one of their state. What
-// is held at the end is the Width cheapest states, whatever the order. A
+// The cheapest candidates of one frame, at most Width of them, sorted by
+// their keys as they come: most candidates fall at the first comparison. A
 // candidate is its key, whose place says how it is reached, and its state
-// (predictor and index, 16 + 7 bits).
+// (predictor and index, 16 + 7 bits). Two of one state are both held and
+// leave it a path short for a frame (Distinct drops the second), which
+// measures no worse than holding more.
 struct Cheapest {
   uint64_t Keys[kMaxWidth];
   uint32_t States[kMaxWidth];
@@ -115,13 +119,7 @@ struct Cheapest {
   uint64_t Bound() const { return Limit >> kCostShift; }
   void Offer(uint64_t key, uint32_t state) {
     if (key >= Limit) return;
-    // The slot of the same state, if any (the states are distinct: one at
-    // most), looked for without a branch a slot.
-    int found = 0;
-    for (int i = 0; i < Count; ++i) found |= States[i] == state ? i + 1 : 0;
-    int at = found - 1;
-    if (at >= 0 && Keys[at] <= key) return;
-    if (at < 0) at = Count < Width ? Count++ : Count - 1;
+    int at = Count < Width ? Count++ : Count - 1;
     while (at > 0 && Keys[at - 1] > key) {
       Keys[at] = Keys[at - 1];
       States[at] = States[at - 1];
@@ -130,6 +128,18 @@ struct Cheapest {
     Keys[at] = key;
     States[at] = state;
     if (Count == Width) Limit = Keys[Count - 1];
+  }
+  // Each state once, its cheapest.
+  void Distinct() {
+    int kept = 0;
+    for (int i = 0; i < Count; ++i) {
+      int seen = 0;
+      for (int j = 0; j < kept; ++j) seen |= States[j] == States[i];
+      if (seen) continue;
+      Keys[kept] = Keys[i];
+      States[kept++] = States[i];
+    }
+    Count = kept;
   }
 };
 
@@ -170,6 +180,53 @@ struct Search {
   std::vector<int> Targets;
 };
 
+// A frame of a block's opening: from every path, every nibble of the sign
+// of the move, and for each step index the cheapest path that reaches it,
+// so that no index the header might need is lost while the sound shows
+// which it is. Into cheapest, sorted by their keys when sorted is nonzero
+// (the opening's frames take their paths in any order).
+void OpenFrame(const Path *current, int currentCount, int target, int sorted, Cheapest *cheapest) {
+  uint64_t keys[kMaxWidth];
+  uint32_t states[kMaxWidth];
+  for (int index = 0; index < kMaxWidth; ++index) keys[index] = ~0ull;
+  for (int p = 0; p < currentCount; ++p) {
+    const Path &from = current[p];
+    const int *differences = kDifferences.Values[from.Index];
+    const int firstSign = target < from.Predictor ? 8 : 0;
+    const int lastSign = target == from.Predictor ? 8 : firstSign;
+    for (int sign = firstSign; sign <= lastSign; sign += 8) {
+      for (int m = 0; m < 8; ++m) {
+        const int predictor = Clip16(sign ? from.Predictor - differences[m] : from.Predictor + differences[m]);
+        const int index = ClipIndex(from.Index + kIndexMoves[m]);
+        const uint64_t key = Key(from.Cost + Squared(target - predictor), index, p * 16 + (sign | m));
+        if (key < keys[index]) {
+          keys[index] = key;
+          states[index] = (uint32_t)(predictor + 32768) << 7 | (uint32_t)index;
+        }
+      }
+    }
+  }
+  cheapest->Start(kMaxWidth);
+  for (int index = 0; index < kMaxWidth; ++index) {
+    if (keys[index] == ~0ull) continue;
+    cheapest->Keys[cheapest->Count] = keys[index];
+    cheapest->States[cheapest->Count++] = states[index];
+  }
+  // Sorted by key, the states along.
+  for (int i = 1; sorted && i < cheapest->Count; ++i) {
+    const uint64_t key = cheapest->Keys[i];
+    const uint32_t state = cheapest->States[i];
+    int at = i;
+    while (at > 0 && cheapest->Keys[at - 1] > key) {
+      cheapest->Keys[at] = cheapest->Keys[at - 1];
+      cheapest->States[at] = cheapest->States[at - 1];
+      --at;
+    }
+    cheapest->Keys[at] = key;
+    cheapest->States[at] = state;
+  }
+}
+
 // One channel of a block: the frames at own, stride apart, count of them
 // (1 .. per block), into the block at out. The header's sample is the first
 // frame; the search starts from all 89 step indexes and follows the paths of
@@ -190,36 +247,41 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
   int nearest[kMaxWidth][2];
   for (size_t k = 1; k <= steps; ++k) {
     const int target = search->Targets[k];
-    cheapest.Start(k <= (size_t)kOpeningFrames ? kMaxWidth : kSearchWidth);
-    // The paths come cheapest first, and a nibble's error grows with its
-    // distance from the nearest one's on either side: first the nearest
-    // nibble of each path, then the others about it, each run stopping where
-    // nothing further can be held.
-    int tried = 0;
-    for (; tried < currentCount && CostPart(current[tried].Cost) <= cheapest.Bound(); ++tried) {
-      const Path &from = current[tried];
-      // On the sound's level both signs are tried: at the end of the range
-      // the nibble that pushes past it is held there, and lets the step grow.
-      const int firstSign = target < from.Predictor ? 8 : 0;
-      const int lastSign = target == from.Predictor ? 8 : firstSign;
-      for (int sign = firstSign; sign <= lastSign; sign += 8) {
-        const int distance = sign ? from.Predictor - target : target - from.Predictor;
-        const int m = NearestMagnitude(kDifferences.Values[from.Index], distance);
-        nearest[tried][sign >> 3] = m;
-        OfferNibble(&cheapest, from, tried, sign, m, target);
+    if (k <= (size_t)kOpeningFrames) {
+      OpenFrame(current, currentCount, target, k == (size_t)kOpeningFrames, &cheapest);
+    } else {
+      cheapest.Start(kSearchWidth);
+      // The paths come cheapest first, and a nibble's error grows with its
+      // distance from the nearest one's on either side: first the nearest
+      // nibble of each path, then the others about it, each run stopping where
+      // nothing further can be held.
+      int tried = 0;
+      for (; tried < currentCount && CostPart(current[tried].Cost) <= cheapest.Bound(); ++tried) {
+        const Path &from = current[tried];
+        // On the sound's level both signs are tried: at the end of the range
+        // the nibble that pushes past it is held there, and lets the step grow.
+        const int firstSign = target < from.Predictor ? 8 : 0;
+        const int lastSign = target == from.Predictor ? 8 : firstSign;
+        for (int sign = firstSign; sign <= lastSign; sign += 8) {
+          const int distance = sign ? from.Predictor - target : target - from.Predictor;
+          const int m = NearestMagnitude(kDifferences.Values[from.Index], distance);
+          nearest[tried][sign >> 3] = m;
+          OfferNibble(&cheapest, from, tried, sign, m, target);
+        }
       }
-    }
-    for (int p = 0; p < tried && CostPart(current[p].Cost) <= cheapest.Bound(); ++p) {
-      const Path &from = current[p];
-      const int firstSign = target < from.Predictor ? 8 : 0;
-      const int lastSign = target == from.Predictor ? 8 : firstSign;
-      for (int sign = firstSign; sign <= lastSign; sign += 8) {
-        const int m = nearest[p][sign >> 3];
-        for (int magnitude = m - 1; magnitude >= 0; --magnitude)
-          if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
-        for (int magnitude = m + 1; magnitude < 8; ++magnitude)
-          if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
+      for (int p = 0; p < tried && CostPart(current[p].Cost) <= cheapest.Bound(); ++p) {
+        const Path &from = current[p];
+        const int firstSign = target < from.Predictor ? 8 : 0;
+        const int lastSign = target == from.Predictor ? 8 : firstSign;
+        for (int sign = firstSign; sign <= lastSign; sign += 8) {
+          const int m = nearest[p][sign >> 3];
+          for (int magnitude = m - 1; magnitude >= 0; --magnitude)
+            if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
+          for (int magnitude = m + 1; magnitude < 8; ++magnitude)
+            if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
+        }
       }
+      cheapest.Distinct();
     }
     uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
     uint8_t *parents = &search->Parents[k * (size_t)stride];
