@@ -28,10 +28,13 @@ struct PosixFile {
 };
 
 // A file that writes behind starts the write-back of each block of this
-// many bytes once it is written, and waits for the block before it, so that
-// the disk works while the next block is made and the last flush finds
-// little left to do.
+// many bytes once it is written, and waits for the blocks before those under
+// way, so that the disk works while the next block is made and the last
+// flush finds little left to do.
 constexpr unsigned long long kWriteBehindBlock = 8ull << 20;
+// The blocks the disk may have under way beside the newest: a deeper queue
+// than one block keeps a virtual disk busy, and the dirty pages stay few.
+constexpr unsigned long long kWriteBehindLag = 2 * kWriteBehindBlock;
 
 // The handles of standard input and output.
 PosixFile StandardInput = {0, 0, 0, 0, 0, 0, 0};
@@ -123,17 +126,18 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void *) 
 namespace {
 
 // The write-back of what was written since the last block is started, then
-// the block before it waited for. Errors are not reported here: the flush
+// the blocks more than kWriteBehindLag bytes before it waited for. Errors are not reported here: the flush
 // that ends a save reports them.
 void WriteBehind(PosixFile *file) {
 #ifdef SYNC_FILE_RANGE_WRITE
   if (file->Written - file->Started < kWriteBehindBlock) return;
   sync_file_range(file->Descriptor, (off_t)file->Started, (off_t)(file->Written - file->Started),
                   SYNC_FILE_RANGE_WRITE);
-  if (file->Started > file->Waited) {
-    sync_file_range(file->Descriptor, (off_t)file->Waited, (off_t)(file->Started - file->Waited),
+  if (file->Started > file->Waited + kWriteBehindLag) {
+    const unsigned long long upTo = file->Started - kWriteBehindLag;
+    sync_file_range(file->Descriptor, (off_t)file->Waited, (off_t)(upTo - file->Waited),
                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    file->Waited = file->Started;
+    file->Waited = upTo;
   }
   file->Started = file->Written;
 #else
