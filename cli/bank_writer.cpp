@@ -9,36 +9,12 @@
 
 namespace {
 
-const char *CodecText(SoundCodec codec) {
-  switch (codec) {
-    case SOUND_CODEC_ULAW: return "ulaw";
-    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
-    default: return "pcm";
-  }
-}
-
 void WriteBankComment(TextSink *out, LPCSTR path, const BankText *bank) {
-  AppendText(out, "/**********************************************************************\r\n");
-  AppendText(out, "* Written by Quendrel\r\n");
-  if (!ExportWithoutDate) {
-    char date[128];
-    ExportDateText(date, sizeof date);
-    AppendText(out, "* Date:\t\t\t\t");
-    AppendText(out, date);
-    AppendText(out, "\r\n");
-  }
-  AppendText(out, "* FileName:\t\t\t");
-  AppendText(out, PathFindFileNameA(path));
-  AppendText(out, "\r\n");
+  WriteCommentHead(out, path);
   AppendFormatted(out, "* Sounds:\t\t\t%lld\r\n", (long long)bank->Entries.size());
   AppendString(out, std::string("* Target:\t\t\t") + CTargetName(bank->Target) + "\r\n");
   WriteCommentEnd(out);
   AppendText(out, "\r\n");
-}
-
-void WriteIncludes(TextSink *out, CTarget target) {
-  AppendText(out, "#include <stdint.h>\r\n");
-  if (target == C_TARGET_AVR) AppendText(out, "#include <avr/pgmspace.h>\r\n");
 }
 
 TargetCOptions OptionsOf(const BankText *bank, const BankEntry &entry) {
@@ -58,7 +34,7 @@ void WriteEntryComment(TextSink *out, const BankEntry &entry) {
   for (size_t at = file.find("*/"); at != std::string::npos; at = file.find("*/", at + 3)) file.insert(at + 1, "\\");
   std::string line = "/* " + entry.Name + ": " + file + ", " + std::to_string(sound->Rate) + " Hz, " +
                      std::to_string(sound->Channels) + (sound->Channels == 1 ? " channel, " : " channels, ") +
-                     std::to_string(sound->Bits) + " bits, " + CodecText(sound->Codec) + " */\r\n";
+                     std::to_string(sound->Bits) + " bits, " + SoundCodecName(sound->Codec) + " */\r\n";
   AppendString(out, line);
 }
 
@@ -91,7 +67,7 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   TextSink out;
   BeginText(&out, file);
   WriteBankComment(&out, path, bank);
-  WriteIncludes(&out, bank->Target);
+  WriteTargetIncludes(&out, bank->Target);
   const char *decoder = bank->DecoderPath ? PathFindFileNameA(bank->DecoderPath) : TARGET_C_DEFAULT_DECODER;
   AppendString(&out, std::string("#include \"") + decoder + "\"\r\n\r\n");
   for (const BankEntry &entry : bank->Entries) {
@@ -114,7 +90,7 @@ int WriteBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   BeginText(&out, file);
   WriteBankComment(&out, path, bank);
   AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
-  WriteIncludes(&out, bank->Target);
+  WriteTargetIncludes(&out, bank->Target);
   AppendText(&out, "\r\n#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
   AppendText(&out, "/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n\r\n");
   for (const BankEntry &entry : bank->Entries) {

@@ -498,14 +498,6 @@ int DescribesOutput(const CliOptions *options) {
   return 0;
 }
 
-const char *CodecName(SoundCodec codec) {
-  switch (codec) {
-    case SOUND_CODEC_ULAW: return "ulaw";
-    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
-    default: return "pcm";
-  }
-}
-
 // The info lines of the file, and with output options the output's: its
 // frames, rate, channels, bits, codec and bytes of data after the section,
 // the trim and the rate, counted without encoding anything.
@@ -544,7 +536,7 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   fprintf(out, "Output rate %u\n", rate);
   fprintf(out, "Output channels %d\n", converted.Channels);
   fprintf(out, "Output bits %d\n", bits);
-  fprintf(out, "Output codec %s\n", CodecName(options->Codec));
+  fprintf(out, "Output codec %s\n", SoundCodecName(options->Codec));
   if (block) fprintf(out, "Output block %d\n", block);
   fprintf(out, "Output bytes %lu\n", (unsigned long)bytes);
   return CLI_EXIT_OK;

@@ -1,5 +1,13 @@
 #include "sound_codec.h"
 
+const char *SoundCodecName(SoundCodec codec) {
+  switch (codec) {
+    case SOUND_CODEC_ULAW: return "ulaw";
+    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
+    default: return "pcm";
+  }
+}
+
 size_t ImaAdpcmFramesPerBlock(int channels, int blockBytes) {
   if (channels < 1 || blockBytes <= 4 * channels) return 0;
   int body = blockBytes - 4 * channels;

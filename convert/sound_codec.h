@@ -12,6 +12,10 @@ enum SoundCodec { SOUND_CODEC_PCM = 0, SOUND_CODEC_ULAW = 1, SOUND_CODEC_IMA_ADP
 
 constexpr int IMA_ADPCM_DEFAULT_BLOCK = 256;
 
+// The codec's name as the command line and the C files spell it: "pcm",
+// "ulaw" or "ima-adpcm".
+const char *SoundCodecName(SoundCodec codec);
+
 // Frames one IMA ADPCM block of blockBytes holds for channels channels: the
 // header's sample plus two a byte after the headers; 0 when the block cannot
 // hold a header and whole 4-byte groups of every channel.

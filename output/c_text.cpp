@@ -87,8 +87,7 @@ void AppendFormatted(TextSink *out, const char *format, long long value) {
   if (length > 0) Append(out, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
 }
 
-void WriteCommentTop(TextSink *out, LPCSTR path, int interleaved, int isSigned, long long channels,
-                     long long frames, long long bits) {
+void WriteCommentHead(TextSink *out, LPCSTR path) {
   AppendText(out, "/**********************************************************************\r\n");
   AppendText(out, "* Written by Quendrel\r\n");
   if (!ExportWithoutDate) {
@@ -102,6 +101,11 @@ void WriteCommentTop(TextSink *out, LPCSTR path, int interleaved, int isSigned, 
   AppendText(out, "* FileName:\t\t\t");
   AppendText(out, PathFindFileNameA(path));
   AppendText(out, "\r\n");
+}
+
+void WriteCommentTop(TextSink *out, LPCSTR path, int interleaved, int isSigned, long long channels,
+                     long long frames, long long bits) {
+  WriteCommentHead(out, path);
   AppendText(out, interleaved ? "* Interleaved:\t\tYes\r\n" : "* Interleaved:\t\tNo\r\n");
   AppendText(out, isSigned ? "* Signed:\t\t\tYes\r\n" : "* Signed:\t\t\tNo\r\n");
   AppendFormatted(out, "* No. of channels:\t%lld\r\n", channels);

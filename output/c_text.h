@@ -41,6 +41,9 @@ void AppendString(TextSink *out, const std::string &text);
 // format holds one %lld.
 void AppendFormatted(TextSink *out, const char *format, long long value);
 
+// The comment block's opening lines, up to and with the FileName line, which
+// holds the last component of path.
+void WriteCommentHead(TextSink *out, LPCSTR path);
 // The comment block's lines up to the Bits/Sample line; the FileName line
 // holds the last component of path.
 void WriteCommentTop(TextSink *out, LPCSTR path, int interleaved, int isSigned, long long channels,

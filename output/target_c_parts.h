@@ -7,6 +7,9 @@
 #include "c_text.h"
 #include "target_c_writer.h"
 
+// The includes the target's data needs: <stdint.h>, and <avr/pgmspace.h>
+// for avr.
+void WriteTargetIncludes(TextSink *out, CTarget target);
 // The sound's macros, its data's arrays and its descriptor NAME_sound, as
 // the C file holds them after its includes.
 void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options);

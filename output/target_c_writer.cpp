@@ -21,15 +21,6 @@ const size_t kAvrPartBytes = 16384;
 // that a 32-bit size_t does not make the test look always true.)
 int FitsIn32Bits(size_t value) { return ((unsigned long long)value >> 16 >> 16) == 0; }
 
-const char *CodecName(SoundCodec codec) {
-  switch (codec) {
-    case SOUND_CODEC_PCM: return "pcm";
-    case SOUND_CODEC_ULAW: return "ulaw";
-    case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
-  }
-  return "pcm";
-}
-
 const char *CodecMacro(SoundCodec codec) {
   switch (codec) {
     case SOUND_CODEC_PCM: return "QUENDREL_PCM";
@@ -88,17 +79,12 @@ const char *StorageWords(CTarget target) {
 void WriteComment(TextSink *out, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
   WriteCommentTop(out, path, 1, sound->Signed, sound->Channels, (long long)sound->Frames, sound->Bits);
   AppendFormatted(out, "* Sample rate:\t\t%lld\r\n", sound->Rate);
-  AppendString(out, std::string("* Codec:\t\t\t") + CodecName(sound->Codec) + "\r\n");
+  AppendString(out, std::string("* Codec:\t\t\t") + SoundCodecName(sound->Codec) + "\r\n");
   if (sound->Codec == SOUND_CODEC_IMA_ADPCM) AppendFormatted(out, "* Block:\t\t\t%lld\r\n", sound->Block);
   AppendString(out, std::string("* Target:\t\t\t") + CTargetName(options->Target) + "\r\n");
   AppendFormatted(out, "* Bytes:\t\t\t%lld\r\n", (long long)sound->Bytes);
   WriteCommentEnd(out);
   AppendText(out, "\r\n");
-}
-
-void WriteIncludes(TextSink *out, CTarget target) {
-  AppendText(out, "#include <stdint.h>\r\n");
-  if (target == C_TARGET_AVR) AppendText(out, "#include <avr/pgmspace.h>\r\n");
 }
 
 void WriteMacros(TextSink *out, const EncodedSound *sound, const SoundNames &names) {
@@ -226,7 +212,7 @@ int WriteSourceTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const Tar
   TextSink out;
   BeginText(&out, file);
   WriteComment(&out, path, sound, options);
-  WriteIncludes(&out, options->Target);
+  WriteTargetIncludes(&out, options->Target);
   AppendString(&out, "#include \"" + DecoderName(options) + "\"\r\n\r\n");
   WriteMacros(&out, sound, names);
   WriteArrays(&out, sound, options, names);
@@ -241,7 +227,7 @@ int WriteHeaderTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const Tar
   BeginText(&out, file);
   WriteComment(&out, path, sound, options);
   AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
-  WriteIncludes(&out, options->Target);
+  WriteTargetIncludes(&out, options->Target);
   AppendText(&out, "\r\n");
   WriteMacros(&out, sound, names);
   AppendText(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
@@ -269,6 +255,11 @@ int Usable(LPCSTR path, const EncodedSound *sound, const TargetCOptions *options
 }
 
 }  // namespace
+
+void WriteTargetIncludes(TextSink *out, CTarget target) {
+  AppendText(out, "#include <stdint.h>\r\n");
+  if (target == C_TARGET_AVR) AppendText(out, "#include <avr/pgmspace.h>\r\n");
+}
 
 void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
   const SoundNames names = NamesFor(options);
