@@ -1,5 +1,7 @@
 // The bank command: the sounds of a manifest converted on all processors and
 // written as one C unit, its header and the decoder header.
+#include "bank_command.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,12 +10,13 @@
 
 #include "bank_manifest.h"
 #include "bank_writer.h"
-#include "cli_commands.h"
+#include "cli_errors.h"
 #include "cli_outputs.h"
 #include "decoder_header.h"
 #include "depfile.h"
 #include "guarded_views.h"
 #include "safe_save.h"
+#include "section_conversion.h"
 #include "sound_encoder.h"
 #include "target_c_parts.h"
 

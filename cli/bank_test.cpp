@@ -11,6 +11,7 @@
 
 #include "bank_manifest.h"
 #include "c_source_writer.h"
+#include "bank_command.h"
 #include "cli_commands.h"
 #include "cli_options.h"
 #include "cli_test_files.h"

@@ -90,7 +90,4 @@ int UsesTargetWriter(const CliOptions *options);
 // The bytes of an IMA ADPCM block: --block, or the default.
 int ImaBlockBytes(const CliOptions *options);
 
-// The text of --help.
-const char *CliHelpText(void);
-
 #endif

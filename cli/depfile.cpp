@@ -1,7 +1,7 @@
 // Writing --depfile.
 #include "depfile.h"
 
-#include "cli_commands.h"
+#include "cli_errors.h"
 #include "cli_outputs.h"
 
 std::string DepfileWord(const std::string &path) {

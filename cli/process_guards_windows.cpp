@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "cli_commands.h"
+#include "cli_errors.h"
 #include "cli_options.h"
 #include "guarded_views.h"
 #include "safe_save.h"

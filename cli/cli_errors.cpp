@@ -1,0 +1,22 @@
+// quendrel-cli's messages on standard error.
+#include "cli_errors.h"
+
+#include "cli_options.h"
+
+int UsageError(FILE *err, const char *text) {
+  fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", CLI_PROGRAM_NAME, text, CLI_PROGRAM_NAME);
+  return CLI_EXIT_USAGE;
+}
+
+int FileError(FILE *err, const char *path, const char *text) {
+  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
+  return CLI_EXIT_FILE;
+}
+
+// "could not write PATH: reason", the reason left out where the system gave
+// none.
+int WriteError(FILE *err, const char *path, const char *reason) {
+  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, path, reason);
+  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, path);
+  return CLI_EXIT_FILE;
+}

@@ -1,0 +1,116 @@
+// The c and wav commands: the mix written as it is, or the section taken
+// through the chain and the codec first.
+#include "export_command.h"
+
+#include <string.h>
+
+#include "cli_errors.h"
+#include "distinct_outputs.h"
+#include "export_jobs.h"
+#include "mixer.h"
+#include "original_sound.h"
+#include "section_conversion.h"
+#include "sound_encoder.h"
+#include "streamed_wave.h"
+#include "wav_reader.h"
+
+namespace {
+
+// A record over PCM data out of the codec, for today's writers: the mix's
+// header made a canonical PCM sound of the converted rate, channels and
+// width, the whole of it marked.
+SoundData RecordOverPcm(const SoundData *mixHeader, const EncodedSound *encoded) {
+  SoundData sound = *mixHeader;
+  sound.FileImage = nullptr;
+  sound.SampleData = encoded->Data;
+  sound.wFormatTag = WAVE_FORMAT_PCM_TAG;
+  sound.cbSize = 0;
+  sound.ValidBits = 0;
+  sound.ChannelMask = 0;
+  memset(&sound.SubFormat, 0, sizeof sound.SubFormat);
+  sound.ExtIsPcm = 0;
+  sound.nChannels = (WORD)encoded->Channels;
+  sound.wBitsPerSample = (WORD)encoded->Bits;
+  sound.nSamplesPerSec = encoded->Rate;
+  sound.nBlockAlign = (WORD)(encoded->Channels * encoded->Bits / 8);
+  sound.nAvgBytesPerSec = sound.nBlockAlign * encoded->Rate;
+  sound.DataSize = (DWORD)encoded->Bytes;
+  sound.DataOffset = 44;
+  sound.NumSamples = (LONG)encoded->Frames;
+  sound.MarkerStart = 0;
+  sound.MarkerEnd = sound.NumSamples - 1;
+  return sound;
+}
+
+// c and wav with the conversion chain: the mix at 16 bits, the chain, the
+// codec, then the writer.
+int ExportConverted(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
+                    int first, int last, FILE *err) {
+  ConvertedSound converted;
+  EncodedSound encoded;
+  SoundData mixHeader;
+  if (!ChainSection(options, original, input, settings, first, last, &converted, &mixHeader, err) ||
+      !EncodeSection(options, &converted, &encoded, err))
+    return CLI_EXIT_FILE;
+  // The codecs' writers take the encoded bytes; PCM otherwise goes through
+  // today's writers over its record, whose sizes are 32-bit fields.
+  const int encodedWriter = options->Command == CLI_COMMAND_C ? UsesTargetWriter(options)
+                                                               : options->Codec != SOUND_CODEC_PCM;
+  if (!encodedWriter && (encoded.Bytes > 0x7FFFFFFFu || encoded.Frames > 0x7FFFFFFFu)) {
+    char text[CLI_ERROR_CAPACITY];
+    snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",
+             (unsigned long)encoded.Frames);
+    FreeEncodedSound(&encoded);
+    return FileError(err, options->InputPath, text);
+  }
+  SoundData sound = RecordOverPcm(&mixHeader, &encoded);
+  int result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err);
+  FreeEncodedSound(&encoded);
+  return result;
+}
+
+}  // namespace
+
+int RunExport(const CliOptions *options, FILE *err) {
+  if (!OutputsAreOtherFiles(options, err)) return CLI_EXIT_USAGE;
+  SoundData original;
+  InputImage input;
+  if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;
+  MixSettings settings;
+  int first = 0, last = 0, chain = 0;
+  if (!PrepareOriginal(options, &original, &input, &settings, &first, &last, &chain, err)) return CLI_EXIT_FILE;
+  if (chain) return ExportConverted(options, &original, &input, settings, first, last, err);
+  SoundData section = SectionOf(&original, first, last);
+  SoundData mix;
+  memset(&mix, 0, sizeof mix);
+  if (IsIdentityMix(&section, settings.Channels, settings.Bits, settings.Strips) &&
+      ViewIdentityMix(&mix, &section, settings.Channels, settings.Bits)) {
+    // The mix would be a copy of the section: it is written from the input
+    // where it lies.
+    int result = WriteOutputs(options, &mix, nullptr, err);
+    ReleaseOriginal(&original, &input);
+    return result;
+  }
+  if (options->Command == CLI_COMMAND_WAV) {
+    // A WAV file is its mix's bytes in order: each stretch is written as
+    // soon as it is mixed.
+    StreamedWave wave;
+    int result = BeginStreamedWave(&wave, &section, settings.Channels, settings.Bits, settings.Strips)
+                     ? WriteOutputs(options, &wave.Header, nullptr, err, &wave)
+                     : FileError(err, options->InputPath, "could not mix the file");
+    EndStreamedWave(&wave);
+    ReleaseOriginal(&original, &input);
+    return result;
+  }
+  if (!MixChannels(0, &mix, &section, settings.Channels, settings.Bits, settings.Strips) ||
+      !IsSoundValid(&mix)) {
+    FreeSoundData(&mix);
+    ReleaseOriginal(&original, &input);
+    return FileError(err, options->InputPath, "could not mix the file");
+  }
+  // The mix's samples are its own: the original is no longer needed.
+  ReleaseOriginal(&original, &input);
+  int result = WriteOutputs(options, &mix, nullptr, err);
+  FreeSoundData(&mix);
+  return result;
+}

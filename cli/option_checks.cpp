@@ -1,0 +1,127 @@
+// The checks of quendrel-cli's options against each other and the command.
+#include <stdio.h>
+#include <string.h>
+
+#include "option_parse_state.h"
+#include "target_export.h"
+
+namespace {
+
+const char *CommandName(int command) {
+  switch (command) {
+    case CLI_COMMAND_INFO: return "info";
+    case CLI_COMMAND_C: return "c";
+    case CLI_COMMAND_BANK: return "bank";
+    default: return "wav";
+  }
+}
+
+// The checks of the conversion options against each other.
+int CheckChain(ParseState *state) {
+  CliOptions *options = state->Options;
+  char message[CLI_ERROR_CAPACITY];
+  if (options->FitGiven && options->Rate)
+    return Fail(state, "%s", "--fit chooses the rate itself: give --fit or --rate, not both");
+  const char *codec = options->Codec == SOUND_CODEC_ULAW ? "ulaw" : "ima-adpcm";
+  if (options->Codec != SOUND_CODEC_PCM) {
+    const char *pcmOnly = options->Bits ? "--bits" : options->Signed ? "--signed" : options->Dither ? "--dither"
+                                                   : options->Separate ? "--separate" : nullptr;
+    if (pcmOnly) {
+      snprintf(message, sizeof message, "%s does not apply to --codec %s (it applies to pcm)", pcmOnly, codec);
+      return Fail(state, "%s", message);
+    }
+  }
+  if (options->Dither && options->Bits == 16)
+    return Fail(state, "%s", "--dither applies when the result is narrowed to 8 bits, not to --bits 16");
+  if (options->Block) {
+    if (options->Codec != SOUND_CODEC_IMA_ADPCM)
+      return Fail(state, "%s", "--block applies to --codec ima-adpcm only");
+    const int channels = options->Channels ? options->Channels : 1;
+    // The block's header word per channel, then whole groups of 4 bytes per
+    // channel; a WAV file's block align is 16 bits.
+    if (ImaAdpcmFramesPerBlock(channels, options->Block) == 0 || options->Block > 0xFFFF) {
+      snprintf(message, sizeof message,
+               "--block: a block of a %s mix is %d to %d bytes in steps of %d, not %d",
+               channels == 1 ? "mono" : "stereo", 8 * channels, 0x10000 - 4 * channels, 4 * channels,
+               options->Block);
+      return Fail(state, "%s", message);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int CheckCombination(ParseState *state) {
+  CliOptions *options = state->Options;
+  if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c, wav or bank)");
+  if (!options->InputPath)
+    return Fail(state, "%s", options->Command == CLI_COMMAND_BANK ? "missing manifest" : "missing input file");
+  char message[CLI_ERROR_CAPACITY];
+  const char *command = CommandName(options->Command);
+  if (options->Prefix && options->Command != CLI_COMMAND_BANK) {
+    snprintf(message, sizeof message, "--prefix does not apply to the %s command (it names a bank's table)", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->NoDate && options->Command != CLI_COMMAND_BANK && options->Command != CLI_COMMAND_C) {
+    snprintf(message, sizeof message, "--no-date does not apply to the %s command (it writes no date)", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
+    return Fail(state, "%s", "--depfile does not apply to the info command (it writes no file)");
+  if (options->Command == CLI_COMMAND_INFO) {
+    // info takes the options that decide the output's data, and says its size.
+    const char *unused = options->OutputPath ? "--output" : state->SectionOption;
+    if (unused) {
+      snprintf(message, sizeof message, "%s does not apply to the info command", unused);
+      return Fail(state, "%s", message);
+    }
+    return CheckChain(state);
+  }
+  if (!options->OutputPath) {
+    snprintf(message, sizeof message, "the %s command needs an output file (-o PATH)", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->DepfilePath && strcmp(options->OutputPath, "-") == 0)
+    return Fail(state, "%s", "--depfile: the output must be a file (-o PATH) for the dependency file to name it");
+  if (options->DepfilePath &&
+      (strcmp(options->DepfilePath, options->OutputPath) == 0 ||
+       (options->HeaderPath && strcmp(options->DepfilePath, options->HeaderPath) == 0) ||
+       (options->DecoderPath && strcmp(options->DepfilePath, options->DecoderPath) == 0)))
+    return Fail(state, "%s", "--depfile: the dependency file must be a file of its own");
+  if (options->Command == CLI_COMMAND_BANK) {
+    // The sounds' own options are given on their lines of the manifest.
+    if (state->SoundOption) {
+      snprintf(message, sizeof message,
+               "%s does not apply to the bank command (give it on the sound's line of the manifest)",
+               state->SoundOption);
+      return Fail(state, "%s", message);
+    }
+    if (options->HeaderPath && strcmp(options->HeaderPath, options->OutputPath) == 0)
+      return Fail(state, "%s", "--header: the header and the C file must be different files");
+    if (options->DecoderPath && (strcmp(options->DecoderPath, options->OutputPath) == 0 ||
+                                 (options->HeaderPath && strcmp(options->DecoderPath, options->HeaderPath) == 0)))
+      return Fail(state, "%s",
+                  "--decoder: the decoder header must be a file of its own, not the C file or --header's");
+    return 1;
+  }
+  const char *notForWav = state->SectionOption ? state->SectionOption : state->FrameOption;
+  if (options->Command == CLI_COMMAND_WAV && notForWav) {
+    snprintf(message, sizeof message, "%s does not apply to the wav command (it saves the whole mix)", notForWav);
+    return Fail(state, "%s", message);
+  }
+  if (options->HeaderPath && strcmp(options->HeaderPath, options->OutputPath) == 0)
+    return Fail(state, "%s", "--header: the header and the C file must be different files");
+  if (options->DecoderPath && (strcmp(options->DecoderPath, options->OutputPath) == 0 ||
+                               (options->HeaderPath && strcmp(options->DecoderPath, options->HeaderPath) == 0)))
+    return Fail(state, "%s", "--decoder: the decoder header must be a file of its own, not the C file or --header's");
+  if (options->Command == CLI_COMMAND_C && options->Separate && UsesTargetWriter(options))
+    return Fail(state, "%s",
+                "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with "
+                "conversion options (one array of the encoded bytes)");
+  if (options->FirstGiven && options->LastGiven && options->First > options->Last) {
+    snprintf(message, sizeof message, "--first %d lies after --last %d", options->First, options->Last);
+    return Fail(state, "%s", message);
+  }
+  return CheckChain(state);
+}
