@@ -318,7 +318,7 @@ TEST_F(TargetExportTest, TheMenuShowsTheCommandAndItsKeys) {
   char text[128] = "";
   GetMenuStringA(file, IDM_EXPORT_TARGET, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ("Export for a &Target...\tCtrl+T", text);
-  // Beside the designed C export.
+  // Beside today's C export.
   int position = -1;
   for (int i = 0; i < GetMenuItemCount(file); i++)
     if (GetMenuItemID(file, i) == IDM_EXPORT_C) position = i;

@@ -48,10 +48,10 @@ void PointerAt(HWND window, int x, int y) {
   SetCursorPos(p.x, p.y);
 }
 
-// Every timer the controls start runs at its designed period: repeats every
-// 500 ms, hover polling every 100 ms, also when a repeat tick starts the
-// repeat again. The slider has no timer.
-TEST(CustControlTimers, RunAtTheirDesignedPeriods) {
+// The controls' timers: auto-repeat every 500 ms, hover polling every
+// 100 ms, also when a repeat tick starts the repeat again. The slider has no
+// timer.
+TEST(CustControlTimers, RepeatEvery500MsAndPollHoverEvery100Ms) {
   HINSTANCE instance = GetModuleHandleA(NULL);
   RegisterCustSliderCtrl(instance);
   RegisterCustSpinnerCtrl(instance);

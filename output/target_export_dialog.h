@@ -13,7 +13,7 @@
 // each level). Fit sets the rate to the highest that fits the budget
 // (FitRate), or says the smallest size there is. Preview converts and
 // encodes the section as OK would, decodes it with the core's decoder and
-// plays that at the target's rate through the designed playback (its
+// plays that at the target's rate through the program's playback (its
 // device, time limit and messages); a second press, or Escape, stops it, and
 // the play is stopped when the dialog ends.
 #ifndef QUENDREL_OUTPUT_TARGET_EXPORT_DIALOG_H
