@@ -7,6 +7,7 @@
 #include "cust_spinner.h"
 #include "file_dialogs.h"
 #include "gui_test_support.h"
+#include "info_window.h"
 #include "main_commands.h"
 #include "main_window.h"
 #include "mixer_panel.h"
@@ -468,6 +469,25 @@ TEST_F(MainWindowTest, WidthsTheMixerCannotConvertOpenButAreNotMixed) {
       EXPECT_EQ(std::to_string(bits) + "-bit samples cannot be converted (8-, 16- and 24-bit PCM can)", run.Texts[0]);
       EXPECT_FALSE(IsSoundValid(&MixSound)) << bits;
     }
+  }
+}
+
+// Widths of no whole bytes open with their frames counted by the block
+// alignment: the information window says 9 for each file of 9 frames.
+TEST_F(MainWindowTest, TheInformationWindowCountsOddWidthsByTheBlockAlignment) {
+  const struct {
+    unsigned Channels, Bits, BlockAlign;
+  } cases[] = {{1, 12, 2}, {2, 20, 6}, {1, 36, 5}, {1, 45, 6}};
+  for (const auto &c : cases) {
+    const Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(1, c.Channels, 8000, c.Bits, c.BlockAlign)),
+                                        Chunk("data", Bytes(9 * c.BlockAlign, 0x11))}));
+    ScriptRun open = Open(WriteTestFile("quendrel_odd_width.wav", std::string(file.begin(), file.end())));
+    EXPECT_EQ(0, open.StepsDone) << c.Bits;
+    ASSERT_EQ(c.Bits, OriginalSound.wBitsPerSample);
+    InfoLines lines;
+    FormatInfoLines(&OriginalSound, &MixSound, &lines);
+    ASSERT_EQ(5, lines.Count[1]);
+    EXPECT_STREQ("No. Samples 9", lines.Text[1][4]) << c.Bits;
   }
 }
 

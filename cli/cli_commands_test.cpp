@@ -189,6 +189,18 @@ TEST_F(CliCommandsTest, InfoPrintsTheInformationWindowsLines) {
       "Ave bytes per sec 144000\nBlock align 3\nBits per sample 20, container size 24\n"
       "Data offset 68\nNo. Samples 3\n",
       extensible.Out);
+
+  // Widths of no whole bytes: 9 frames, counted by the block alignment.
+  const struct {
+    unsigned Channels, Bits, BlockAlign;
+  } odd[] = {{1, 12, 2}, {2, 20, 6}, {1, 36, 5}, {1, 45, 6}};
+  for (const auto &c : odd) {
+    const Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(1, c.Channels, 8000, c.Bits, c.BlockAlign)),
+                                        Chunk("data", Bytes(9 * c.BlockAlign, 0x11))}));
+    CliRun info = RunQuendrelCli({"info", Put("odd.wav", std::string(file.begin(), file.end()))});
+    EXPECT_EQ(CLI_EXIT_OK, info.Code) << c.Bits;
+    EXPECT_NE(std::string::npos, info.Out.find("\nNo. Samples 9\n")) << info.Out;
+  }
 }
 
 TEST(CliDefaultsTest, PanelDefaultsAfterOpening) {

@@ -11,7 +11,7 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
     // file, which points the user at a header that is not there at all.
     message = length == 0 ? "Error: The file is empty" : "Error: Not a RIFF file";
   } else if (code == WAVREAD_OK && IsSoundValid(sound) &&
-             sound->DataSize / ((DWORD)BytesPerSample(sound) * sound->nChannels) > 0x7FFFFFFFu) {
+             sound->DataSize / FrameBytes(sound) > 0x7FFFFFFFu) {
     // Frames are counted in a LONG: the reader stopped counting there, and
     // the frames beyond could be neither marked nor reached.
     message = "Error: More frames than supported";
@@ -38,7 +38,7 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
 
 int TruncationText(char *text, const SoundData *sound) {
   text[0] = '\0';
-  const long long frameBytes = (long long)BytesPerSample(sound) * sound->nChannels;
+  const long long frameBytes = FrameBytes(sound);
   // Writers that cannot seek back (a stream, a recorder cut off) leave 0 or
   // 0xFFFFFFFF as the size: "to the end of the file", not a claim.
   const DWORD stated = sound->StatedDataSize;

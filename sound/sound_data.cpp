@@ -4,6 +4,15 @@
 
 int BytesPerSample(const SoundData *sound) { return sound->wBitsPerSample >> 3; }
 
+DWORD FrameBytes(const SoundData *sound) {
+  const DWORD whole = (DWORD)BytesPerSample(sound) * sound->nChannels;
+  if (whole == 0 || sound->wBitsPerSample % 8 == 0) return whole;
+  // Never fewer bytes than whole: the views and the mixer step through the
+  // data by BytesPerSample, and must stay within it for every frame counted.
+  const DWORD held = ((DWORD)sound->wBitsPerSample * sound->nChannels + 7) / 8;
+  return sound->nBlockAlign > held ? sound->nBlockAlign : held;
+}
+
 int SampleOffset(const SoundData *sound, int channel, int frame) {
   return BytesPerSample(sound) * (channel + frame * (int)sound->nChannels);
 }

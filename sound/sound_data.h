@@ -41,6 +41,12 @@ typedef struct SoundData {
 
 // wBitsPerSample / 8, rounded down.
 int BytesPerSample(const SoundData *sound);
+// The bytes one frame takes in the data chunk, which its frames are counted
+// by: BytesPerSample x nChannels for widths of whole bytes; for other widths
+// (12 bits in 2 bytes, 20 in 3) the block alignment, or the fewest bytes that
+// hold a frame's bits where the block alignment states less. 0 when a sample
+// is narrower than a byte or there are no channels.
+DWORD FrameBytes(const SoundData *sound);
 // Byte offset of one channel's sample in one frame.
 int SampleOffset(const SoundData *sound, int channel, int frame);
 // The stored value: 8 bits 0..255, 16 and 24 bits signed; other widths 0.

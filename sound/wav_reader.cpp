@@ -97,7 +97,7 @@ void TakeData(SoundData *sound, const Image &image, LONG bodyStart, DWORD stated
   // leaves 0 or 0xFFFFFFFF: as the widely used readers do, the samples then
   // run to the end of the file.
   if (IsUnknownSize(statedSize)) sound->DataSize = present;
-  DWORD frameBytes = (DWORD)BytesPerSample(sound) * sound->nChannels;
+  const DWORD frameBytes = FrameBytes(sound);
   // With no channels, samples narrower than a byte or no fmt chunk yet there
   // are no frames; IsSoundValid refuses such a record.
   const DWORD frames = frameBytes ? sound->DataSize / frameBytes : 0;

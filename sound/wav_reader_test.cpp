@@ -155,6 +155,37 @@ TEST(WavReader, FramesRoundDownAndMarkersSpanThem) {
   EXPECT_EQ(0, GetSample(&wide.Sound, 0, 2));
 }
 
+// Widths of no whole bytes are counted by the block alignment the file
+// states (9 frames in each file below), or by the fewest bytes that hold a
+// frame's bits where it states less; a file cut short says so in frames of
+// that size.
+TEST(WavReader, FramesOfWidthsInWiderContainersAreCountedByTheBlockAlignment) {
+  const struct {
+    unsigned Channels, Bits, BlockAlign;
+  } cases[] = {
+      {1, 12, 2}, {2, 12, 4}, {2, 12, 3},  // in 16-bit containers, then packed
+      {1, 20, 3}, {2, 20, 6}, {2, 20, 5},  // in 24-bit containers, then packed
+      {1, 36, 5}, {1, 45, 6}, {2, 45, 12},
+      {1, 12, 1},  // a block alignment that cannot hold 12 bits: 2 bytes a frame
+  };
+  for (const auto &c : cases) {
+    const unsigned frameBytes = c.BlockAlign == 1 ? 2 : c.BlockAlign;
+    const Bytes format = Chunk("fmt ", FormatBody(1, c.Channels, 8000, c.Bits, c.BlockAlign));
+    ParsedSound whole(RiffFile(Concat({format, Chunk("data", Samples(9 * frameBytes + 1))})));
+    ASSERT_EQ(WAVREAD_OK, whole.Code) << c.Bits << " bits, block " << c.BlockAlign;
+    EXPECT_EQ(9, whole.Sound.NumSamples) << c.Bits << " bits, block " << c.BlockAlign;
+    EXPECT_EQ(8, whole.Sound.MarkerEnd);
+    char text[READ_STATUS_TEXT_CAPACITY];
+    EXPECT_EQ(0, TruncationText(text, &whole.Sound)) << text;
+
+    ParsedSound cut(RiffFile(Concat({format, ChunkWithSize("data", 20 * frameBytes, Samples(9 * frameBytes), false)})));
+    ASSERT_EQ(WAVREAD_OK, cut.Code);
+    EXPECT_EQ(9, cut.Sound.NumSamples);
+    ASSERT_EQ(1, TruncationText(text, &cut.Sound));
+    EXPECT_STREQ("Warning: The file is cut short: 9 of the 20 frames its header states are there", text);
+  }
+}
+
 TEST(WavReader, StatusTextsOfEveryCode) {
   struct Case {
     int code;

@@ -42,9 +42,9 @@ Bytes Chunk(const char *id, const Bytes &body, bool pad) {
   return ChunkWithSize(id, (DWORD)body.size(), body, pad);
 }
 
-Bytes FormatBody(unsigned tag, unsigned channels, DWORD rate, unsigned bits) {
+Bytes FormatBody(unsigned tag, unsigned channels, DWORD rate, unsigned bits, unsigned blockAlign) {
   Bytes body;
-  unsigned align = channels * (bits / 8);
+  const unsigned align = blockAlign ? blockAlign : channels * (bits / 8);
   AppendU16(&body, tag);
   AppendU16(&body, channels);
   AppendU32(&body, rate);

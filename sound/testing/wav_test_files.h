@@ -18,8 +18,9 @@ void AppendText(Bytes *bytes, const char *text);  // the characters, no terminat
 // body, followed by a zero pad byte when the stated size is odd and pad is set.
 Bytes Chunk(const char *id, const Bytes &body, bool pad = true);
 Bytes ChunkWithSize(const char *id, DWORD statedSize, const Bytes &body, bool pad = true);
-// A 16-byte PCM fmt body (tag given, block align and byte rate derived).
-Bytes FormatBody(unsigned tag, unsigned channels, DWORD rate, unsigned bits);
+// A 16-byte PCM fmt body (tag given, byte rate derived; block align derived
+// as channels x whole bytes a sample unless given).
+Bytes FormatBody(unsigned tag, unsigned channels, DWORD rate, unsigned bits, unsigned blockAlign = 0);
 // A 40-byte extensible fmt body with cbSize 22; the PCM sub-format unless
 // subFormatData1 says otherwise. The short form: 44100 frames a second, all
 // of the container's bits valid.
