@@ -375,6 +375,7 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
   ASSERT_EQ(16, MixSound.wBitsPerSample);
   const std::vector<BYTE> mixed(MixSound.SampleData, MixSound.SampleData + MixSound.DataSize);
   const WindowSnapshot before = Snapshot(window_);
+  const Bytes ulaw = RiffFile(Concat({Chunk("fmt ", FormatBody(7, 1, 8000, 8)), Chunk("data", Bytes{0xFF, 0x7F})}));
   struct Case {
     std::string Path;
     const char *Title;
@@ -392,6 +393,13 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
        "Error: Samples of 4 bits are not supported"},
       {WriteTestFile("quendrel_empty.wav", ""), "Status", "Error: The file is empty"},
       {WriteTestFile("quendrel_text.wav", "Not a sound at all.\r\n"), "Status", "Error: Not a RIFF file"},
+      {WriteTestFile("quendrel_rf64.wav", std::string("RF64\xFF\xFF\xFF\xFFWAVEds64\x1C\0\0\0", 20)), "Status",
+       "Error: RF64 files are not supported"},
+      {WriteTestFile("quendrel_rifx.wav", std::string("RIFX\0\0\0\x24WAVEfmt \0\0\0\x10\0\x01", 22)), "Status",
+       "Error: Big-endian RIFX files are not supported"},
+      // quendrel-cli reads its own mu-law files; the window does not.
+      {WriteTestFile("quendrel_ulaw.wav", std::string(ulaw.begin(), ulaw.end())), "Status",
+       "Error: File format not supported: WAVE_FORMAT_MULAW"},
   };
   for (const Case &c : cases) {
     ScriptRun run = Open(c.Path, c.Title);

@@ -86,7 +86,10 @@ TEST_F(CliCommandsTest, RefusedFilesGiveTheReadersStatusText) {
   std::string noData = PcmWave(1, 8000, 16, "").substr(0, 36);
   noData[4] = 28;
   const RefusedCase cases[] = {
-      {"rifx.wav", "RIFX" + PcmWave(1, 8000, 8, "a").substr(4), "Error: Not a RIFF file"},
+      {"rifx.wav", "RIFX" + PcmWave(1, 8000, 8, "a").substr(4), "Error: Big-endian RIFX files are not supported"},
+      {"rf64.wav", "RF64" + std::string(4, '\xFF') + PcmWave(1, 8000, 8, "a").substr(8),
+       "Error: RF64 files are not supported"},
+      {"text.wav", "Hello, this is not a sound.", "Error: Not a RIFF file"},
       {"avi.wav", PcmWave(1, 8000, 8, "a").replace(8, 4, "AVI "), "Error: File not WAVE format"},
       {"nofmt.wav", noFormat, "Error: File format information not found"},
       {"float.wav", tag3, "Error: File format not supported: Unknown (3)"},

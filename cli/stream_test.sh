@@ -97,6 +97,12 @@ wait "$writer" 2>/dev/null || true
 [ "$status" -eq 1 ] || fail "a text stream: exit $status (124: it waited for the end)"
 grep -qx 'quendrel-cli: -: Error: Not a RIFF file' err.txt || fail "text stream: $(cat err.txt)"
 
+# The 64-bit form of a WAV file is named, from its head alone.
+status=0
+printf 'RF64\377\377\377\377WAVEds64' | timeout 20 "$cli" info - 2>err.txt || status=$?
+[ "$status" -eq 1 ] || fail "an RF64 stream: exit $status"
+grep -qx 'quendrel-cli: -: Error: RF64 files are not supported' err.txt || fail "RF64 stream: $(cat err.txt)"
+
 # A stream that fails to be read says why, rather than that it is empty.
 if "$cli" info - </ 2>err.txt; then fail "a folder as standard input accepted"; fi
 grep -qx 'quendrel-cli: -: Could not open the file: Is a directory' err.txt || fail "folder stream: $(cat err.txt)"

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "riff_id.h"
 #include "wav_reader.h"
 
 int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
@@ -10,6 +11,11 @@ int OpenStatusText(char *text, int code, const SoundData *sound, DWORD length) {
     // The reader has one text for everything that does not start as a RIFF
     // file, which points the user at a header that is not there at all.
     message = length == 0 ? "Error: The file is empty" : "Error: Not a RIFF file";
+    // The two forms of WAV file that are not RIFF files are named: the
+    // 64-bit one (RF64, and BW64 of broadcasters) and the big-endian one.
+    if (length >= 4 && SameRiffId(sound->RiffId, "RF64")) message = "Error: RF64 files are not supported";
+    if (length >= 4 && SameRiffId(sound->RiffId, "BW64")) message = "Error: BW64 (RF64) files are not supported";
+    if (length >= 4 && SameRiffId(sound->RiffId, "RIFX")) message = "Error: Big-endian RIFX files are not supported";
   } else if (code == WAVREAD_OK && IsSoundValid(sound) &&
              sound->DataSize / FrameBytes(sound) > 0x7FFFFFFFu) {
     // Frames are counted in a LONG: the reader stopped counting there, and

@@ -1,8 +1,8 @@
 // The message for a file that Open (in the window) and quendrel-cli do not
 // take: the reader's own text where it has one for the case, and plain words
 // where its table has none that says what is wrong (an empty file, bytes that
-// are not a RIFF file, a format without channels or with samples narrower
-// than a byte).
+// are not a RIFF file, an RF64 or big-endian RIFX file named as such, a
+// format without channels or with samples narrower than a byte).
 #ifndef QUENDREL_SOUND_OPEN_STATUS_H
 #define QUENDREL_SOUND_OPEN_STATUS_H
 

@@ -72,9 +72,9 @@ Bytes ExtensibleBody(unsigned channels, unsigned bits, DWORD subFormatData1) {
   return ExtensibleBody(channels, 44100, bits, bits, subFormatData1);
 }
 
-Bytes RiffFileWithSize(DWORD statedSize, const Bytes &chunks) {
+Bytes RiffFileWithSize(DWORD statedSize, const Bytes &chunks, const char *riffId) {
   Bytes file;
-  AppendText(&file, "RIFF");
+  AppendText(&file, riffId);
   AppendU32(&file, statedSize);
   AppendText(&file, "WAVE");
   file.insert(file.end(), chunks.begin(), chunks.end());

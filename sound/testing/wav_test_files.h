@@ -29,7 +29,7 @@ Bytes ExtensibleBody(unsigned channels, DWORD rate, unsigned bits, unsigned vali
 Bytes ExtensibleBody(unsigned channels, unsigned bits, DWORD subFormatData1 = 1);
 // "RIFF", the size of what follows (unless stated), "WAVE" and the chunks.
 Bytes RiffFile(const Bytes &chunks, const char *riffId = "RIFF", const char *waveId = "WAVE");
-Bytes RiffFileWithSize(DWORD statedSize, const Bytes &chunks);
+Bytes RiffFileWithSize(DWORD statedSize, const Bytes &chunks, const char *riffId = "RIFF");
 Bytes Concat(const std::vector<Bytes> &parts);
 
 // Copies the bytes into a global block of their size + 1 (as LoadFileImage
