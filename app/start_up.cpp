@@ -1,5 +1,7 @@
 #include "start_up.h"
 
+#include <commctrl.h>
+
 #include "cust_button.h"
 #include "cust_edit.h"
 #include "cust_slider.h"
@@ -48,6 +50,9 @@ int RegisterProgramClasses(HINSTANCE instance) {
 
 int StartProgram(HINSTANCE instance) {
   AppInstance = instance;
+  // The manifest asks for common controls 6; Windows XP makes the standard
+  // controls of that version only once the program has loaded the library.
+  InitCommonControls();
   LoadProgramStrings(instance);
   BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
   return RegisterProgramClasses(instance);

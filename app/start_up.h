@@ -10,8 +10,8 @@
 // Registers the nine window classes in their order, stopping at the first
 // failure with its message (no owner, caption "Error"). 1, or 0 on failure.
 int RegisterProgramClasses(HINSTANCE instance);
-// Loads the strings, creates BackgroundBrush and registers the classes.
-// 1, or 0 after a failure was shown.
+// Loads the common controls and the strings, creates BackgroundBrush and
+// registers the classes. 1, or 0 after a failure was shown.
 int StartProgram(HINSTANCE instance);
 // The first argument of a command line without the program's name (as
 // WinMain is given it), by the usual rules of Windows programs: blanks part
