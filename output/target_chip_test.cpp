@@ -1,20 +1,26 @@
-// The written C on the parts it is written for: for each target and codec,
-// the C file, its header and the decoder header are built with the target's
-// compiler (no warning under -Wall -Wextra -pedantic), linked into a small
-// firmware (testdata/firmware/decode_clip.c) that decodes the sound on an
-// emulated chip (an ATmega328P and an ATmega2560 in simavr, a Cortex-M3 and
-// a Cortex-M0 in QEMU) and prints a checksum of the samples; the test holds it against the
-// host's decode of the same sound, and reads the symbol table to see the
-// data in flash. generic is built and run on the host with gcc.
+// The written C on the parts it is written for. A matrix: each chip (the
+// ATmegas in simavr, the Cortex-Ms in QEMU) x every codec x both link
+// orders x data below and past the first 64 KiB of flash where the chip has
+// room. Each case builds the C file, its header and the decoder header with
+// the target's compiler (no warning under -Wall -Wextra -Wconversion
+// -pedantic), links them with a small firmware (testdata/firmware/
+// decode_clip.c), sound or firmware first, that decodes the sound on the
+// emulated chip and prints a checksum of the samples; the test holds it
+// against the host's decode of the same sound, and reads the symbol table to
+// see where the data and the decoder's table lie. generic is built and run
+// on the host with gcc.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "decoder_header.h"
@@ -24,7 +30,7 @@
 namespace {
 
 const std::string kFirmware = QUENDREL_FIRMWARE_DIR;
-const char kWarnings[] = " -std=c99 -Wall -Wextra -pedantic -Werror";
+const char kWarnings[] = " -std=c99 -Wall -Wextra -Wconversion -pedantic -Werror";
 
 // What a command printed on standard output and error, and how it ended.
 struct CommandResult {
@@ -45,13 +51,14 @@ CommandResult RunCommand(const std::string &command) {
 
 int HaveTool(const char *tool) { return RunCommand(std::string("command -v ") + tool).Status == 0; }
 
-// The sounds, one a codec, of about frames frames.
+// A sound of the matrix, one a codec.
 struct Clip {
   const char *Codec;       // its name in the messages
   TestEncodedSound Sound;  // what is written
 };
 
-// Made by the program's encoder from a random walk with clicks.
+// Made by the program's encoder from a random walk with clicks, of about
+// frames frames.
 std::vector<Clip> Clips(size_t frames) {
   std::vector<Clip> clips;
   clips.push_back({"pcm 8", EncodedSamples(RandomSamples(1, frames, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0)});
@@ -61,6 +68,20 @@ std::vector<Clip> Clips(size_t frames) {
   // last block, whose padding is never decoded.
   clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(4, frames / 2 / 249 * 249 + 100, 2), 2, 16000,
                                                SOUND_CODEC_IMA_ADPCM, 4, 0, 256)});
+  return clips;
+}
+
+// Sounds of about 70 KB of data, more than an AVR object may be (split
+// into parts there) and past the first 64 KiB of flash; the PCM ones of the
+// other signedness than the small ones.
+std::vector<Clip> LargeClips() {
+  std::vector<Clip> clips;
+  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(11, 70000, 1), 1, 8000, SOUND_CODEC_PCM, 8, 1, 0)});
+  clips.push_back({"pcm 16", EncodedSamples(RandomSamples(12, 17600, 2), 2, 22050, SOUND_CODEC_PCM, 16, 0, 0)});
+  clips.push_back({"ulaw", EncodedSamples(RandomSamples(13, 70000, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)});
+  // Mono blocks of 260 bytes (513 frames), which cross the parts of 16 KiB.
+  clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(14, 140000, 1), 1, 16000, SOUND_CODEC_IMA_ADPCM, 4, 0,
+                                               260)});
   return clips;
 }
 
@@ -93,12 +114,148 @@ std::string PrintedLine(const std::string &output) {
   return lines[0];
 }
 
-// Symbol addresses from nm's output: name -> address.
-long long SymbolAddress(const std::string &nmOutput, const std::string &name) {
+// The address of the symbol whose name matches the pattern, from nm's
+// output; -1 when there is none.
+long long SymbolAddress(const std::string &nmOutput, const std::string &pattern) {
   std::smatch match;
-  if (std::regex_search(nmOutput, match, std::regex("(^|\n)([0-9a-f]+) [A-Za-z] " + name + "(\n|$)")))
+  if (std::regex_search(nmOutput, match, std::regex("(^|\n)([0-9a-f]+) [A-Za-z] " + pattern + "(\n|$)")))
     return std::stoll(match[2].str(), nullptr, 16);
   return -1;
+}
+
+// A chip of the matrix.
+struct Chip {
+  const char *Name;   // avr-gcc's -mmcu or arm-none-eabi-gcc's -mcpu
+  const char *Board;  // QEMU's machine; nullptr for an ATmega in simavr
+  int RoomPast64KiB;  // 1 when the flash holds the large sounds
+};
+
+// The far reads begin above 64 KiB of flash: the 644P is the largest part
+// without them, the 1284P the smallest with them.
+const Chip kChips[] = {
+    {"atmega328p", nullptr, 0},   // 32 KiB
+    {"atmega644p", nullptr, 0},   // 64 KiB
+    {"atmega1284p", nullptr, 1},  // 128 KiB
+    {"atmega2560", nullptr, 1},   // 256 KiB
+    {"cortex-m0", "microbit", 1},
+    {"cortex-m3", "lm3s6965evb", 1},
+};
+
+// One case of the matrix, and what it found wrong.
+struct ChipCase {
+  const Chip *On;
+  const Clip *Sound;
+  int Large;       // one of the large sounds
+  int SoundFirst;  // the sound's object linked before the firmware's
+  std::string Folder;    // where its files are
+  std::string Expected;  // the line the host's decoder gives
+  std::vector<std::string> Problems;
+
+  std::string Name() const {
+    return std::string(On->Name) + ", " + Sound->Codec + (Large ? " past 64 KiB" : "") +
+           (SoundFirst ? ", sound first" : ", firmware first");
+  }
+  void Check(bool good, const std::string &problem) {
+    if (!good) Problems.push_back(problem);
+  }
+  // Builds with the command, expecting no message at all.
+  bool Build(const std::string &command) {
+    CommandResult built = RunCommand(command);
+    Check(built.Status == 0 && built.Output.empty(), command + "\n" + built.Output);
+    return built.Status == 0;
+  }
+};
+
+// The AVR case: the firmware run in simavr, and where the linker put the
+// data's parts and the decoder's table of steps.
+void RunOnAvr(ChipCase *c) {
+  const std::string &folder = c->Folder;
+  const std::string elf = folder + "/firmware.elf";
+  const std::string main = kFirmware + "/decode_clip.c", clip = folder + "/clip.c";
+  if (!c->Build("avr-gcc -mmcu=" + std::string(c->On->Name) + " -Os" + kWarnings + " -I" + folder + " " +
+                (c->SoundFirst ? clip + " " + main : main + " " + clip) + " -o " + elf))
+    return;
+  CommandResult run = RunCommand("timeout 120 simavr -m " + std::string(c->On->Name) + " -f 16000000 " + elf);
+  const std::string printed = PrintedLine(run.Output);
+  c->Check(printed == c->Expected, "printed " + printed + ", the host decodes " + c->Expected + "\n" + run.Output);
+  // Flash addresses are below 0x800000 in the ELF file, RAM's above; the
+  // RAM holds far less than the data.
+  const EncodedSound &sound = c->Sound->Sound.Sound;
+  CommandResult nm = RunCommand("avr-nm " + elf);
+  const size_t parts = sound.Bytes > 32767 ? (sound.Bytes + 16383) / 16384 : 1;
+  c->Check(parts > 1 || !c->Large, "the large sound is not split into parts");
+  long long end = -1;  // of the part that ends last
+  for (size_t part = 0; part < parts; ++part) {
+    const std::string name = parts == 1 ? "clip" : "clip_" + std::to_string(part);
+    const long long address = SymbolAddress(nm.Output, name);
+    c->Check(address >= 0 && address < 0x800000, name + " is not in flash\n" + nm.Output);
+    const size_t bytes = parts == 1 ? sound.Bytes : std::min<size_t>(16384, sound.Bytes - part * 16384);
+    end = std::max(end, address + (long long)bytes);
+  }
+  c->Check(!c->Large || end > 0x10000, "the data ends within the first 64 KiB of flash\n" + nm.Output);
+  // The case the link order once broke: the table after a large sound.
+  if (sound.Codec == SOUND_CODEC_IMA_ADPCM) {
+    const long long table = SymbolAddress(nm.Output, "steps\\.[0-9]+");
+    const bool past = c->Large && c->SoundFirst;
+    c->Check(table >= 0 && (table > 0xFFFF) == past,
+             std::string("the table of steps is not ") + (past ? "past" : "within") + " the first 64 KiB\n" +
+                 nm.Output);
+  }
+  CommandResult size = RunCommand("avr-size -A " + elf);
+  std::smatch match;
+  c->Check(std::regex_search(size.Output, match, std::regex("\n\\.data +([0-9]+)")) &&
+               std::stoul(match[1].str()) < 256u,
+           "the data is in RAM\n" + size.Output);
+}
+
+// The Cortex-M case: the firmware run in QEMU, and the data in flash,
+// 4-byte aligned.
+void RunOnArm(ChipCase *c) {
+  const std::string &folder = c->Folder;
+  const std::string elf = folder + "/firmware.elf";
+  const std::string cpu = std::string("arm-none-eabi-gcc -mcpu=") + c->On->Name + " -mthumb -Os";
+  if (!c->Build(cpu + kWarnings + " -I" + folder + " -c " + kFirmware + "/decode_clip.c -o " + folder + "/main.o") ||
+      !c->Build(cpu + kWarnings + " -I" + folder + " -c " + folder + "/clip.c -o " + folder + "/clip.o") ||
+      // The start-up is the test's own, not written output: no -pedantic.
+      !c->Build(cpu + " -Wall -c " + kFirmware + "/cortex_m_start.c -o " + folder + "/start.o"))
+    return;
+  const std::string objects = c->SoundFirst ? folder + "/clip.o " + folder + "/main.o"
+                                            : folder + "/main.o " + folder + "/clip.o";
+  if (!c->Build(cpu + " " + objects + " " + folder + "/start.o -nostartfiles --specs=rdimon.specs -T " + kFirmware +
+                "/cortex_m.ld -o " + elf))
+    return;
+  CommandResult run = RunCommand("timeout 120 qemu-system-arm -M " + std::string(c->On->Board) +
+                                 " -nographic -monitor none -semihosting-config enable=on,target=native -kernel " +
+                                 elf);
+  const std::string printed = PrintedLine(run.Output);
+  c->Check(printed == c->Expected, "printed " + printed + ", the host decodes " + c->Expected + "\n" + run.Output);
+  // Flash is at 0, RAM at 0x20000000.
+  CommandResult nm = RunCommand("arm-none-eabi-nm " + elf);
+  const long long address = SymbolAddress(nm.Output, "clip");
+  c->Check(address >= 0 && address < 0x20000000, "the data is not in flash\n" + nm.Output);
+  c->Check(address % 4 == 0, "the data is not 4-byte aligned");
+  c->Check(!c->Large || address + (long long)c->Sound->Sound.Sound.Bytes > 0x10000,
+           "the data ends within the first 64 KiB");
+}
+
+// Runs every case, a few at a time: each spends its time in the compilers
+// and the emulators.
+void RunCases(std::vector<ChipCase> *cases) {
+  const unsigned width = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next(0);
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < width; ++w)
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < cases->size();) {
+        ChipCase &c = (*cases)[i];
+        if (c.On->Board) {
+          RunOnArm(&c);
+        } else {
+          RunOnAvr(&c);
+        }
+      }
+    });
+  for (std::thread &worker : workers) worker.join();
 }
 
 class TargetChip : public ::testing::Test {
@@ -137,36 +294,32 @@ class TargetChip : public ::testing::Test {
     EXPECT_EQ("", built.Output) << what << ": " << command;
   }
 
-  // The AVR firmware of the sound for mcu: runs it in simavr and checks
-  // what it printed and where its data lies.
-  void RunOnAvr(const Clip &clip, const char *mcu) {
-    const std::string folder = WriteClip(clip.Sound.Sound, C_TARGET_AVR);
-    const std::string elf = folder + "/firmware.elf";
-    const std::string what = std::string(mcu) + ", " + clip.Codec;
-    Build(what, "avr-gcc -mmcu=" + std::string(mcu) + " -Os" + kWarnings + " -I" + folder + " " + kFirmware +
-                    "/decode_clip.c " + folder + "/clip.c -o " + elf);
-    CommandResult run = RunCommand("timeout 120 simavr -m " + std::string(mcu) + " -f 16000000 " + elf);
-    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(run.Output)) << what << "\n" << run.Output;
-    // Flash addresses are below 0x800000 in the ELF file, RAM's above; the
-    // RAM holds far less than the data.
-    CommandResult nm = RunCommand("avr-nm " + elf);
-    const int parts = clip.Sound.Sound.Bytes > 32767 ? (int)((clip.Sound.Sound.Bytes + 16383) / 16384) : 1;
-    for (int part = 0; part < parts; ++part) {
-      const std::string name = parts == 1 ? "clip" : "clip_" + std::to_string(part);
-      const long long address = SymbolAddress(nm.Output, name);
-      EXPECT_GE(address, 0) << what << ": no " << name << "\n" << nm.Output;
-      EXPECT_LT(address, 0x800000) << what << ": " << name << " is not in flash";
-      if (address > HighestPart) HighestPart = address;
+  // Every case of the matrix on the chips of one kind (with a board or
+  // without), each written in a folder of its own; then run, and what each
+  // found wrong reported under its name.
+  void RunMatrix(int onBoards) {
+    const std::vector<Clip> small = Clips(3000), large = LargeClips();
+    std::vector<ChipCase> cases;
+    for (const Chip &chip : kChips) {
+      if ((chip.Board != nullptr) != (onBoards != 0)) continue;
+      for (int isLarge = 0; isLarge <= chip.RoomPast64KiB; ++isLarge) {
+        for (const Clip &clip : isLarge ? large : small) {
+          for (int soundFirst = 0; soundFirst <= 1; ++soundFirst) {
+            ChipCase c = {&chip, &clip, isLarge, soundFirst, "", "", {}};
+            c.Folder = WriteClip(clip.Sound.Sound, onBoards ? C_TARGET_ARM : C_TARGET_AVR);
+            c.Expected = ExpectedLine(clip.Sound.Sound);
+            cases.push_back(c);
+          }
+        }
+      }
     }
-    CommandResult size = RunCommand("avr-size -A " + elf);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(size.Output, match, std::regex("\n\\.data +([0-9]+)"))) << size.Output;
-    EXPECT_LT(std::stoul(match[1].str()), 256u) << what << "\n" << size.Output;
+    RunCases(&cases);
+    for (const ChipCase &c : cases)
+      for (const std::string &problem : c.Problems) ADD_FAILURE() << c.Name() << ": " << problem;
   }
 
   std::string Folder;
   int Written = 0;
-  long long HighestPart = -1;  // the highest address of a part RunOnAvr found
 };
 
 TEST_F(TargetChip, GenericBuildsWithGccAndGxxAndDecodesOnTheHostAsTheHeaderDoes) {
@@ -181,62 +334,22 @@ TEST_F(TargetChip, GenericBuildsWithGccAndGxxAndDecodesOnTheHostAsTheHeaderDoes)
     // sketch) that links the C file.
     if (!HaveTool("g++")) continue;
     Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -c " + folder + "/clip.c -o " + folder + "/clip.o");
-    Build(clip.Codec, "g++ -O2 -x c++ -std=c++11 -Wall -Wextra -pedantic -Werror -I" + folder + " " + kFirmware +
-                          "/decode_clip.c -x none " + folder + "/clip.o -o " + program + "_cpp");
+    Build(clip.Codec, "g++ -O2 -x c++ -std=c++11 -Wall -Wextra -Wconversion -pedantic -Werror -I" + folder + " " +
+                          kFirmware + "/decode_clip.c -x none " + folder + "/clip.o -o " + program + "_cpp");
     EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(RunCommand(program + "_cpp").Output)) << clip.Codec;
   }
 }
 
-TEST_F(TargetChip, AvrDecodesOnAnEmulatedAtmega328p) {
+TEST_F(TargetChip, AvrDecodesEveryCodecOnEveryAtmegaInEitherLinkOrder) {
   if (!HaveTool("avr-gcc") || !HaveTool("simavr") || !HaveTool("avr-nm") || !HaveTool("avr-size"))
     GTEST_SKIP() << "gcc-avr, avr-libc or simavr is not installed";
-  for (const Clip &clip : Clips(3000)) RunOnAvr(clip, "atmega328p");
+  RunMatrix(0);
 }
 
-TEST_F(TargetChip, AvrReadsSplitDataPastTheFirst64KiBOnAnEmulatedAtmega2560) {
-  if (!HaveTool("avr-gcc") || !HaveTool("simavr") || !HaveTool("avr-nm") || !HaveTool("avr-size"))
-    GTEST_SKIP() << "gcc-avr, avr-libc or simavr is not installed";
-  // Seven parts, the last ones beyond 64 KiB of flash.
-  Clip ulaw = {"ulaw", EncodedSamples(RandomSamples(5, 100000, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)};
-  RunOnAvr(ulaw, "atmega2560");
-  EXPECT_GT(HighestPart, 0xFFFF);
-  for (const Clip &clip : Clips(3000)) RunOnAvr(clip, "atmega2560");
-  // IMA ADPCM over the object limit: its blocks cross the parts.
-  Clip ima = {"ima-adpcm split", EncodedSamples(RandomSamples(6, 70000, 1), 1, 8000, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)};
-  RunOnAvr(ima, "atmega2560");
-}
-
-TEST_F(TargetChip, ArmDecodesOnAnEmulatedCortexM3AndM0) {
+TEST_F(TargetChip, ArmDecodesEveryCodecOnACortexM0AndM3InEitherLinkOrder) {
   if (!HaveTool("arm-none-eabi-gcc") || !HaveTool("qemu-system-arm") || !HaveTool("arm-none-eabi-nm"))
     GTEST_SKIP() << "gcc-arm-none-eabi, libnewlib-arm-none-eabi or qemu-system-arm is not installed";
-  struct Board {
-    const char *Cpu;      // -mcpu
-    const char *Machine;  // QEMU's board
-  } boards[] = {{"cortex-m3", "lm3s6965evb"}, {"cortex-m0", "microbit"}};
-  for (const Board &board : boards) {
-    const std::string cpu = std::string("arm-none-eabi-gcc -mcpu=") + board.Cpu + " -mthumb -Os";
-    for (const Clip &clip : Clips(3000)) {
-      const std::string what = std::string(board.Cpu) + ", " + clip.Codec;
-      const std::string folder = WriteClip(clip.Sound.Sound, C_TARGET_ARM);
-      const std::string elf = folder + "/firmware.elf";
-      Build(what, cpu + kWarnings + " -I" + folder + " -c " + kFirmware + "/decode_clip.c -o " + folder + "/main.o");
-      Build(what, cpu + kWarnings + " -I" + folder + " -c " + folder + "/clip.c -o " + folder + "/clip.o");
-      // The start-up is the test's own, not written output: no -pedantic.
-      Build(what, cpu + " -Wall -c " + kFirmware + "/cortex_m_start.c -o " + folder + "/start.o");
-      Build(what, cpu + " " + folder + "/main.o " + folder + "/clip.o " + folder +
-                      "/start.o -nostartfiles --specs=rdimon.specs -T " + kFirmware + "/cortex_m.ld -o " + elf);
-      CommandResult run = RunCommand("timeout 120 qemu-system-arm -M " + std::string(board.Machine) +
-                                     " -nographic -monitor none -semihosting-config enable=on,target=native -kernel " +
-                                     elf);
-      EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(run.Output)) << what << "\n" << run.Output;
-      // Flash is at 0, RAM at 0x20000000; the data is 4-byte aligned.
-      CommandResult nm = RunCommand("arm-none-eabi-nm " + elf);
-      const long long address = SymbolAddress(nm.Output, "clip");
-      EXPECT_GE(address, 0) << nm.Output;
-      EXPECT_LT(address, 0x20000000) << what << ": the data is not in flash";
-      EXPECT_EQ(0, address % 4) << what;
-    }
-  }
+  RunMatrix(1);
 }
 
 }  // namespace

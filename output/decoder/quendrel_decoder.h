@@ -65,18 +65,31 @@ struct quendrel_sound {
 
 #if defined(__AVR__)
 #if FLASHEND > 0xFFFF
-/* The address of an object in program memory, past the first 64 KiB too. */
+/* On a part with more than 64 KiB of flash every object in program memory
+ * is read through its far address (24 bits, ELPM), the decoder's own table
+ * too: the linker gathers the objects' program memory at the start of flash
+ * in link order, so that a large sound linked first puts the table past
+ * 64 KiB. (A section that the default linker script keeps low would hold it
+ * there, but a project's own script need not.) */
 #define QUENDREL_FAR_ADDRESS(object) pgm_get_far_address(object)
 #define QUENDREL_READ_FAR(address) pgm_read_byte_far(address)
+#define QUENDREL_READ_FAR_WORD(address) pgm_read_word_far(address)
 #else
 #define QUENDREL_FAR_ADDRESS(object) ((uint32_t)(uint16_t)(object))
 #define QUENDREL_READ_FAR(address) pgm_read_byte((const uint8_t *)(uint16_t)(address))
+#define QUENDREL_READ_FAR_WORD(address) pgm_read_word((const uint16_t *)(uint16_t)(address))
 #endif
+/* A table of 16-bit words in program memory: where it lies (taken once,
+ * before a loop), and word i of it. */
 #define QUENDREL_TABLE PROGMEM
-#define QUENDREL_TABLE_WORD(table, i) ((int16_t)pgm_read_word(&(table)[i]))
+typedef uint32_t quendrel_table_at;
+#define QUENDREL_TABLE_AT(table) QUENDREL_FAR_ADDRESS(table)
+#define QUENDREL_TABLE_WORD(at, i) ((uint16_t)QUENDREL_READ_FAR_WORD((at) + 2u * (i)))
 #else
 #define QUENDREL_TABLE
-#define QUENDREL_TABLE_WORD(table, i) ((table)[i])
+typedef const int16_t *quendrel_table_at;
+#define QUENDREL_TABLE_AT(table) (table)
+#define QUENDREL_TABLE_WORD(at, i) ((uint16_t)(at)[i])
 #endif
 
 /* Reads the data byte after byte from any offset. */
@@ -205,6 +218,7 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
       1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
       3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
       12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+  const quendrel_table_at step_table = QUENDREL_TABLE_AT(steps);
   const uint8_t channels = reader->sound->channels;
   const uint16_t stride = (uint16_t)(4u * channels); /* from a group of the channel to its next */
   uint32_t frame = from, group;
@@ -241,9 +255,9 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
       byte = quendrel_next(reader);
       nibble = byte & 0x0F;
     } else {
-      nibble = byte >> 4;
+      nibble = (uint8_t)(byte >> 4);
     }
-    step = (uint16_t)QUENDREL_TABLE_WORD(steps, index);
+    step = QUENDREL_TABLE_WORD(step_table, index);
     difference = step >> 3;
     if (nibble & 4) difference = (uint16_t)(difference + step);
     if (nibble & 2) difference = (uint16_t)(difference + (step >> 1));
@@ -347,6 +361,7 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
   uint32_t frames;
   if (first >= held) return 0;
   frames = held - first;
+  /* From here frames is at most count, so that it fits in a size_t. */
   if ((uint32_t)count < frames && (size_t)(uint32_t)count == count) frames = (uint32_t)count;
   if (sound->codec == QUENDREL_IMA_ADPCM) {
     const uint32_t per_block = quendrel_block_frames(sound);
@@ -365,12 +380,12 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
       }
       done += take;
     }
-    return frames;
+    return (size_t)frames;
   }
   quendrel_start_reader(&reader, sound,
                         first * channels * (sound->codec == QUENDREL_PCM && sound->bits == 16 ? 2u : 1u));
   quendrel_plain_run(&reader, frames * channels, out);
-  return frames;
+  return (size_t)frames;
 }
 
 static inline size_t quendrel_decode(const struct quendrel_sound *sound, size_t first, size_t count,
@@ -411,9 +426,10 @@ static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t
   if (sound->codec != QUENDREL_IMA_ADPCM) {
     frames = (uint32_t)quendrel_decode_at(sound, stream->frame, count, out);
     stream->frame += frames;
-    return frames;
+    return (size_t)frames;
   }
   frames = held - stream->frame;
+  /* From here frames is at most count, so that it fits in a size_t. */
   if ((uint32_t)count < frames && (size_t)(uint32_t)count == count) frames = (uint32_t)count;
   while (done < frames) {
     const uint32_t per_block = quendrel_block_frames(sound);
@@ -429,7 +445,7 @@ static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t
     stream->frame += take;
     done += take;
   }
-  return frames;
+  return (size_t)frames;
 }
 
 #endif
