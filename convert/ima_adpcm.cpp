@@ -143,16 +143,21 @@ struct Cheapest {
   }
 };
 
-// The nibble of magnitude magnitude and sign sign (8: down) from path from
-// (in slot slot) towards target, offered; returns its error.
+// The decoder's state after the nibble of magnitude magnitude and sign sign
+// (8: down), as the search follows it: through the table of differences.
+inline Channel SearchMove(int predictor, int index, int sign, int magnitude) {
+  const int d = kDifferences.Values[index][magnitude];
+  return Channel{Clip16(sign ? predictor - d : predictor + d), ClipIndex(index + kIndexMoves[magnitude])};
+}
+
+// The nibble of magnitude magnitude and sign sign from path from (in slot
+// slot) towards target, offered; returns its error.
 inline long long OfferNibble(Cheapest *cheapest, const Path &from, int slot, int sign, int magnitude, int target) {
-  const int d = kDifferences.Values[from.Index][magnitude];
-  const int predictor = Clip16(sign ? from.Predictor - d : from.Predictor + d);
-  const long long cost = from.Cost + Squared(target - predictor);
+  const Channel next = SearchMove(from.Predictor, from.Index, sign, magnitude);
+  const long long cost = from.Cost + Squared(target - next.Predictor);
   if (CostPart(cost) <= cheapest->Bound()) {
-    const int index = ClipIndex(from.Index + kIndexMoves[magnitude]);
-    cheapest->Offer(Key(cost, index, slot * 16 + (sign | magnitude)),
-                    (uint32_t)(predictor + 32768) << 7 | (uint32_t)index);
+    cheapest->Offer(Key(cost, next.Index, slot * 16 + (sign | magnitude)),
+                    (uint32_t)(next.Predictor + 32768) << 7 | (uint32_t)next.Index);
   }
   return cost;
 }
@@ -191,17 +196,15 @@ void OpenFrame(const Path *current, int currentCount, int target, int sorted, Ch
   for (int index = 0; index < kMaxWidth; ++index) keys[index] = ~0ull;
   for (int p = 0; p < currentCount; ++p) {
     const Path &from = current[p];
-    const int *differences = kDifferences.Values[from.Index];
     const int firstSign = target < from.Predictor ? 8 : 0;
     const int lastSign = target == from.Predictor ? 8 : firstSign;
     for (int sign = firstSign; sign <= lastSign; sign += 8) {
       for (int m = 0; m < 8; ++m) {
-        const int predictor = Clip16(sign ? from.Predictor - differences[m] : from.Predictor + differences[m]);
-        const int index = ClipIndex(from.Index + kIndexMoves[m]);
-        const uint64_t key = Key(from.Cost + Squared(target - predictor), index, p * 16 + (sign | m));
-        if (key < keys[index]) {
-          keys[index] = key;
-          states[index] = (uint32_t)(predictor + 32768) << 7 | (uint32_t)index;
+        const Channel next = SearchMove(from.Predictor, from.Index, sign, m);
+        const uint64_t key = Key(from.Cost + Squared(target - next.Predictor), next.Index, p * 16 + (sign | m));
+        if (key < keys[next.Index]) {
+          keys[next.Index] = key;
+          states[next.Index] = (uint32_t)(next.Predictor + 32768) << 7 | (uint32_t)next.Index;
         }
       }
     }
@@ -367,6 +370,13 @@ int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index) {
   *predictor = channel.Predictor;
   *index = channel.Index;
   return channel.Predictor;
+}
+
+int ImaAdpcmSearchStep(int nibble, int *predictor, int *index) {
+  const Channel next = SearchMove(Clip16(*predictor), ClipIndex(*index), nibble & 8, nibble & 7);
+  *predictor = next.Predictor;
+  *index = next.Index;
+  return next.Predictor;
 }
 
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out) {

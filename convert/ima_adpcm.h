@@ -15,6 +15,11 @@ int ImaAdpcmStep(int index);
 // returns the new predictor, the decoded sample.
 int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index);
 
+// The same step as the encoder's search follows it, through its table of
+// the differences a nibble moves by: the search's paths are the decoder's
+// only while the two agree.
+int ImaAdpcmSearchStep(int nibble, int *predictor, int *index);
+
 // Encodes frames interleaved samples of channels (1 or 2) channels into
 // EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, channels, 4, frames, blockBytes)
 // bytes at out; blockBytes must give ImaAdpcmFramesPerBlock nonzero.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corpus_table.h"
+#include "ima_adpcm.h"
 #include "mixer.h"
 #include "sound_encoder.h"
 #include "target_test_sound.h"
@@ -161,6 +162,35 @@ TEST(DecoderHeaderOnTheHost, StopsWhereTheDataStopsAsTheCoreDoes) {
     ExpectSameWindow(sound.Sound, random() % (frames + 1), random() % 600, what);
     ExpectSameStream(sound.Sound, random() % (frames + 1), random, what);
   }
+}
+
+TEST(DecoderHeaderOnTheHost, StepsIMAAdpcmAsTheCoreAndTheEncodersSearchDo) {
+  // The program's three IMA ADPCM steps, from every predictor at every step
+  // index with every nibble: the core's decoder, the one the encoder's
+  // search follows, and the header's.
+  long long differences = 0;
+  std::string first;
+  for (int index = 0; index <= 88; ++index) {
+    for (int nibble = 0; nibble < 16; ++nibble) {
+      for (int predictor = -32768; predictor <= 32767; ++predictor) {
+        int corePredictor = predictor, coreIndex = index;
+        int searchPredictor = predictor, searchIndex = index;
+        int headerPredictor = predictor, headerIndex = index;
+        const int core = ImaAdpcmDecodeNibble(nibble, &corePredictor, &coreIndex);
+        const int search = ImaAdpcmSearchStep(nibble, &searchPredictor, &searchIndex);
+        const int header = HostImaStep(nibble, &headerPredictor, &headerIndex);
+        if (core == corePredictor && search == searchPredictor && header == headerPredictor &&
+            core == search && core == header && coreIndex == searchIndex && coreIndex == headerIndex)
+          continue;
+        if (differences++ == 0)
+          first = "from " + std::to_string(predictor) + " at index " + std::to_string(index) + ", nibble " +
+                  std::to_string(nibble) + ": core " + std::to_string(core) + " index " + std::to_string(coreIndex) +
+                  ", search " + std::to_string(search) + " index " + std::to_string(searchIndex) + ", header " +
+                  std::to_string(header) + " index " + std::to_string(headerIndex);
+      }
+    }
+  }
+  EXPECT_EQ(0, differences) << "first " << first;
 }
 
 }  // namespace

@@ -34,6 +34,24 @@ size_t HostStreamDecode(const HostSound *sound, size_t first, const size_t *coun
   return total;
 }
 
+int HostImaStep(int nibble, int *predictor, int *index) {
+  /* A mono block of 8 bytes whose first nibble is the one asked for, decoded
+   * from its frame 1 with the state given as frame 0's. */
+  const uint8_t block[8] = {0, 0, 0, 0, (uint8_t)(nibble & 15), 0, 0, 0};
+  HostSound sound = {block, 8, 9, 8000, 8, 1, 4, QUENDREL_IMA_ADPCM, 0};
+  struct quendrel_sound d = Describe(&sound);
+  struct quendrel_reader reader;
+  struct quendrel_ima_state state;
+  int16_t sample = 0;
+  state.predictor = *predictor;
+  state.index = (uint8_t)*index;
+  quendrel_start_reader(&reader, &d, 0);
+  quendrel_ima_run(&reader, 0, 0, &state, 1, 2, 1, &sample);
+  *predictor = (int)state.predictor;
+  *index = state.index;
+  return sample;
+}
+
 uint32_t HostClipSum(const HostSound *sound, uint32_t *frames) {
   struct quendrel_sound d = Describe(sound);
   int16_t buffer[37 * 2];

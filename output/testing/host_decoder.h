@@ -24,6 +24,9 @@ size_t HostDecode(const HostSound *sound, size_t first, size_t count, int16_t *o
 // frames, then count[1], ... (reads reads), into out one after another;
 // returns the frames read in all.
 size_t HostStreamDecode(const HostSound *sound, size_t first, const size_t *count, size_t reads, int16_t *out);
+// One IMA ADPCM nibble through the header's decoder, from the predictor
+// and step index given (both updated): returns the sample it decodes.
+int HostImaStep(int nibble, int *predictor, int *index);
 // What decode_clip.c prints for it: the FNV-1a sum of the samples decoded
 // 37 frames a call, and the frames decoded.
 uint32_t HostClipSum(const HostSound *sound, uint32_t *frames);
