@@ -1,7 +1,7 @@
-/* Benchmark firmware for an ATmega328P in simavr: the cycles the decoder
- * takes for the whole of clip_sound, 64 frames a call, through
- * quendrel_decode_at from each frame and through a quendrel_stream, counted
- * by Timer1 at the CPU clock; printed on UART0 as
+/* Benchmark firmware for an ATmega328P (or another ATmega) in simavr: the
+ * cycles the decoder takes for the whole of clip_sound, 64 frames a call,
+ * through quendrel_decode_at from each frame and through a
+ * quendrel_stream, counted by Timer1 at the CPU clock; printed on UART0 as
  *   "cycles 1234567 stream 234567 frames 8000" */
 #include <avr/interrupt.h>
 #include <avr/io.h>

@@ -4,6 +4,8 @@
 # quendrel_decode_at from each frame and through a quendrel_stream.
 #   output/bench/decoder_cycles.sh QUENDREL_CLI [IN.wav]
 # Without IN.wav, a second of a 440 Hz tone at 8000 Hz, mono, made with SoX.
+# QUENDREL_MCU=atmega2560 (or another ATmega with UART0 and Timer1) takes
+# that part instead: above 64 KiB of flash the decoder reads with far reads.
 set -euo pipefail
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,14 +16,15 @@ if [ -z "$input" ]; then
   input=$work/tone.wav
   sox -n -r 8000 -c 1 -b 16 "$input" synth 1 sine 440 vol 0.8
 fi
-echo "ATmega328P at 16 MHz in simavr, 64 frames a call"
+mcu=${QUENDREL_MCU:-atmega328p}
+echo "$mcu at 16 MHz in simavr, 64 frames a call"
 for codec in "pcm --bits 8" "pcm --bits 16" "ulaw" "ima-adpcm"; do
   rm -f "$work"/clip.* "$work"/firmware.elf
   # shellcheck disable=SC2086
   "$cli" c "$input" -o "$work/clip.c" --header "$work/clip.h" --name clip --codec $codec \
     --target avr --decoder "$work/quendrel_decoder.h"
-  avr-gcc -mmcu=atmega328p -Os -std=c99 -I"$work" "$here/decode_cycles.c" "$work/clip.c" -o "$work/firmware.elf"
-  line=$(timeout 300 simavr -m atmega328p -f 16000000 "$work/firmware.elf" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
+  avr-gcc -mmcu="$mcu" -Os -std=c99 -I"$work" "$here/decode_cycles.c" "$work/clip.c" -o "$work/firmware.elf"
+  line=$(timeout 300 simavr -m "$mcu" -f 16000000 "$work/firmware.elf" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
          grep -o 'cycles [0-9]* stream [0-9]* frames [0-9]*' | head -1)
   read -r _ cycles _ streamed _ frames <<<"$line"
   awk -v c="$codec" -v n="$cycles" -v s="$streamed" -v f="$frames" \
