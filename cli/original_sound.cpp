@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cli_errors.h"
+#include "encoded_wav_reader.h"
 #include "open_status.h"
 #include "wav_reader.h"
 #include "wide_input.h"
@@ -35,6 +36,24 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
     if (ParseFloatWave(&floating, input->Length)) {
       *original = floating;
       code = WAVREAD_OK;
+    } else {
+      // Nor does it read mu-law and IMA ADPCM, which quendrel-cli writes
+      // and reads back decoded.
+      SoundData encoded;
+      memset(&encoded, 0, sizeof encoded);
+      encoded.FileImage = input->Bytes;
+      char text[ENCODED_WAVE_TEXT_CAPACITY];
+      const EncodedWaveResult result = ParseEncodedWave(&encoded, input->Length, text);
+      if (result == ENCODED_WAVE_REFUSED) {
+        FileError(err, path, text);
+        ReleaseOriginal(original, input);
+        return 0;
+      }
+      if (result == ENCODED_WAVE_OK) {
+        *original = encoded;
+        if (text[0]) fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
+        return 1;
+      }
     }
   }
   // As the window's Open: a sound with no channels or samples narrower than
@@ -54,6 +73,19 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
 int PrepareOriginal(const CliOptions *options, SoundData *original, InputImage *input, MixSettings *settings,
                     int *first, int *last, int *chain, FILE *err) {
   char error[CLI_ERROR_CAPACITY];
+  // mu-law and IMA ADPCM are decoded to 16 bits, and are then mixed as a
+  // 16-bit PCM file of the decoded samples would be.
+  if (IsEncodedInput(original)) {
+    SoundData decoded;
+    memset(&decoded, 0, sizeof decoded);
+    int ok = DecodeEncodedOriginal(original, &decoded);
+    ReleaseOriginal(original, input);
+    if (!ok) {
+      FileError(err, options->InputPath, "not enough memory to decode the samples");
+      return 0;
+    }
+    *original = decoded;
+  }
   // 32-bit and float samples, and narrower ones in wider containers, are
   // widened to 24 bits for the mixer and go through the chain.
   const int wide = IsWideInput(original);

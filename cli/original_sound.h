@@ -21,8 +21,8 @@ void ReleaseOriginal(SoundData *original, InputImage *input);
 // already printed.
 int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE *err);
 
-// The read original made ready for the mix: widened when it is a wide
-// input, its width checked, the mix settings and the section chosen; chain
+// The read original made ready for the mix: decoded when it is mu-law or
+// IMA ADPCM, widened when it is a wide input, its width checked, the mix settings and the section chosen; chain
 // is 1 when the conversion chain is to be used. 0 with the message printed,
 // and the original released, when the file does not allow it.
 int PrepareOriginal(const CliOptions *options, SoundData *original, InputImage *input, MixSettings *settings,

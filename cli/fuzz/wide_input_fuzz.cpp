@@ -1,11 +1,12 @@
 // libFuzzer target: quendrel-cli's reading of any bytes as the Open command
-// reads them, then as a float file where the reader refuses it, and the
-// widening of what it calls a wide input. Beyond the sanitizers' checks, a
-// float file's samples lie inside the file and the widened record holds
-// every frame of the original.
+// reads them, then as a float, mu-law or IMA ADPCM file where the reader
+// refuses it, and the widening or decoding of what it reads so. Beyond the
+// sanitizers' checks, the samples of such a file lie inside the file, and
+// the widened or decoded record holds every frame of the original.
 #include <stdint.h>
 #include <string.h>
 
+#include "encoded_wav_reader.h"
 #include "sound_data.h"
 #include "wav_reader.h"
 #include "wide_input.h"
@@ -28,6 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       code = WAVREAD_OK;
       if ((size_t)sound.DataOffset + sound.DataSize > size) __builtin_trap();
       if (sound.nChannels < 1 || sound.nChannels > 8) __builtin_trap();
+    } else {
+      memset(&sound, 0, sizeof sound);
+      sound.FileImage = image;
+      char text[ENCODED_WAVE_TEXT_CAPACITY];
+      if (ParseEncodedWave(&sound, (DWORD)size, text) == ENCODED_WAVE_OK) {
+        if ((size_t)sound.DataOffset + sound.DataSize > size) __builtin_trap();
+        if (sound.nChannels < 1 || sound.nChannels > 8 || !IsEncodedInput(&sound)) __builtin_trap();
+        SoundData decoded;
+        memset(&decoded, 0, sizeof decoded);
+        if (DecodeEncodedOriginal(&sound, &decoded)) {
+          if (decoded.NumSamples != sound.NumSamples || decoded.DataSize != (DWORD)decoded.NumSamples * 2 * decoded.nChannels)
+            __builtin_trap();
+          long long sum = 0;
+          for (LONG frame = 0; frame < decoded.NumSamples; ++frame)
+            for (int channel = 0; channel < decoded.nChannels; ++channel) sum += GetSample(&decoded, channel, frame);
+          SampleSink = sum;
+          FreeSoundData(&decoded);
+        }
+      }
     }
   }
   if (code == WAVREAD_OK && IsSoundValid(&sound) && IsWideInput(&sound)) {
