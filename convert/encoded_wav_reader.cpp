@@ -199,7 +199,11 @@ int DecodeEncodedOriginal(const SoundData *original, SoundData *decoded) {
   const BYTE *data = original->SampleData;
   LONG to = 0;
   if (original->wFormatTag == WAVE_FORMAT_MULAW_TAG) {
-    for (size_t i = 0; i < frames * (size_t)channels; ++i) WriteU16(samples, &to, (unsigned)UlawDecode(data[i]));
+    // The decoder's value of each of the 256 codes, looked up: an hour of
+    // sound is read in a fraction of the time each code's decoding takes.
+    unsigned values[256];
+    for (int code = 0; code < 256; ++code) values[code] = (unsigned)(uint16_t)UlawDecode((uint8_t)code);
+    for (size_t i = 0; i < frames * (size_t)channels; ++i) WriteU16(samples, &to, values[data[i]]);
   } else {
     // A block at a time, each decoded from its own header.
     const int block = original->nBlockAlign;
