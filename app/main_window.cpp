@@ -12,6 +12,7 @@
 #include "program_state.h"
 #include "resource.h"
 #include "sound_data.h"
+#include "system_contrast.h"
 #include "wav_reader.h"
 
 namespace {
@@ -91,14 +92,28 @@ int UiFontHeight(int dotsPerInch) { return -(10 * dotsPerInch) / 72; }
 
 namespace {
 
+// In high contrast every channel is drawn in the system's text colour: the
+// lanes keep them apart.
+void CreateChannelPens() {
+  bool contrast = HighContrastOn();
+  for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
+    ChannelColors[i] = SchemeColor(contrast, ChannelColorTable[i], COLOR_WINDOWTEXT);
+    ChannelPens[i] = CreatePen(PS_SOLID, 1, ChannelColors[i]);
+  }
+}
+
+void DeleteChannelPens() {
+  for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
+    if (ChannelPens[i] != nullptr) DeleteObject(ChannelPens[i]);
+    ChannelPens[i] = nullptr;
+  }
+}
+
 void CreateSharedResources() {
   memset(&OriginalSound, 0, sizeof(OriginalSound));
   memset(&MixSound, 0, sizeof(MixSound));
   PlayDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
-    ChannelColors[i] = ChannelColorTable[i];
-    ChannelPens[i] = CreatePen(PS_SOLID, 1, ChannelColors[i]);
-  }
+  CreateChannelPens();
   GraphDragState = 0;
   GraphViewFirst = 0;
   GraphViewFrames = 0;
@@ -107,10 +122,7 @@ void CreateSharedResources() {
 void ReleaseSharedResources() {
   if (PlayDoneEvent != nullptr) CloseHandle(PlayDoneEvent);
   PlayDoneEvent = nullptr;
-  for (int i = 0; i < CHANNEL_PEN_COUNT; i++) {
-    if (ChannelPens[i] != nullptr) DeleteObject(ChannelPens[i]);
-    ChannelPens[i] = nullptr;
-  }
+  DeleteChannelPens();
   if (BackgroundBrush != nullptr) DeleteObject(BackgroundBrush);
   BackgroundBrush = nullptr;
   FreeSoundData(&OriginalSound);
@@ -171,7 +183,32 @@ void OnDropFiles(HWND window, HDROP drop) {
   OpenNamedFile(window, path.c_str());
 }
 
+BOOL CALLBACK SendSysColorChange(HWND child, LPARAM) {
+  SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
+// The system's colours or high contrast changed: the shared pens and the
+// views' background are made again, every window under the main window is
+// told (only top-level windows hear it from the system) and all is redrawn.
+void OnSystemColorsChanged(HWND window) {
+  DeleteChannelPens();
+  CreateChannelPens();
+  HBRUSH old = BackgroundBrush;
+  BackgroundBrush = CreateBackgroundBrush();
+  // The four view classes paint their background with it.
+  for (HWND view : {FrameWindows[0], InfoWindow, OriginalGraphWindow, MixerPanelWindow})
+    if (view != nullptr) SetClassLongPtrA(view, GCLP_HBRBACKGROUND, (LONG_PTR)BackgroundBrush);
+  if (old != nullptr) DeleteObject(old);
+  EnumChildWindows(window, SendSysColorChange, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 }  // namespace
+
+HBRUSH CreateBackgroundBrush() {
+  return CreateSolidBrush(SchemeColor(HighContrastOn(), RGB(128, 128, 128), COLOR_WINDOW));
+}
 
 void LayOutChildren(HWND window) {
   HWND views[4] = {InfoWindow, OriginalGraphWindow, MixGraphWindow, MixerPanelWindow};
@@ -209,6 +246,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_ACTIVATE:
       if (MixerPanelActivate(wParam)) return 0;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+      OnSystemColorsChanged(window);
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETHIGHCONTRAST) OnSystemColorsChanged(window);
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_DROPFILES:
       OnDropFiles(window, (HDROP)wParam);

@@ -1,5 +1,8 @@
 // The main window: its class, its creation, the shared drawing resources it
-// owns, the four panes and its window procedure.
+// owns, the four panes and its window procedure. The shared pens and the
+// views' background follow high contrast: WM_SYSCOLORCHANGE, and
+// WM_SETTINGCHANGE for SPI_SETHIGHCONTRAST, make them again, pass
+// WM_SYSCOLORCHANGE on to every window under the main window and redraw.
 #ifndef QUENDREL_APP_MAIN_WINDOW_H
 #define QUENDREL_APP_MAIN_WINDOW_H
 
@@ -27,6 +30,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 void GetPaneRect(HWND window, int pane, int *x, int *y, int *width, int *height);
 // Moves the four frames and their views onto the panes of the main window.
 void LayOutChildren(HWND window);
+// The brush of the views' background: grey, or the system's window colour in
+// high contrast. The caller owns it.
+HBRUSH CreateBackgroundBrush();
 // The font height of a 10-point font at dotsPerInch, as LOGFONTA wants it.
 int UiFontHeight(int dotsPerInch);
 

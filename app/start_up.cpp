@@ -54,7 +54,7 @@ int StartProgram(HINSTANCE instance) {
   // controls of that version only once the program has loaded the library.
   InitCommonControls();
   LoadProgramStrings(instance);
-  BackgroundBrush = CreateSolidBrush(RGB(128, 128, 128));
+  BackgroundBrush = CreateBackgroundBrush();
   return RegisterProgramClasses(instance);
 }
 

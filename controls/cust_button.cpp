@@ -119,6 +119,11 @@ LRESULT CALLBACK CustButtonWndProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_NCDESTROY:
       OnNcDestroy(window, data);
       return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+      DestroyCustCtrlColors(&data->Colors);
+      CreateCustCtrlColors(&data->Colors);
+      RepaintControl(window);
+      return 0;
     case WM_PAINT:
       OnPaint(data);
       return 0;

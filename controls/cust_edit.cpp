@@ -311,15 +311,27 @@ void HandleChar(CustEditData *data, char ch) {
   MoveCaretToCursX(data);
 }
 
-LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
-  CustEditData *data = (CustEditData *)NewControlRecord(sizeof(CustEditData));
-  if (data == nullptr) return FALSE;
+void CreateEditColors(CustEditData *data) {
   CreateCustCtrlColors(&data->Colors);
   const int bevelColors[3] = {COLOR_BTNHIGHLIGHT, COLOR_BTNFACE, COLOR_BTNSHADOW};
   for (int i = 0; i < 3; i++) {
     data->BevelColor[i] = GetSysColor(bevelColors[i]);
     data->BevelPen[i] = CreatePen(PS_SOLID, 1, data->BevelColor[i]);
   }
+}
+
+void DestroyEditColors(CustEditData *data) {
+  DestroyCustCtrlColors(&data->Colors);
+  for (HPEN &pen : data->BevelPen) {
+    if (pen != nullptr) DeleteObject(pen);
+    pen = nullptr;
+  }
+}
+
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+  CustEditData *data = (CustEditData *)NewControlRecord(sizeof(CustEditData));
+  if (data == nullptr) return FALSE;
+  CreateEditColors(data);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->Window = window;
   data->InsertMode = 1;
@@ -327,10 +339,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
 }
 
 void OnNcDestroy(HWND window, CustEditData *data) {
-  DestroyCustCtrlColors(&data->Colors);
-  for (HPEN pen : data->BevelPen) {
-    if (pen != nullptr) DeleteObject(pen);
-  }
+  DestroyEditColors(data);
   FreeControlRecord(window, data);
 }
 
@@ -474,6 +483,11 @@ LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_NCDESTROY:
       OnNcDestroy(window, data);
       return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+      DestroyEditColors(data);
+      CreateEditColors(data);
+      RepaintControl(window);
+      return 0;
     case WM_PAINT:
       OnPaint(data);
       return 0;

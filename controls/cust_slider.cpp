@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "control_class.h"
+#include "system_contrast.h"
 
 namespace {
 
@@ -32,22 +33,46 @@ int MeasureTextHeight() {
   return size.cy;
 }
 
+// The slider's own colours, or in high contrast the system's: text on the
+// window colour, the track, ticks and thumb's frames in the text colour, grey
+// text for the disabled look.
+void CreateSliderColors(CustSliderData *data) {
+  bool contrast = HighContrastOn();
+  data->DisabledTextColor = SchemeColor(contrast, RGB(130, 130, 130), COLOR_GRAYTEXT);
+  data->TextColor = GetSysColor(COLOR_WINDOWTEXT);
+  data->DisabledBackColor = SchemeColor(contrast, RGB(200, 200, 200), COLOR_WINDOW);
+  data->BackColor = SchemeColor(contrast, RGB(200, 200, 255), COLOR_WINDOW);
+  COLORREF line = SchemeColor(contrast, RGB(0, 0, 0), COLOR_WINDOWTEXT);
+  data->TrackPen = CreatePen(PS_SOLID, 2, line);
+  data->TickPen = CreatePen(PS_SOLID, 1, line);
+  data->DisabledThumbBrush = CreateSolidBrush(SchemeColor(contrast, RGB(240, 240, 240), COLOR_BTNFACE));
+  data->ThumbBrush = CreateSolidBrush(SchemeColor(contrast, RGB(240, 240, 210), COLOR_BTNFACE));
+  for (int i = 0; i < kSliderFrameCount; i++) {
+    data->DisabledFrameColor[i] = SchemeColor(contrast, kDisabledFrameColors[i], COLOR_GRAYTEXT);
+    data->FrameColor[i] = SchemeColor(contrast, kFrameColors[i], COLOR_WINDOWTEXT);
+    data->DisabledFramePen[i] = CreatePen(PS_SOLID, 1, data->DisabledFrameColor[i]);
+    data->FramePen[i] = CreatePen(PS_SOLID, 1, data->FrameColor[i]);
+  }
+}
+
+void DestroySliderColors(CustSliderData *data) {
+  HGDIOBJ *objects[] = {(HGDIOBJ *)&data->TrackPen, (HGDIOBJ *)&data->TickPen,
+                        (HGDIOBJ *)&data->DisabledThumbBrush, (HGDIOBJ *)&data->ThumbBrush};
+  for (HGDIOBJ *object : objects) {
+    DeleteIfMade(*object);
+    *object = nullptr;
+  }
+  for (int i = 0; i < kSliderFrameCount; i++) {
+    DeleteIfMade(data->DisabledFramePen[i]);
+    DeleteIfMade(data->FramePen[i]);
+    data->DisabledFramePen[i] = data->FramePen[i] = nullptr;
+  }
+}
+
 CustSliderData *CreateSliderData(HWND window) {
   CustSliderData *data = (CustSliderData *)NewControlRecord(sizeof *data);
   if (data == nullptr) return nullptr;
-  data->DisabledTextColor = RGB(130, 130, 130);
-  data->TextColor = GetSysColor(COLOR_WINDOWTEXT);
-  data->DisabledBackColor = RGB(200, 200, 200);
-  data->BackColor = RGB(200, 200, 255);
-  data->TrackPen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-  data->DisabledThumbBrush = CreateSolidBrush(RGB(240, 240, 240));
-  data->ThumbBrush = CreateSolidBrush(RGB(240, 240, 210));
-  for (int i = 0; i < kSliderFrameCount; i++) {
-    data->DisabledFrameColor[i] = kDisabledFrameColors[i];
-    data->FrameColor[i] = kFrameColors[i];
-    data->DisabledFramePen[i] = CreatePen(PS_SOLID, 1, kDisabledFrameColors[i]);
-    data->FramePen[i] = CreatePen(PS_SOLID, 1, kFrameColors[i]);
-  }
+  CreateSliderColors(data);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->TextHeight = MeasureTextHeight();
   data->Window = window;
@@ -59,13 +84,7 @@ CustSliderData *CreateSliderData(HWND window) {
 }
 
 void DestroySliderData(HWND window, CustSliderData *data) {
-  DeleteIfMade(data->TrackPen);
-  for (int i = 0; i < kSliderFrameCount; i++) {
-    DeleteIfMade(data->DisabledFramePen[i]);
-    DeleteIfMade(data->FramePen[i]);
-  }
-  DeleteIfMade(data->DisabledThumbBrush);
-  DeleteIfMade(data->ThumbBrush);
+  DestroySliderColors(data);
   FreeControlRecord(window, data);
 }
 
@@ -212,7 +231,7 @@ void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int
   int xm = (client->left + client->right) / 2;
   HGDIOBJ oldPen = SelectObject(dc, data->TrackPen);
   Line(dc, xm, track.top, xm, track.bottom);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, data->TickPen);
   int w3 = (client->right - client->left - 2 * kTickInset) / 3;
   for (int i = 0; i < kTickCount; i++) {
     int y = track.top + i * (track.bottom - track.top) / (kTickCount - 1);
@@ -248,6 +267,11 @@ LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPA
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_PAINT:
       OnPaint(data);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      DestroySliderColors(data);
+      CreateSliderColors(data);
+      RepaintControl(window);
       return 0;
     case WM_LBUTTONDOWN:
       OnLButtonDown(data, MousePoint(lParam));

@@ -5,7 +5,9 @@
 // With the focus it takes keys as a trackbar does: Up and Right 1 up, Down
 // and Left 1 down, Page Up and Page Down a page, Home the top (100) and End
 // the bottom (0); the focus is shown as a dotted frame round the track. It
-// notifies nobody; its owner asks for the position with CSLM_GETPOS.
+// notifies nobody; its owner asks for the position with CSLM_GETPOS. In high
+// contrast it draws in the system's colours (system_contrast.h) and takes
+// them again at WM_SYSCOLORCHANGE.
 #ifndef QUENDREL_CONTROLS_CUST_SLIDER_H
 #define QUENDREL_CONTROLS_CUST_SLIDER_H
 
@@ -28,6 +30,7 @@ typedef struct CustSliderData {
   COLORREF DisabledBackColor;                         // background while disabled
   COLORREF BackColor;                                 // background while enabled
   HPEN TrackPen;                                      // the track line, 2 pixels, black
+  HPEN TickPen;                                       // the ticks, 1 pixel, black
   HBRUSH DisabledThumbBrush;                          // thumb face while disabled
   HBRUSH ThumbBrush;                                  // thumb face while enabled
   COLORREF DisabledFrameColor[kSliderFrameCount];     // outer, middle, inner while disabled

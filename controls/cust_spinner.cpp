@@ -41,7 +41,7 @@ void PaintArrow(const CustSpinnerData *data, HDC dc, const RECT *rect, int state
   int cy = face.top + (face.bottom - face.top) / 2;
   int tip = up ? -2 : 2;
   POINT triangle[3] = {{cx - 3, cy - tip}, {cx, cy + tip}, {cx + 3, cy - tip}};
-  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, colors->OutlinePen[state]);
   HGDIOBJ oldBrush = SelectObject(dc, colors->MarkBrush[state]);
   Polygon(dc, triangle, 3);
   SelectObject(dc, oldBrush);
@@ -330,6 +330,11 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_PAINT:
       OnPaint(data);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      DestroyCustCtrlColors(&data->Colors);
+      CreateCustCtrlColors(&data->Colors);
+      RepaintControl(window);
       return 0;
     case WM_KILLFOCUS:
       if (data->CaretOn) SpinEndEdit(data);

@@ -5,7 +5,9 @@
 // click in the field edits the number in place (spin_edit.h). With the focus
 // and not editing, the Up and Down keys step the value as the arrows do; the
 // focus is shown as a dotted frame round the field. The spinner notifies
-// nobody; its owner reads the value with CSPM_GETVALUE.
+// nobody; its owner reads the value with CSPM_GETVALUE. In high contrast it
+// draws in the system's colours (system_contrast.h) and takes them again at
+// WM_SYSCOLORCHANGE.
 #ifndef QUENDREL_CONTROLS_CUST_SPINNER_H
 #define QUENDREL_CONTROLS_CUST_SPINNER_H
 

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "system_contrast.h"
+
 namespace {
 
 constexpr double HALF_PI = 1.5707963267948966;
@@ -27,6 +29,10 @@ double SpanCosine(int v, int lo, int hi, double start, double end) {
 }
 
 void PaintBackgroundType(HDC dc, const RECT *rect, int type) {
+  if (HighContrastOn()) {
+    if (type >= 0 && type < CUST_STATE_COUNT) FillSolid(dc, rect, GetSysColor(COLOR_WINDOW));
+    return;
+  }
   RECT upper = *rect, lower = *rect;
   upper.bottom = rect->top + (rect->bottom - rect->top) / 2;
   lower.top = upper.bottom;
@@ -70,22 +76,37 @@ int CreateCustCtrlColors(CustCtrlColors *colors) {
   static const COLORREF edge[2 * CUST_STATE_COUNT] = {
       RGB(200, 200, 200), RGB(127, 127, 127), RGB(255, 255, 255), RGB(0, 0, 0),
       RGB(255, 255, 255), RGB(127, 127, 127), RGB(192, 192, 192), RGB(128, 128, 128)};
+  // In high contrast: text on the window colour, faces of the button colour
+  // (the highlight while pressed), every edge in the text colour, and grey
+  // text for the disabled look.
+  static const int contrastText[CUST_STATE_COUNT] = {COLOR_GRAYTEXT, COLOR_WINDOWTEXT,
+                                                     COLOR_WINDOWTEXT, COLOR_WINDOWTEXT};
+  static const int contrastFace[CUST_STATE_COUNT] = {COLOR_BTNFACE, COLOR_BTNFACE, COLOR_BTNFACE,
+                                                     COLOR_HIGHLIGHT};
+  static const int contrastMark[CUST_STATE_COUNT] = {COLOR_GRAYTEXT, COLOR_BTNTEXT,
+                                                     COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
+  bool contrast = HighContrastOn();
   COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   int complete = 1;
   int i;
   ZeroMemory(colors, sizeof *colors);
   for (i = 0; i < CUST_STATE_COUNT; i++) {
-    colors->TextColor[i] = i == CUST_STATE_DISABLED ? RGB(130, 130, 130) : text;
-    colors->BackColor[i] = back[i];
-    colors->MarkColor[i] = mark[i];
-    colors->BackBrush[i] = MakeBrush(backBrush[i]);
-    colors->FaceBrush[i] = MakeBrush(face[i]);
-    colors->MarkBrush[i] = MakeBrush(mark[i]);
-    if (!colors->BackBrush[i] || !colors->FaceBrush[i] || !colors->MarkBrush[i]) complete = 0;
+    colors->TextColor[i] = SchemeColor(contrast, i == CUST_STATE_DISABLED ? RGB(130, 130, 130) : text,
+                                       contrastText[i]);
+    colors->BackColor[i] = SchemeColor(contrast, back[i], COLOR_WINDOW);
+    colors->MarkColor[i] = SchemeColor(contrast, mark[i], contrastMark[i]);
+    colors->BackBrush[i] = MakeBrush(SchemeColor(contrast, backBrush[i], COLOR_WINDOW));
+    colors->FaceBrush[i] = MakeBrush(SchemeColor(contrast, face[i], contrastFace[i]));
+    colors->MarkBrush[i] = MakeBrush(colors->MarkColor[i]);
+    colors->OutlinePen[i] = MakePen(SchemeColor(contrast, RGB(0, 0, 0), contrastMark[i]));
+    if (!colors->BackBrush[i] || !colors->FaceBrush[i] || !colors->MarkBrush[i] ||
+        !colors->OutlinePen[i])
+      complete = 0;
   }
   for (i = 0; i < 2 * CUST_STATE_COUNT; i++) {
-    colors->EdgeColor[i] = edge[i];
-    colors->EdgePen[i] = MakePen(edge[i]);
+    int state = i / 2;
+    colors->EdgeColor[i] = SchemeColor(contrast, edge[i], contrastText[state]);
+    colors->EdgePen[i] = MakePen(colors->EdgeColor[i]);
     if (!colors->EdgePen[i]) complete = 0;
   }
   return complete;
@@ -97,6 +118,7 @@ void DestroyCustCtrlColors(CustCtrlColors *colors) {
     DeleteIfSet((HGDIOBJ *)&colors->BackBrush[i]);
     DeleteIfSet((HGDIOBJ *)&colors->FaceBrush[i]);
     DeleteIfSet((HGDIOBJ *)&colors->MarkBrush[i]);
+    DeleteIfSet((HGDIOBJ *)&colors->OutlinePen[i]);
   }
   for (i = 0; i < 2 * CUST_STATE_COUNT; i++) DeleteIfSet((HGDIOBJ *)&colors->EdgePen[i]);
 }

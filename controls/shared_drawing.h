@@ -16,7 +16,8 @@ constexpr int CUST_STATE_PRESSED = 3;
 constexpr int CUST_STATE_COUNT = 4;
 
 // The colour set of the custom button, edit and spinner. Edge colours and
-// pens come in (light, dark) pairs, one pair per state.
+// pens come in (light, dark) pairs, one pair per state. In high contrast
+// (system_contrast.h) every colour is one of the system's.
 struct CustCtrlColors {
   COLORREF TextColor[CUST_STATE_COUNT];      // text; normal, hot, pressed: COLOR_WINDOWTEXT
   COLORREF BackColor[CUST_STATE_COUNT];      // background
@@ -24,6 +25,7 @@ struct CustCtrlColors {
   HBRUSH BackBrush[CUST_STATE_COUNT];        // background brushes (hot, pressed differ from BackColor)
   HBRUSH FaceBrush[CUST_STATE_COUNT];        // face brushes
   HBRUSH MarkBrush[CUST_STATE_COUNT];        // one brush of each MarkColor
+  HPEN OutlinePen[CUST_STATE_COUNT];         // outline of the marks: black; the mark's in high contrast
   COLORREF EdgeColor[2 * CUST_STATE_COUNT];  // light, dark per state
   HPEN EdgePen[2 * CUST_STATE_COUNT];        // one pen of each EdgeColor
 };
@@ -55,7 +57,8 @@ void FillSolid(HDC dc, const RECT *rect, COLORREF color);
 void ShadeCushion(HDC dc, const RECT *rect, COLORREF edge, COLORREF peak);
 
 // Composes the window's background off screen (system window colour, then
-// rect painted by type) and copies the whole client area to dc in one BitBlt.
+// rect painted by type; in high contrast the window colour throughout) and
+// copies the whole client area to dc in one BitBlt.
 // The font, if any, is selected into the off-screen context meanwhile. The
 // type is a control state (CUST_STATE_...); other values add nothing to rect.
 void PaintCtrlBackground(HWND window, HDC dc, const RECT *rect, HFONT font, int type);

@@ -12,16 +12,28 @@ FrameWindowData *GetFrameData(HWND window) {
   return (FrameWindowData *)GetWindowLongPtrA(window, 0);
 }
 
-LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
-  FrameWindowData *data = (FrameWindowData *)calloc(1, sizeof *data);
-  if (!data) return 0;
-  data->Window = window;
+void CreateFramePens(FrameWindowData *data) {
   data->HighlightColor = GetSysColor(COLOR_BTNHIGHLIGHT);
   data->FaceColor = GetSysColor(COLOR_BTNFACE);
   data->ShadowColor = GetSysColor(COLOR_BTNSHADOW);
   data->HighlightPen = CreatePen(PS_SOLID, 1, data->HighlightColor);
   data->FacePen = CreatePen(PS_SOLID, 1, data->FaceColor);
   data->ShadowPen = CreatePen(PS_SOLID, 1, data->ShadowColor);
+}
+
+void DeleteFramePens(FrameWindowData *data) {
+  HPEN *pens[] = {&data->HighlightPen, &data->FacePen, &data->ShadowPen};
+  for (HPEN *pen : pens) {
+    if (*pen) DeleteObject(*pen);
+    *pen = nullptr;
+  }
+}
+
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+  FrameWindowData *data = (FrameWindowData *)calloc(1, sizeof *data);
+  if (!data) return 0;
+  data->Window = window;
+  CreateFramePens(data);
   SetWindowTextA(window, create->lpszName);
   SetWindowLongPtrA(window, 0, (LONG_PTR)data);
   return 1;
@@ -48,9 +60,7 @@ void OnPrintClient(FrameWindowData *data, HDC dc) {
 void OnNcDestroy(HWND window, FrameWindowData *data) {
   SetWindowLongPtrA(window, 0, 0);
   if (!data) return;
-  if (data->HighlightPen) DeleteObject(data->HighlightPen);
-  if (data->FacePen) DeleteObject(data->FacePen);
-  if (data->ShadowPen) DeleteObject(data->ShadowPen);
+  DeleteFramePens(data);
   free(data);
 }
 
@@ -72,6 +82,13 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PRINTCLIENT:
       if (!data) break;
       OnPrintClient(data, (HDC)wParam);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      // The bevel is of the system's button colours: they have changed.
+      if (!data) break;
+      DeleteFramePens(data);
+      CreateFramePens(data);
+      InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_NCDESTROY:
       OnNcDestroy(window, data);

@@ -8,6 +8,7 @@
 #include "graph_painter.h"
 #include "graph_view.h"
 #include "program_state.h"
+#include "system_contrast.h"
 #include "view_class.h"
 
 #ifndef WM_MOUSEHWHEEL
@@ -24,20 +25,37 @@ GraphWindowData *GetGraphData(HWND window) {
   return (GraphWindowData *)GetWindowLongPtrA(window, 0);
 }
 
-LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
-  GraphWindowData *data = (GraphWindowData *)calloc(1, sizeof *data);
-  if (data == nullptr) return 0;
-  data->Window = window;
-  data->HighlightColor = GRAPH_HIGHLIGHT_COLOR;
-  data->BandColor = GRAPH_BAND_COLOR;
-  data->ShadowColor = GRAPH_SHADOW_COLOR;
-  data->MarkerColor = GRAPH_MARKER_COLOR;
-  data->MarkerEdgeColor = GRAPH_MARKER_EDGE_COLOR;
+// The graph's own colours, or in high contrast the system's: the lanes'
+// bevels in the text colour round a ring of the window colour, the markers in
+// the highlight colour, edged in the window colour.
+void CreateGraphPens(GraphWindowData *data) {
+  bool contrast = HighContrastOn();
+  data->HighlightColor = SchemeColor(contrast, GRAPH_HIGHLIGHT_COLOR, COLOR_WINDOWTEXT);
+  data->BandColor = SchemeColor(contrast, GRAPH_BAND_COLOR, COLOR_WINDOW);
+  data->ShadowColor = SchemeColor(contrast, GRAPH_SHADOW_COLOR, COLOR_WINDOWTEXT);
+  data->MarkerColor = SchemeColor(contrast, GRAPH_MARKER_COLOR, COLOR_HIGHLIGHT);
+  data->MarkerEdgeColor = SchemeColor(contrast, GRAPH_MARKER_EDGE_COLOR, COLOR_WINDOW);
   data->HighlightPen = CreatePen(PS_SOLID, 1, data->HighlightColor);
   data->BandPen = CreatePen(PS_SOLID, 1, data->BandColor);
   data->ShadowPen = CreatePen(PS_SOLID, 1, data->ShadowColor);
   data->MarkerPen = CreatePen(PS_SOLID, 1, data->MarkerColor);
   data->MarkerEdgePen = CreatePen(PS_SOLID, 1, data->MarkerEdgeColor);
+}
+
+void DeleteGraphPens(GraphWindowData *data) {
+  HPEN *pens[] = {&data->HighlightPen, &data->BandPen, &data->ShadowPen, &data->MarkerPen,
+                  &data->MarkerEdgePen};
+  for (HPEN *pen : pens) {
+    if (*pen != nullptr) DeleteObject(*pen);
+    *pen = nullptr;
+  }
+}
+
+LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
+  GraphWindowData *data = (GraphWindowData *)calloc(1, sizeof *data);
+  if (data == nullptr) return 0;
+  data->Window = window;
+  CreateGraphPens(data);
   SetWindowTextA(window, create->lpszName);
   SetWindowLongPtrA(window, 0, (LONG_PTR)data);
   return 1;
@@ -230,10 +248,7 @@ void OnCaptureChanged(GraphWindowData *data, HWND gainer) {
 void OnNcDestroy(HWND window, GraphWindowData *data) {
   SetWindowLongPtrA(window, 0, 0);
   if (data == nullptr) return;
-  const HPEN pens[] = {data->HighlightPen, data->BandPen, data->ShadowPen, data->MarkerPen,
-                       data->MarkerEdgePen};
-  for (HPEN pen : pens)
-    if (pen != nullptr) DeleteObject(pen);
+  DeleteGraphPens(data);
   free(data);
 }
 
@@ -270,6 +285,12 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_CAPTURECHANGED:
       if (data != nullptr) OnCaptureChanged(data, (HWND)lParam);
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      if (data == nullptr) break;
+      DeleteGraphPens(data);
+      CreateGraphPens(data);
+      InvalidateRect(window, nullptr, TRUE);
       return 0;
     case GWM_SETSOUND:
       if (data != nullptr) data->Sound = (SoundData *)lParam;

@@ -6,7 +6,8 @@
 // as red lines, and the left button moves the start marker, the right button
 // the end marker, either by a click or a drag. The file information window
 // is invalidated after every mouse message there, so that its marker line
-// follows.
+// follows. In high contrast the lanes and markers take the system's colours
+// (system_contrast.h), again at WM_SYSCOLORCHANGE.
 #ifndef QUENDREL_VIEWS_GRAPH_WINDOW_H
 #define QUENDREL_VIEWS_GRAPH_WINDOW_H
 
@@ -24,7 +25,7 @@ constexpr UINT GWM_SETMARKERMODE = 11025;
 // Values of GraphDragState, the one drag shared by both graph windows.
 enum GraphDrag { GRAPH_DRAG_NONE = 0, GRAPH_DRAG_START = 1, GRAPH_DRAG_END = 2 };
 
-// The fixed colours of the lanes' bevels and of the markers.
+// The colours of the lanes' bevels and of the markers, but in high contrast.
 constexpr COLORREF GRAPH_HIGHLIGHT_COLOR = RGB(255, 255, 255);
 constexpr COLORREF GRAPH_BAND_COLOR = RGB(128, 128, 255);
 constexpr COLORREF GRAPH_SHADOW_COLOR = RGB(0, 0, 255);

@@ -4,6 +4,7 @@
 
 #include "program_state.h"
 #include "resource.h"
+#include "system_contrast.h"
 #include "view_class.h"
 #include "wav_reader.h"
 
@@ -143,12 +144,17 @@ void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *li
 
 void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines) {
   int oldMode = SetBkMode(dc, TRANSPARENT);
+  // On the window colour of high contrast, the text takes the system's text
+  // colour; otherwise it stays the device context's black.
+  bool contrast = HighContrastOn();
+  COLORREF oldColor = contrast ? SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT)) : 0;
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   SIZE letter = {0, 0};
   GetTextExtentPoint32A(dc, "M", 1, &letter);
   DrawColumn(dc, client->left, client->top, letter.cy, lines, 0);
   DrawColumn(dc, client->left + INFO_COLUMN2_X, client->top, letter.cy, lines, 1);
   if (font) SelectObject(dc, oldFont);
+  if (contrast) SetTextColor(dc, oldColor);
   SetBkMode(dc, oldMode);
 }
 

@@ -4,6 +4,7 @@
 #include "cust_spinner.h"
 #include "program_state.h"
 #include "resource.h"
+#include "system_contrast.h"
 #include "view_class.h"
 
 HWND MixerLabels[kMixerLabelCount];
@@ -307,6 +308,7 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_CTLCOLORSTATIC:
       SetBkMode((HDC)wParam, TRANSPARENT);
+      if (HighContrastOn()) SetTextColor((HDC)wParam, GetSysColor(COLOR_WINDOWTEXT));
       return (LRESULT)GetStockObject(NULL_BRUSH);
     case WM_DESTROY:
       ForgetControls();

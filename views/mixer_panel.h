@@ -34,7 +34,8 @@ ATOM RegisterMixerWindowClass(HINSTANCE instance);
 // WM_COMMAND from the Mix button sends MainWindow "Mix to Stereo" when the
 // channel-count spinner shows 2, else "Mix to Mono", and waits for it.
 // WM_CTLCOLORSTATIC gives the labels and radio buttons a transparent
-// background, so their text stands on the grey panel.
+// background, so their text stands on the grey panel; in high contrast the
+// text takes the system's text colour.
 LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The keyboard's way through the panel, for the message loop to call with
