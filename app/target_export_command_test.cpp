@@ -672,6 +672,9 @@ TEST_F(TargetExportTest, AWrongFieldIsRefusedAndTheDialogStaysOpen) {
   } cases[] = {
       {IDC_TARGET_NAME, "2sounds", TEXT_TARGET_NAME_RULE}, {IDC_TARGET_NAME, "static", TEXT_TARGET_NAME_RULE},
       {IDC_TARGET_NAME, "a-b", TEXT_TARGET_NAME_RULE},     {IDC_TARGET_NAME, "", TEXT_TARGET_NAME_RULE},
+      // A name that C++, a header or the decoder holds, with what it meets.
+      {IDC_TARGET_NAME, "class", "The name 'class' is a C++ keyword"},
+      {IDC_TARGET_NAME, "quendrel", "The name 'quendrel' gives the descriptor quendrel_sound, a name of the decoder header"},
       {IDC_TARGET_RATE, "999", TEXT_TARGET_RATE_RULE},     {IDC_TARGET_RATE, "192001", TEXT_TARGET_RATE_RULE},
       {IDC_TARGET_TRIM_DB, "6", TEXT_TARGET_TRIM_RULE},
   };

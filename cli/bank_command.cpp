@@ -10,6 +10,7 @@
 
 #include "bank_manifest.h"
 #include "bank_writer.h"
+#include "c_names.h"
 #include "cli_errors.h"
 #include "cli_outputs.h"
 #include "decoder_header.h"
@@ -113,14 +114,24 @@ int ChooseTarget(const CliOptions *options, BankManifest *manifest, int *target,
   return 1;
 }
 
-// The names the bank's own declarations take must not be a sound's.
-int CheckNames(const CliOptions *options, const BankManifest &manifest, const BankText &bank, FILE *err) {
-  const std::string table = BankTableName(&bank);
-  for (const std::unique_ptr<BankSound> &sound : manifest) {
-    if (sound->Name == table || BankIndexName(&bank, sound->Name) == BankCountName(&bank)) {
-      LineUsageError(err, options->InputPath, sound->Line,
-                     "the name " + sound->Name + " is taken by the bank's table or its count" +
-                         (options->Prefix ? "" : " (--prefix names them otherwise)"));
+// The names of the bank's C: each sound's, its index's and the bank's own
+// must meet none that C, C++, the included headers or the decoder hold, nor
+// one another. Before the conversion (conversions null) the parts of a
+// sound that avr splits are not known yet; after it they are.
+int CheckNames(const CliOptions *options, const BankManifest &manifest, const BankText &bank,
+               const std::vector<Conversion> *conversions, FILE *err) {
+  CFileNames names;
+  TakeBankCNames(&names, bank.Prefix);
+  const CNameUse use = bank.Target == C_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND;
+  char clash[C_NAME_MESSAGE_CAPACITY];
+  for (size_t i = 0; i < manifest.size(); ++i) {
+    const BankSound &sound = *manifest[i];
+    const size_t parts = conversions ? TargetPartCount(&(*conversions)[i].Encoded, bank.Target) : 0;
+    const std::string owner = sound.Name + " (line " + std::to_string(sound.Line) + ")";
+    if (!TakeSoundCNames(&names, sound.Name.c_str(), use, parts, bank.Prefix, owner, clash)) {
+      const int bankOwn = strstr(clash, "the bank's") != nullptr;
+      LineUsageError(err, options->InputPath, sound.Line,
+                     std::string(clash) + (bankOwn && !options->Prefix ? " (--prefix names it otherwise)" : ""));
       return 0;
     }
   }
@@ -231,7 +242,7 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   bank.Target = target == CLI_TARGET_AVR ? C_TARGET_AVR : target == CLI_TARGET_ARM ? C_TARGET_ARM : C_TARGET_GENERIC;
   bank.Prefix = options->Prefix;
   bank.DecoderPath = options->DecoderPath;
-  if (!CheckNames(options, manifest, bank, err) || !OutputsAreOtherFiles(options, manifest, err))
+  if (!CheckNames(options, manifest, bank, nullptr, err) || !OutputsAreOtherFiles(options, manifest, err))
     return CLI_EXIT_USAGE;
 
   if (threads == 0) threads = std::thread::hardware_concurrency();
@@ -270,6 +281,11 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
         FileError(err, manifest[i]->Path.c_str(), "the converted sound cannot be written as C");
       }
     }
+  }
+  // On avr a sound split into parts names them NAME_0, NAME_1, ...
+  if (converted && !CheckNames(options, manifest, bank, &conversions, err)) {
+    converted = 0;
+    result = CLI_EXIT_USAGE;
   }
   if (converted) result = WriteBank(options, &bank, err);
   if (result == CLI_EXIT_OK && options->DepfilePath) {

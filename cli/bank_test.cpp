@@ -233,8 +233,15 @@ TEST(BankTest, WrongManifestsAndFilesWriteNothing) {
        files.Manifest + ":11: the sound mono was not converted: nothing is written"},
       {"avr kick.wav --target avr", CLI_EXIT_USAGE,
        files.Manifest + ":11: --target avr: the sounds of a bank are for one target, and line 1 gives arm"},
+      {"kick_sound kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: the name kick_sound is the descriptor of kick (line 3)"},
+      {"HAT_RATE kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: the name HAT_RATE is the macro of hat (line 7)"},
+      {"SOUND_SNARE kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: the name SOUND_SNARE is the index of snare (line 5)"},
+      {"class kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: NAME: 'class' is a C++ keyword"},
+      {"uint8_t kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: NAME: 'uint8_t' is a name of <stdint.h>"},
+      {"quendrel kick.wav", CLI_EXIT_USAGE,
+       files.Manifest + ":11: 'quendrel' gives the descriptor quendrel_sound, a name of the decoder header"},
       {"quendrel_bank kick.wav", CLI_EXIT_USAGE,
-       files.Manifest + ":11: the name quendrel_bank is taken by the bank's table or its count"},
+       files.Manifest + ":11: the name quendrel_bank is the bank's table (--prefix names it otherwise)"},
   };
   const std::string good = ReadBytes(files.Manifest);
   for (const Case &c : cases) {
@@ -256,6 +263,26 @@ TEST(BankTest, WrongManifestsAndFilesWriteNothing) {
   EXPECT_NE(option.Err.find("--stereo does not apply to the bank command (give it on the sound's line of the "
                             "manifest)"),
             std::string::npos);
+}
+
+// On avr a sound over avr-gcc's object limit is written as NAME_0, NAME_1,
+// ...: a sound of such a name beside it is refused once the sizes are
+// known, and accepted beside a sound that is not split.
+TEST(BankTest, OnAvrASoundSplitIntoPartsMeetsTheSoundsNamedAsItsParts) {
+  BankFiles files;
+  WriteBytes(files.Folder + "/long.wav", PcmWave(1, 8000, 8, Samples8(Wave(40000, 7, 1))));
+  const std::string out = files.Folder + "/out.c";
+  WriteBytes(files.Manifest, "drum long.wav --target avr\ndrum_1 kick.wav\n");
+  CliRun split = RunQuendrelCli({"bank", files.Manifest, "-o", out});
+  EXPECT_EQ(split.Code, CLI_EXIT_USAGE) << split.Err;
+  EXPECT_NE(split.Err.find(files.Manifest + ":2: the name drum_1 is a part of the data of drum (line 1)"),
+            std::string::npos)
+      << split.Err;
+  EXPECT_EQ(ReadBytes(out), "<missing>");
+  WriteBytes(files.Manifest, "drum kick.wav --target avr\ndrum_1 kick.wav\n");
+  CliRun whole = RunQuendrelCli({"bank", files.Manifest, "-o", out});
+  EXPECT_EQ(whole.Code, CLI_EXIT_OK) << whole.Err;
+  EXPECT_NE(ReadBytes(out).find("const uint8_t drum_1[DRUM_1_NUM_ELEMENTS] PROGMEM = {"), std::string::npos);
 }
 
 #ifndef _WIN32

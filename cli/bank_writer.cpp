@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "c_names.h"
 #include "c_source_writer.h"
 #include "c_text.h"
 #include "target_c_parts.h"
@@ -56,7 +57,7 @@ std::string TableDeclarator(const BankText *bank) {
 std::string BankTableName(const BankText *bank) { return bank->Prefix ? bank->Prefix : "quendrel_bank"; }
 
 std::string BankIndexName(const BankText *bank, const std::string &soundName) {
-  return (bank->Prefix ? UpperCase(bank->Prefix) + "_" : std::string("SOUND_")) + UpperCase(soundName.c_str());
+  return BankIndexCName(bank->Prefix, soundName.c_str());
 }
 
 std::string BankCountName(const BankText *bank) {

@@ -168,9 +168,8 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
       strcmp(name, "--fit") == 0)
     return ApplyChainOption(state, name, value);
   if (strcmp(name, "--prefix") == 0) {
-    if (!IsTargetCName(value))
-      return Fail(state, "--prefix: '%.100s' is not a C identifier (letters, digits and '_', not a digit first, "
-                  "not a keyword, at most 63 characters)", value);
+    char clash[C_NAME_MESSAGE_CAPACITY];
+    if (!CheckBankPrefixCName(value, clash)) return Fail(state, "--prefix: %.240s", clash);
     options->Prefix = value;
     return 1;
   }
@@ -187,9 +186,9 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     return 1;
   }
   if (strcmp(name, "--name") == 0) {
-    if (!IsTargetCName(value))
-      return Fail(state, "--name: '%.100s' is not a C identifier (letters, digits and '_', not a digit first, "
-                  "not a keyword, at most 63 characters)", value);
+    // The target's names are checked once the options say it is its C file.
+    char clash[C_NAME_MESSAGE_CAPACITY];
+    if (!CheckSoundCName(value, C_NAME_ARRAYS, clash)) return Fail(state, "--name: %.240s", clash);
     options->Name = value;
     if (!state->SectionOption) state->SectionOption = name;
     return 1;

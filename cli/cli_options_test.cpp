@@ -58,6 +58,13 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
       {{"c", "a.wav", "-o", "x.c", "--name", std::string(64, 'a')},
        "--name: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa' is not a C identifier "
        "(letters, digits and '_', not a digit first, not a keyword, at most 63 characters)"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "class"}, "--name: 'class' is a C++ keyword"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "NULL"}, "--name: 'NULL' is a name of <stddef.h>"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "PROGMEM"}, "--name: 'PROGMEM' is a name of <avr/pgmspace.h>"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "quendrel_decode"}, "--name: 'quendrel_decode' is a name of the decoder header"},
+      {{"c", "a.wav", "-o", "x.c", "--name", "quendrel", "--codec", "ulaw"},
+       "--name: 'quendrel' gives the descriptor quendrel_sound, a name of the decoder header"},
+      {{"bank", "m.txt", "-o", "x.c", "--prefix", "this"}, "--prefix: 'this' is a C++ keyword"},
       {{"c", "a.wav", "-o", "x.c", "--name"}, "--name needs a value"},
       {{"c", "a.wav", "-o", "x.c", "--stdint=1"}, "--stdint takes no value"},
       {{"c", "a.wav", "-o", "x.c", "--header", "x.c"}, "--header: the header and the C file must be different files"},

@@ -119,6 +119,10 @@ int CheckCombination(ParseState *state) {
     return Fail(state, "%s",
                 "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with "
                 "conversion options (one array of the encoded bytes)");
+  char clash[C_NAME_MESSAGE_CAPACITY];
+  if (options->Command == CLI_COMMAND_C && options->Name && UsesTargetWriter(options) &&
+      !CheckSoundCName(options->Name, options->Target == CLI_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND, clash))
+    return Fail(state, "--name: %.240s", clash);
   if (options->FirstGiven && options->LastGiven && options->First > options->Last) {
     snprintf(message, sizeof message, "--first %d lies after --last %d", options->First, options->Last);
     return Fail(state, "%s", message);

@@ -13,6 +13,9 @@ void WriteTargetIncludes(TextSink *out, CTarget target);
 // The sound's macros, its data's arrays and its descriptor NAME_sound, as
 // the C file holds them after its includes.
 void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options);
+// The arrays the sound's data is written in: 1, or on avr the parts
+// NAME_0, NAME_1, ... of data larger than an object may be.
+size_t TargetPartCount(const EncodedSound *sound, CTarget target);
 // The same macros and the extern declarations of the arrays and of the
 // descriptor, as the header holds them.
 void WriteTargetSoundDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options);

@@ -208,15 +208,12 @@ int LoopFits(const EncodedSound *sound, const TargetCOptions *options) {
 }
 
 int WriteSourceTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
-  const SoundNames names = NamesFor(options);
   TextSink out;
   BeginText(&out, file);
   WriteComment(&out, path, sound, options);
   WriteTargetIncludes(&out, options->Target);
   AppendString(&out, "#include \"" + DecoderName(options) + "\"\r\n\r\n");
-  WriteMacros(&out, sound, names);
-  WriteArrays(&out, sound, options, names);
-  WriteDescriptor(&out, sound, options, names);
+  WriteTargetSoundDefinitions(&out, sound, options);
   return EndText(&out);
 }
 
@@ -267,6 +264,8 @@ void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const
   WriteArrays(out, sound, options, names);
   WriteDescriptor(out, sound, options, names);
 }
+
+size_t TargetPartCount(const EncodedSound *sound, CTarget target) { return PartCount(sound, target); }
 
 void WriteTargetSoundDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
   const SoundNames names = NamesFor(options);

@@ -255,21 +255,6 @@ int ParseTrimLevel(const char *text, double *level) {
 }
 
 int IsTargetCName(const char *text) {
-  if (strlen(text) > TARGET_NAME_LONGEST) return 0;
-  static const char *const keywords[] = {
-      "auto",     "break",    "case",       "char",          "const",    "continue",     "default",
-      "do",       "double",   "else",       "enum",          "extern",   "float",        "for",
-      "goto",     "if",       "inline",     "int",           "long",     "register",     "restrict",
-      "return",   "short",    "signed",     "sizeof",        "static",   "struct",       "switch",
-      "typedef",  "union",    "unsigned",   "void",          "volatile", "while",        "_Alignas",
-      "_Alignof", "_Atomic",  "_Bool",      "_Complex",      "_Generic", "_Imaginary",   "_Noreturn",
-      "_Static_assert",       "_Thread_local"};
-  const char *p = text;
-  if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '_')) return 0;
-  for (; *p; ++p)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_'))
-      return 0;
-  for (const char *keyword : keywords)
-    if (strcmp(text, keyword) == 0) return 0;
-  return 1;
+  char message[C_NAME_MESSAGE_CAPACITY];
+  return CheckSoundCName(text, C_NAME_SOUND, message);
 }

@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 
+#include "c_names.h"
 #include "conversion_chain.h"
 #include "encoded_sound.h"
 #include "fit_rate.h"
@@ -105,11 +106,11 @@ int SaveTargetFilesWith(TargetSaveFunction save, const char *cPath, const char *
                         const EncodedSound *encoded, const TargetCOptions *options, char *reason);
 
 // The longest name a sound takes: what every C99 compiler tells apart.
-constexpr size_t TARGET_NAME_LONGEST = 63;
+constexpr size_t TARGET_NAME_LONGEST = C_NAME_LONGEST;
 
-// 1 when text can name a sound: a C identifier (letters, digits and '_',
-// not a digit first) that is not a keyword, at most TARGET_NAME_LONGEST
-// characters.
+// 1 when text can name a sound of a target's C file: a C identifier of at
+// most TARGET_NAME_LONGEST characters that meets none of the names of
+// c_names.h (CheckSoundCName, which also says why).
 int IsTargetCName(const char *text);
 
 // A level of the trim in dBFS: an optional minus sign, digits and an

@@ -237,8 +237,13 @@ int CheckedOptions(HWND dialog, TargetExportRequest *request, bool name) {
              bad);
     return 0;
   }
-  if (name && !IsTargetCName(request->Name)) {
-    ShowRule(dialog, TEXT_TARGET_NAME_RULE, IDC_TARGET_NAME);
+  char clash[C_NAME_MESSAGE_CAPACITY];
+  if (name && !CheckSoundCName(request->Name, request->Target == C_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND,
+                               clash)) {
+    // A name that is an identifier is shown with what it meets.
+    char text[C_NAME_MESSAGE_CAPACITY + 16];
+    snprintf(text, sizeof text, "The name %s", clash);
+    ShowRule(dialog, IsCIdentifier(request->Name) ? text : TEXT_TARGET_NAME_RULE, IDC_TARGET_NAME);
     SendDlgItemMessageA(dialog, IDC_TARGET_NAME, EM_SETSEL, 0, -1);
     return 0;
   }
