@@ -78,6 +78,9 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
     AppendText(&out, "\r\n");
   }
   WriteIndexEnum(&out, bank);
+  // Declared extern first, as each sound is, for a C++ compiler.
+  AppendString(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\nextern " + TableDeclarator(bank) +
+                         ";\r\n#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n");
   AppendString(&out, TableDeclarator(bank) + " = {\r\n");
   for (size_t i = 0; i < bank->Entries.size(); ++i)
     AppendString(&out, "\t&" + bank->Entries[i].Name + "_sound" + (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));

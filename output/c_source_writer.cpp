@@ -226,6 +226,7 @@ struct DeclarationWords {
   std::string Array;  // the array's name, before any channel number
   std::string Count;  // the count's macro
   int Stdint;         // the file includes <stdint.h>
+  int ReadOnly;       // the arrays are const
 };
 
 DeclarationWords WordsFor(const CDeclarations *declarations, int bits, int isSigned) {
@@ -234,6 +235,7 @@ DeclarationWords WordsFor(const CDeclarations *declarations, int bits, int isSig
   words.Array = "data";
   words.Count = "NUM_ELEMENTS";
   words.Stdint = 0;
+  words.ReadOnly = 0;
   if (!declarations) return words;
   if (declarations->ExactWidthTypes) {
     words.Stdint = 1;
@@ -242,6 +244,7 @@ DeclarationWords WordsFor(const CDeclarations *declarations, int bits, int isSig
     else words.Type = isSigned ? "int32_t" : "uint32_t";
   }
   if (declarations->ReadOnly) words.Type = "const " + words.Type;
+  words.ReadOnly = declarations->ReadOnly != 0;
   if (declarations->Name && declarations->Name[0]) {
     words.Array = declarations->Name;
     words.Count.clear();
@@ -268,11 +271,22 @@ void WriteCount(TextSink *out, const DeclarationWords &words, long long count) {
   AppendText(out, "\r\n");
 }
 
+// const arrays are declared extern before they are defined, as the header
+// declares them: compiled as C++ a const array is otherwise the file's own,
+// out of reach of the program's other files. size is "[N]".
+void WriteConstDeclarations(TextSink *out, const DeclarationWords &words, int arrays, int separate,
+                            const std::string &size) {
+  if (!words.ReadOnly) return;
+  for (int k = 0; k < arrays; ++k) AppendString(out, "extern " + ArrayDeclarator(words, separate, k) + size + ";\r\n");
+  AppendText(out, "\r\n");
+}
+
 // An empty section still declares its arrays, one placeholder element each,
 // so that the file compiles as standard C; the count says 0.
 void WriteEmptyBody(TextSink *out, const DeclarationWords &words, int channels, int separate) {
   WriteCount(out, words, 0);
   const int arrays = separate ? channels : 1;
+  WriteConstDeclarations(out, words, arrays, separate, "[1]");
   for (int k = 0; k < arrays; ++k) {
     AppendString(out, ArrayDeclarator(words, separate, k) + "[1] = {0};// no samples\r\n");
     if (separate) AppendText(out, "\r\n");
@@ -297,11 +311,13 @@ void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *optio
   const std::string opening = "[" + words.Count + "] = {\r\n";
   if (!separate) {
     WriteCount(out, words, frames * channels);
+    WriteConstDeclarations(out, words, 1, 0, "[" + words.Count + "]");
     AppendString(out, ArrayDeclarator(words, 0, 0) + opening);
     WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table,
                useCompact ? &compact : nullptr);
   } else {
     WriteCount(out, words, frames);
+    WriteConstDeclarations(out, words, channels, 1, "[" + words.Count + "]");
     for (int k = 0; k < channels; ++k) {
       AppendString(out, ArrayDeclarator(words, 1, k) + opening);
       WriteArray(out, sound, k, channels, sound->MarkerStart, frames, bits, isSigned, table,

@@ -362,6 +362,8 @@ TEST_F(CSourceWriter, DeclaresTheArraysAsAsked) {
     const char *Body;    // what follows the comment block's last line
     const char *Header;  // the same for beep.h
   };
+  // const arrays are declared extern first, so that the file compiled as
+  // C++ defines them for the program's other files.
   const Case cases[] = {
       {&beep.Sound, 1, 0, {"beep", 0, 0},
        "\r\n#define BEEP_NUM_ELEMENTS 11\r\n\r\nBYTE beep[BEEP_NUM_ELEMENTS] = {\r\n",
@@ -372,12 +374,15 @@ TEST_F(CSourceWriter, DeclaresTheArraysAsAsked) {
        "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#include <stdint.h>\r\n\r\n#define NUM_ELEMENTS 11\r\n\r\n"
        "extern uint8_t data[NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
       {&beep.Sound, 1, 1, {nullptr, 1, 1},
-       "#include <stdint.h>\r\n\r\n#define NUM_ELEMENTS 11\r\n\r\nconst int8_t data[NUM_ELEMENTS] = {\r\n",
+       "#include <stdint.h>\r\n\r\n#define NUM_ELEMENTS 11\r\n\r\nextern const int8_t data[NUM_ELEMENTS];\r\n\r\n"
+       "const int8_t data[NUM_ELEMENTS] = {\r\n",
        nullptr},
       {&beep.Sound, 1, 0, {nullptr, 0, 1},
-       "\r\n#define NUM_ELEMENTS 11\r\n\r\nconst BYTE data[NUM_ELEMENTS] = {\r\n", nullptr},
+       "\r\n#define NUM_ELEMENTS 11\r\n\r\nextern const BYTE data[NUM_ELEMENTS];\r\n\r\n"
+       "const BYTE data[NUM_ELEMENTS] = {\r\n", nullptr},
       {&stereo.Sound, 1, 1, {"Pairs_1", 1, 1},
        "#include <stdint.h>\r\n\r\n#define PAIRS_1_NUM_ELEMENTS 10\r\n\r\n"
+       "extern const int16_t Pairs_1[PAIRS_1_NUM_ELEMENTS];\r\n\r\n"
        "const int16_t Pairs_1[PAIRS_1_NUM_ELEMENTS] = {\r\n",
        "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#include <stdint.h>\r\n\r\n#define PAIRS_1_NUM_ELEMENTS 10\r\n\r\n"
        "extern const int16_t Pairs_1[PAIRS_1_NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
@@ -386,7 +391,8 @@ TEST_F(CSourceWriter, DeclaresTheArraysAsAsked) {
        "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#include <stdint.h>\r\n\r\n#define PAIR_NUM_ELEMENTS 5\r\n\r\n"
        "extern uint16_t pair0[PAIR_NUM_ELEMENTS];\r\nextern uint16_t pair1[PAIR_NUM_ELEMENTS];\r\n\r\n#endif\r\n"},
       {&empty.Sound, 0, 0, {"none", 0, 1},
-       "\r\n#define NONE_NUM_ELEMENTS 0\r\n\r\nconst BYTE none0[1] = {0};// no samples\r\n\r\n"
+       "\r\n#define NONE_NUM_ELEMENTS 0\r\n\r\nextern const BYTE none0[1];\r\nextern const BYTE none1[1];\r\n\r\n"
+       "const BYTE none0[1] = {0};// no samples\r\n\r\n"
        "const BYTE none1[1] = {0};// no samples\r\n\r\n",
        "\r\n#ifndef BEEP_H\r\n#define BEEP_H\r\n\r\n#define NONE_NUM_ELEMENTS 0\r\n\r\n"
        "extern const BYTE none0[1];\r\nextern const BYTE none1[1];\r\n\r\n#endif\r\n"},

@@ -10,8 +10,10 @@
 // The includes the target's data needs: <stdint.h>, and <avr/pgmspace.h>
 // for avr.
 void WriteTargetIncludes(TextSink *out, CTarget target);
-// The sound's macros, its data's arrays and its descriptor NAME_sound, as
-// the C file holds them after its includes.
+// The sound's macros, the extern declarations of its arrays and of its
+// descriptor (with C linkage under C++, so that the C file compiled as C++
+// defines them for the program's other files), its data's arrays and its
+// descriptor NAME_sound, as the C file holds them after its includes.
 void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options);
 // The arrays the sound's data is written in: 1, or on avr the parts
 // NAME_0, NAME_1, ... of data larger than an object may be.

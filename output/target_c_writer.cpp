@@ -197,6 +197,19 @@ void WriteArrayDeclarations(TextSink *out, const EncodedSound *sound, const Targ
                           PartSize(sound, names, parts, part) + "]" + storage + ";\r\n");
 }
 
+// The declarations again, with C's linkage, ahead of the definitions in
+// the C file: a C++ compiler (a unit renamed .cpp, avr-g++ building a
+// sketch) gives a const object that was not declared extern before its
+// definition the file's own linkage, and the program's other files could
+// not reach it.
+void WriteLinkedDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                             const SoundNames &names) {
+  AppendText(out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n");
+  WriteArrayDeclarations(out, sound, options, names);
+  AppendString(out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n");
+  AppendText(out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n");
+}
+
 std::string DecoderName(const TargetCOptions *options) {
   return options->DecoderPath && options->DecoderPath[0] ? PathFindFileNameA(options->DecoderPath)
                                                          : TARGET_C_DEFAULT_DECODER;
@@ -261,6 +274,7 @@ void WriteTargetIncludes(TextSink *out, CTarget target) {
 void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
   const SoundNames names = NamesFor(options);
   WriteMacros(out, sound, names);
+  WriteLinkedDeclarations(out, sound, options, names);
   WriteArrays(out, sound, options, names);
   WriteDescriptor(out, sound, options, names);
 }

@@ -79,6 +79,17 @@ TEST_F(TargetCWriter, WritesTheDataTheMacrosAndTheDescriptor) {
                 "#define BEEP_RATE 8000\r\n"
                 "#define BEEP_CHANNELS 1\r\n"
                 "\r\n"
+                // Declared extern first, so that the file compiled as C++
+                // defines them for the program's other files.
+                "#ifdef __cplusplus\r\n"
+                "extern \"C\" {\r\n"
+                "#endif\r\n"
+                "extern const uint8_t beep[BEEP_NUM_ELEMENTS];\r\n"
+                "extern const struct quendrel_sound beep_sound;\r\n"
+                "#ifdef __cplusplus\r\n"
+                "}\r\n"
+                "#endif\r\n"
+                "\r\n"
                 "const uint8_t beep[BEEP_NUM_ELEMENTS] = {\r\n"
                 "128, 130, 135, 140, 138, 131, 120, 110, // 0-7\r\n"
                 "105, 100,  99};// 8-10\r\n"
