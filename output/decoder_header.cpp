@@ -1,5 +1,5 @@
-// The decoder header written by --decoder is decoder/quendrel_decoder.h,
-// built into the program (decoder_text.cpp.in). Its text is the same for
+// The decoder header written by --decoder is chip/include/quendrel_decoder.h,
+// built into the program (chip/decoder_text.cpp.in). Its text is the same for
 // every target but for the first line, which names the one it was written
 // for: the AVR reads are chosen by the compiler's own __AVR__, so the header
 // written for avr also builds natively, and the tests and the fuzz target
@@ -12,7 +12,7 @@
 #include "c_text.h"
 #include "safe_save.h"
 
-// The text of decoder/quendrel_decoder.h, LF line ends (written as CR LF).
+// The text of chip/include/quendrel_decoder.h, LF line ends (written as CR LF).
 extern const char kDecoderText[];
 
 namespace {

@@ -79,7 +79,7 @@ cmp "$work/chime_decoder.h" "$work/cli/chime_decoder.h" || fail "quendrel-cli's 
 
 # The chip test's firmware over the written files: its clip is this sound.
 if command -v avr-gcc >/dev/null && command -v simavr >/dev/null && command -v gcc >/dev/null; then
-  firmware=$root/output/testdata/firmware
+  firmware=$root/chip/testdata/firmware
   mkdir "$work/build" || fail "no build folder"
   printf '#include "chime.h"\n#define clip_sound sound_sound\n' >"$work/build/clip.h"
   printf '#include "chime_decoder.h"\n' >"$work/build/quendrel_decoder.h"

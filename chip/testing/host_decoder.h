@@ -1,7 +1,7 @@
-// The decoder header of the tree (decoder/quendrel_decoder.h) compiled as C
+// The decoder header of the tree (chip/include/quendrel_decoder.h) compiled as C
 // on the machine that runs the tests, as firmware compiles it.
-#ifndef QUENDREL_OUTPUT_TESTING_HOST_DECODER_H
-#define QUENDREL_OUTPUT_TESTING_HOST_DECODER_H
+#ifndef QUENDREL_CHIP_TESTING_HOST_DECODER_H
+#define QUENDREL_CHIP_TESTING_HOST_DECODER_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -2,7 +2,7 @@
 # Run by hand: the cycles the decoder header takes a frame on an ATmega328P
 # at 16 MHz (simavr), for each codec, 64 frames a call, through
 # quendrel_decode_at from each frame and through a quendrel_stream.
-#   output/bench/decoder_cycles.sh QUENDREL_CLI [IN.wav]
+#   chip/bench/decoder_cycles.sh QUENDREL_CLI [IN.wav]
 # Without IN.wav, a second of a 440 Hz tone at 8000 Hz, mono, made with SoX.
 # QUENDREL_MCU=atmega2560 (or another ATmega with UART0 and Timer1) takes
 # that part instead: above 64 KiB of flash the decoder reads with far reads.
