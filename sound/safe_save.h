@@ -39,6 +39,21 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
 // 1 when that happened, 0 when the file was written.
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged);
 
+// What a save calls once its new file is ready to take the target's place,
+// for saving several files as one: nonzero lets the save go on.
+typedef int (*SaveNext)(void *context);
+
+// SaveFileIfChanged, which calls next (when not null) once the new file is
+// written whole, flushed to the disk and closed, or found to hold the
+// target's very bytes, and before it takes the target's place; when next
+// returns 0 the new file is removed and the target left as it was (reason
+// is then ""). Files saved as a chain, each save the next of the one before,
+// are all on the disk before the first of them takes its place, and then
+// take their places last to first, one rename after another: an
+// interruption between the renames is the only way to part them.
+int SaveFileBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
+                       char *reason, int *unchanged);
+
 // The system's text for the last failure of a kernel call (GetLastError), as
 // SaveFileSafely gives its reasons: SAVE_REASON_CAPACITY characters, "" when
 // the system gave none.

@@ -126,6 +126,65 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
   }
 }
 
+// A chain of saves: each file is written and flushed while every target
+// still holds its old bytes, then they take their places last to first; a
+// link of the chain that fails leaves every target as it was.
+struct ChainLink {
+  std::string Target;
+  WriterScript Writer;
+  ChainLink *Next;                 // or null
+  std::vector<std::string> *Seen;  // the targets' texts at the time each link was ready
+  char Reason[SAVE_REASON_CAPACITY];
+};
+
+int SaveLink(void *context);
+
+int ReadyLink(void *context) {
+  ChainLink *link = (ChainLink *)context;
+  link->Seen->push_back(FileText(link->Target));
+  return link->Next ? SaveLink(link->Next) : 1;
+}
+
+int SaveLink(void *context) {
+  ChainLink *link = (ChainLink *)context;
+  return SaveFileBeforeNext(link->Target.c_str(), ScriptedWriter, &link->Writer, ReadyLink, link, link->Reason,
+                            nullptr);
+}
+
+TEST_F(SafeSaveTest, AChainOfSavesTakesItsPlacesOnlyOnceEveryFileIsReady) {
+  const std::string unit = JoinPath(Folder, "bank.c"), header = JoinPath(Folder, "bank.h");
+  Put(unit, "old unit");
+  Put(header, "old header");
+  std::vector<std::string> seen;
+  ChainLink last = {header, {"new header", 1, ""}, nullptr, &seen, ""};
+  ChainLink first = {unit, {"new unit", 1, ""}, &last, &seen, ""};
+  ASSERT_EQ(1, SaveLink(&first)) << first.Reason << last.Reason;
+  EXPECT_EQ((std::vector<std::string>{"old unit", "old header"}), seen);
+  EXPECT_EQ("new unit", FileText(unit));
+  EXPECT_EQ("new header", FileText(header));
+
+  // The header's writer fails: the unit, written and ready, is not put in place.
+  seen.clear();
+  first.Writer = {"newer unit", 1, ""};
+  last.Writer = {"half", 0, ""};
+  EXPECT_EQ(0, SaveLink(&first));
+  EXPECT_EQ((std::vector<std::string>{"new unit"}), seen);
+  EXPECT_EQ("new unit", FileText(unit));
+  EXPECT_EQ("new header", FileText(header));
+  EXPECT_EQ((std::vector<std::string>{"bank.c", "bank.h"}), ListFolder(Folder));
+
+  // A target whose bytes do not change still lets the next one be saved.
+  seen.clear();
+  first.Writer = {"new unit", 1, ""};
+  last.Writer = {"newest header", 1, ""};
+  int unchanged = 0;
+  ASSERT_EQ(1, SaveFileBeforeNext(unit.c_str(), ScriptedWriter, &first.Writer, ReadyLink, &first, first.Reason,
+                                  &unchanged));
+  EXPECT_EQ(1, unchanged);
+  EXPECT_EQ("newest header", FileText(header));
+  EXPECT_EQ((std::vector<std::string>{"bank.c", "bank.h"}), ListFolder(Folder));
+}
+
 #ifndef _WIN32
 // The writer's own write fails with the system's error: a file size limit
 // lets the first bytes through and refuses the rest.

@@ -171,8 +171,10 @@ int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code
 
 namespace {
 
-// The save; unchanged is null for SaveFileSafely.
-int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
+// The save; unchanged is null for SaveFileSafely, next null but for
+// SaveFileBeforeNext.
+int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged, SaveNext next,
+             void *nextContext) {
   SetReason(reason, 0);
   if (!path || !*path) return Fail(reason, ERROR_PATH_NOT_FOUND);
 
@@ -182,7 +184,11 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   HANDLE direct = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (direct != INVALID_HANDLE_VALUE) {
-    if (GetFileType(direct) != FILE_TYPE_DISK) return WriteThrough(direct, path, writer, context, reason);
+    if (GetFileType(direct) != FILE_TYPE_DISK) {
+      // A device or pipe is written as it goes: the next save follows it.
+      if (!WriteThrough(direct, path, writer, context, reason)) return 0;
+      return !next || next(nextContext) ? 1 : Fail(reason, 0);
+    }
     CloseHandle(direct);
     exists = 1;
   }
@@ -224,8 +230,14 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   if (complete && unchanged && exists && SaveFilesHoldSameBytes(tempPath, full)) {
     DeleteFileA(tempPath);
     ReleaseSaveTempFile(slot);
+    if (next && !next(nextContext)) return Fail(reason, 0);
     *unchanged = 1;
     return 1;
+  }
+  if (complete && next && !next(nextContext)) {
+    DeleteFileA(tempPath);
+    ReleaseSaveTempFile(slot);
+    return Fail(reason, 0);
   }
   if (complete && PutInPlace(tempPath, full, exists, &code)) {
     ReleaseSaveTempFile(slot);
@@ -241,12 +253,17 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
 }  // namespace
 
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
-  return SaveFile(path, writer, context, reason, nullptr);
+  return SaveFile(path, writer, context, reason, nullptr, nullptr, nullptr);
 }
 
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
+  return SaveFileBeforeNext(path, writer, context, nullptr, nullptr, reason, unchanged);
+}
+
+int SaveFileBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
+                       char *reason, int *unchanged) {
   int kept = 0;
-  int saved = SaveFile(path, writer, context, reason, &kept);
+  int saved = SaveFile(path, writer, context, reason, &kept, next, nextContext);
   if (unchanged) *unchanged = kept;
   return saved;
 }

@@ -154,8 +154,10 @@ int Fail(char *reason, int error) {
 
 namespace {
 
-// The save; unchanged is null for SaveFileSafely.
-int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
+// The save; unchanged is null for SaveFileSafely, next null but for
+// SaveFileBeforeNext.
+int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged, SaveNext next,
+             void *nextContext) {
   SetReason(reason, 0);
   if (!path || !*path) return Fail(reason, ENOENT);
   struct stat old;
@@ -163,6 +165,8 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   if (exists && S_ISDIR(old.st_mode)) return Fail(reason, EISDIR);
   if (exists && !S_ISREG(old.st_mode)) {
     int through = WriteThrough(path, writer, context, reason);
+    // A device or FIFO is written as it goes: the next save follows it.
+    if (through > 0 && next && !next(nextContext)) return Fail(reason, 0);
     if (through >= 0) return through;
     if (stat(path, &old) != 0) return Fail(reason, errno);
   }
@@ -195,8 +199,13 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   if (written && unchanged && exists && SaveFilesHoldSameBytes(tempPath.c_str(), target.c_str())) {
     unlink(tempPath.c_str());
     ReleaseSaveTempFile(slot);
+    if (next && !next(nextContext)) return Fail(reason, 0);
     *unchanged = 1;
     return 1;
+  }
+  if (written && next && !next(nextContext)) {
+    written = 0;
+    error = 0;
   }
   if (written && rename(tempPath.c_str(), target.c_str()) != 0) {
     error = errno;
@@ -212,12 +221,17 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
 }  // namespace
 
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
-  return SaveFile(path, writer, context, reason, nullptr);
+  return SaveFile(path, writer, context, reason, nullptr, nullptr, nullptr);
 }
 
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
+  return SaveFileBeforeNext(path, writer, context, nullptr, nullptr, reason, unchanged);
+}
+
+int SaveFileBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
+                       char *reason, int *unchanged) {
   int kept = 0;
-  int saved = SaveFile(path, writer, context, reason, &kept);
+  int saved = SaveFile(path, writer, context, reason, &kept, next, nextContext);
   if (unchanged) *unchanged = kept;
   return saved;
 }
