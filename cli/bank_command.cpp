@@ -140,10 +140,11 @@ int CheckNames(const CliOptions *options, const BankManifest &manifest, const Ba
 
 // No output may be one of the files read, nor two outputs one file.
 int OutputsAreOtherFiles(const CliOptions *options, const BankManifest &manifest, FILE *err) {
-  const char *outputs[] = {options->OutputPath, options->HeaderPath, options->DecoderPath, options->DepfilePath};
-  const char *kinds[] = {"output", "header", "decoder header", "dependency file"};
+  const char *outputs[] = {options->OutputPath, options->HeaderPath, options->DecoderPath, options->DepfilePath,
+                           options->StampPath};
+  const char *kinds[] = {"output", "header", "decoder header", "dependency file", "stamp"};
   char text[CLI_ERROR_CAPACITY * 2];
-  for (int o = 0; o < 4; ++o) {
+  for (int o = 0; o < 5; ++o) {
     const char *output = outputs[o];
     if (!output || strcmp(output, "-") == 0) continue;
     if (IsSameFile(output, options->InputPath)) {
@@ -170,60 +171,100 @@ int OutputsAreOtherFiles(const CliOptions *options, const BankManifest &manifest
   return 1;
 }
 
-// The context of the writers that the saves call: as for c, each file is
-// put in its place only once the next is.
+// The context of the bank's saves, one chain: the unit, its header, the
+// decoder header and the dependency file are each written whole and
+// flushed before any takes its place, and then take their places in the
+// reverse order, the dependency file first. A dependency file that names
+// sounds the outputs do not hold yet only costs a rebuild; outputs beside
+// an older dependency file would be believed fresh while their new sounds
+// change.
 struct BankJob {
   const BankText *Bank;
   const char *HeaderPath;   // or null
   const char *DecoderPath;  // or null
+  const char *DepfilePath;  // or null
+  std::string DepfileText;  // the rule, when DepfilePath is given
   const char *Failed;       // the file that could not be saved, or null
   char Reason[SAVE_REASON_CAPACITY];
 };
+
+// The rule's target: the stamp when there is one, as the outputs may keep
+// their old times.
+const char *DepfileTarget(const CliOptions *options) {
+  return options->StampPath ? options->StampPath : options->OutputPath;
+}
+
+int WriteDepfileJob(HANDLE file, const char *, void *context) {
+  const std::string &text = ((BankJob *)context)->DepfileText;
+  DWORD written = 0;
+  return WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr) && written == (DWORD)text.size();
+}
+
+// Saves one file of the chain, next after it. The first file that fails
+// (the innermost, when a later one fails) is the one named, with its reason.
+int SaveLink(BankJob *job, const char *path, SaveWriter writer, SaveNext next) {
+  char reason[SAVE_REASON_CAPACITY];
+  if (SaveFileBeforeNext(path, writer, job, next, job, reason, nullptr)) return 1;
+  if (!job->Failed) {
+    job->Failed = path;
+    snprintf(job->Reason, sizeof job->Reason, "%s", reason);
+  }
+  return 0;
+}
+
+int SaveDepfileNext(void *context) {
+  BankJob *job = (BankJob *)context;
+  return !job->DepfilePath || SaveLink(job, job->DepfilePath, WriteDepfileJob, nullptr);
+}
 
 int WriteDecoderJob(HANDLE file, const char *path, void *context) {
   BankJob *job = (BankJob *)context;
   return WriteDecoderHeaderToHandle(file, path, job->Bank->Target);
 }
 
-int SaveDecoder(BankJob *job) {
-  if (!job->DecoderPath || SaveOutput(job->DecoderPath, WriteDecoderJob, job, job->Reason)) return 1;
-  job->Failed = job->DecoderPath;
-  return 0;
+int SaveDecoderNext(void *context) {
+  BankJob *job = (BankJob *)context;
+  if (!job->DecoderPath) return SaveDepfileNext(job);
+  return SaveLink(job, job->DecoderPath, WriteDecoderJob, SaveDepfileNext);
 }
 
 int WriteHeaderJob(HANDLE file, const char *path, void *context) {
   BankJob *job = (BankJob *)context;
-  return WriteBankHeaderToHandle(file, path, job->Bank) && SaveDecoder(job);
+  return WriteBankHeaderToHandle(file, path, job->Bank);
 }
 
-int SaveHeader(BankJob *job) {
-  if (!job->HeaderPath) return SaveDecoder(job);
-  if (SaveOutput(job->HeaderPath, WriteHeaderJob, job, job->Reason)) return 1;
-  if (!job->Failed) job->Failed = job->HeaderPath;
-  return 0;
+int SaveHeaderNext(void *context) {
+  BankJob *job = (BankJob *)context;
+  if (!job->HeaderPath) return SaveDecoderNext(job);
+  return SaveLink(job, job->HeaderPath, WriteHeaderJob, SaveDecoderNext);
 }
 
 int WriteSourceJob(HANDLE file, const char *path, void *context) {
   BankJob *job = (BankJob *)context;
-  return WriteBankSourceToHandle(file, path, job->Bank) && SaveHeader(job);
+  return WriteBankSourceToHandle(file, path, job->Bank);
 }
 
-int WriteBank(const CliOptions *options, const BankText *bank, FILE *err) {
+int WriteBank(const CliOptions *options, const BankText *bank, const std::vector<std::string> &inputs,
+              FILE *err) {
   BankJob job;
-  memset(&job, 0, sizeof job);
   job.Bank = bank;
   job.HeaderPath = options->HeaderPath;
   job.DecoderPath = options->DecoderPath;
+  job.DepfilePath = options->DepfilePath;
+  if (job.DepfilePath) job.DepfileText = DepfileText(DepfileTarget(options), inputs);
+  job.Failed = nullptr;
+  job.Reason[0] = '\0';
   if (strcmp(options->OutputPath, "-") == 0) {
     HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (WriteBankSourceToHandle(stream, options->OutputPath, bank) && SaveHeader(&job)) return CLI_EXIT_OK;
-    if (job.Failed) return WriteError(err, job.Failed, job.Reason);
-    return FileError(err, "standard output", "could not write the output");
+    if (!WriteBankSourceToHandle(stream, options->OutputPath, bank) || !SaveHeaderNext(&job)) {
+      if (job.Failed) return WriteError(err, job.Failed, job.Reason);
+      return FileError(err, "standard output", "could not write the output");
+    }
+  } else if (!SaveLink(&job, options->OutputPath, WriteSourceJob, SaveHeaderNext)) {
+    return WriteError(err, job.Failed, job.Reason);
   }
-  char reason[SAVE_REASON_CAPACITY];
-  if (SaveOutput(options->OutputPath, WriteSourceJob, &job, reason)) return CLI_EXIT_OK;
-  if (job.Failed) return WriteError(err, job.Failed, job.Reason);
-  return WriteError(err, options->OutputPath, reason);
+  // The stamp is new only once every output is in its place.
+  return options->StampPath ? SaveStamp(options->StampPath, err) : CLI_EXIT_OK;
 }
 
 }  // namespace
@@ -244,6 +285,14 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   bank.DecoderPath = options->DecoderPath;
   if (!CheckNames(options, manifest, bank, nullptr, err) || !OutputsAreOtherFiles(options, manifest, err))
     return CLI_EXIT_USAGE;
+  // The files the dependency file names, refused before any sound is read.
+  std::vector<std::string> inputs;
+  if (options->DepfilePath) {
+    inputs.push_back(options->InputPath);
+    for (const std::unique_ptr<BankSound> &sound : manifest) inputs.push_back(sound->Path);
+    const int named = CheckDepfileNames(DepfileTarget(options), inputs, err);
+    if (named != CLI_EXIT_OK) return named;
+  }
 
   if (threads == 0) threads = std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
@@ -287,13 +336,7 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
     converted = 0;
     result = CLI_EXIT_USAGE;
   }
-  if (converted) result = WriteBank(options, &bank, err);
-  if (result == CLI_EXIT_OK && options->DepfilePath) {
-    std::vector<std::string> inputs;
-    inputs.push_back(options->InputPath);
-    for (const std::unique_ptr<BankSound> &sound : manifest) inputs.push_back(sound->Path);
-    result = SaveDepfile(options->DepfilePath, options->OutputPath, inputs, err);
-  }
+  if (converted) result = WriteBank(options, &bank, inputs, err);
   for (Conversion &conversion : conversions) FreeEncodedSound(&conversion.Encoded);
   return result;
 }

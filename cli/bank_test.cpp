@@ -1,10 +1,16 @@
 // The bank command: the manifest's grammar, the unit against the single
 // sounds' exports for any number of threads, the unit built with gcc and
-// arm-none-eabi-gcc and its table decoded, and the bank's errors.
+// arm-none-eabi-gcc and its table decoded, the bank's errors, and the order
+// of its saves (the dependency file first, every file flushed before the
+// first rename).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -15,6 +21,7 @@
 #include "cli_commands.h"
 #include "cli_options.h"
 #include "cli_test_files.h"
+#include "wav_test_files.h"
 
 namespace {
 
@@ -285,6 +292,53 @@ TEST(BankTest, OnAvrASoundSplitIntoPartsMeetsTheSoundsNamedAsItsParts) {
   EXPECT_NE(ReadBytes(out).find("const uint8_t drum_1[DRUM_1_NUM_ELEMENTS] PROGMEM = {"), std::string::npos);
 }
 
+// --- Its dependency file and the order of its saves.
+
+// The files a folder holds beside those given: a save's temporary files.
+std::vector<std::string> TemporaryFiles(const std::string &folder) {
+  std::vector<std::string> left;
+  for (const std::string &name : ListFolder(folder))
+    if (name.find(".quendrel-") != std::string::npos) left.push_back(name);
+  return left;
+}
+
+// A dependency file that cannot be written is an error before any output is
+// replaced: its old outputs stay, its folder is not made, no stamp is new.
+TEST(BankTest, ADependencyFileThatCannotBeWrittenReplacesNoOutput) {
+  BankFiles files;
+  const std::string f = files.Folder;
+  WriteBytes(f + "/a file", "not a folder");
+  ASSERT_EQ(MakeFolder(f + "/a folder"), 1);
+  const struct {
+    std::string Depfile;
+    const char *Reason;  // the system's text on Linux
+  } cases[] = {
+      {f + "/no such folder/bank.d", "No such file or directory"},
+      {f + "/a file/bank.d", "Not a directory"},
+      {f + "/a folder", "Is a directory"},
+  };
+  for (const auto &c : cases) {
+    WriteBytes(f + "/out.c", "old unit");
+    WriteBytes(f + "/out.h", "old header");
+    WriteBytes(f + "/decoder.h", "old decoder");
+    CliRun run = RunQuendrelCli({"bank", files.Manifest, "-o", f + "/out.c", "--header", f + "/out.h", "--decoder",
+                                 f + "/decoder.h", "--depfile", c.Depfile, "--stamp", f + "/out.stamp"});
+    EXPECT_EQ(run.Code, CLI_EXIT_FILE) << c.Depfile;
+#ifdef _WIN32
+    EXPECT_NE(run.Err.find("could not write " + c.Depfile + ": "), std::string::npos) << run.Err;
+#else
+    EXPECT_NE(run.Err.find("could not write " + c.Depfile + ": " + c.Reason), std::string::npos) << run.Err;
+#endif
+    EXPECT_EQ(ReadBytes(f + "/out.c"), "old unit") << c.Depfile;
+    EXPECT_EQ(ReadBytes(f + "/out.h"), "old header") << c.Depfile;
+    EXPECT_EQ(ReadBytes(f + "/decoder.h"), "old decoder") << c.Depfile;
+    EXPECT_EQ(ReadBytes(f + "/out.stamp"), "<missing>") << c.Depfile;
+    EXPECT_EQ(TemporaryFiles(f), std::vector<std::string>()) << c.Depfile;
+  }
+  EXPECT_EQ(FileExists(f + "/no such folder"), 0);
+  RemoveFolder(f + "/a folder");
+}
+
 #ifndef _WIN32
 // What a command printed, and its status.
 int RunShell(const std::string &command, std::string *output) {
@@ -300,6 +354,94 @@ int RunShell(const std::string &command, std::string *output) {
 int HaveTool(const char *tool) {
   std::string output;
   return RunShell(std::string("command -v ") + tool, &output) == 0;
+}
+
+// LeakSanitizer cannot work under ptrace: a traced run of a sanitized build
+// leaves it out.
+const char kTraced[] = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f ";
+
+// strace, where it may trace a child here: 0 when it is missing or refused
+// (a container without ptrace), the reason in *why.
+int CanTrace(std::string *why) {
+  std::string output;
+  if (!HaveTool("strace")) {
+    *why = "strace is not installed";
+    return 0;
+  }
+  if (RunShell("strace -f -o /dev/null true", &output) != 0) {
+    *why = "strace cannot trace here: " + output;
+    return 0;
+  }
+  return 1;
+}
+
+// Every output is written and flushed before the first rename: the unit's
+// flush no longer comes after the header took its place.
+TEST(BankTest, EveryOutputIsFlushedBeforeTheFirstRename) {
+  std::string why;
+  if (!CanTrace(&why)) GTEST_SKIP() << why;
+  BankFiles files;
+  const std::string f = files.Folder;
+  std::string log;
+  ASSERT_EQ(RunShell(kTraced + ("-y -o " + f) + "/trace -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
+                         QUENDREL_CLI_PATH + " bank " + files.Manifest + " -o " + f + "/out.c --header " + f +
+                         "/out.h --decoder " + f + "/decoder.h --depfile " + f + "/out.d",
+                     &log),
+            0) << log;
+  const std::string trace = ReadBytes(f + "/trace");
+  RemoveFile(f + "/trace");
+  int renames = 0, flushesAfter = 0, flushes = 0;
+  size_t from = 0;
+  for (size_t end; (end = trace.find('\n', from)) != std::string::npos; from = end + 1) {
+    const std::string line = trace.substr(from, end - from);
+    if (line.find("rename") != std::string::npos && line.find("= 0") != std::string::npos) ++renames;
+    // A flush of a new file (the folder's own flush follows each rename).
+    if ((line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) &&
+        line.find(".tmp>") != std::string::npos) {
+      ++flushes;
+      if (renames) ++flushesAfter;
+    }
+  }
+  EXPECT_EQ(renames, 4) << trace;
+  EXPECT_EQ(flushes, 4) << trace;
+  EXPECT_EQ(flushesAfter, 0) << trace;
+}
+
+// SIGTERM just after the first rename (strace sends it): the new dependency
+// file is in place beside the old outputs and their old stamp, no temporary
+// file is left, and make then makes the bank again instead of believing the
+// old one fresh.
+TEST(BankTest, ASignalBetweenTheRenamesLeavesABankThatIsMadeAgain) {
+  std::string why;
+  if (!CanTrace(&why)) GTEST_SKIP() << why;
+  if (!HaveTool("make")) GTEST_SKIP() << "make is not installed";
+  BankFiles files;
+  const std::string f = files.Folder;
+  const std::string cli = QUENDREL_CLI_PATH;
+  const std::string bank = " bank bank.txt -o out.c --header out.h --depfile out.d --stamp out.stamp --no-date";
+  WriteBytes(f + "/Makefile", "out.stamp:\n\t" + cli + bank + "\nout.c out.h: out.stamp ;\n-include out.d\n");
+  WriteBytes(files.Manifest, "kick kick.wav\n");
+  std::string output;
+  ASSERT_EQ(RunShell("cd " + f + " && make", &output), 0) << output;
+  const std::string unit = ReadBytes(f + "/out.c"), header = ReadBytes(f + "/out.h");
+  const std::string stamp = ReadBytes(f + "/out.stamp");
+  ASSERT_EQ(stamp, "");
+
+  ASSERT_EQ(RunShell("sleep 0.05", &output), 0);
+  WriteBytes(files.Manifest, "kick kick.wav\nhat hat.wav\n");
+  const int status = RunShell("cd " + f + " && " + kTraced + "-o /dev/null -e trace=rename,renameat,renameat2 " +
+                                  "-e inject=rename,renameat,renameat2:signal=SIGTERM:when=1 " + cli + bank,
+                              &output);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << ": " << output;
+  EXPECT_NE(ReadBytes(f + "/out.d").find("hat.wav"), std::string::npos) << "the dependency file was not put first";
+  EXPECT_EQ(ReadBytes(f + "/out.c"), unit);
+  EXPECT_EQ(ReadBytes(f + "/out.h"), header);
+  EXPECT_EQ(TemporaryFiles(f), std::vector<std::string>());
+
+  ASSERT_EQ(RunShell("cd " + f + " && make", &output), 0) << output;
+  EXPECT_NE(output.find(bank), std::string::npos) << "make believed the old bank fresh: " << output;
+  EXPECT_NE(ReadBytes(f + "/out.c").find("hat_sound"), std::string::npos);
+  EXPECT_NE(ReadBytes(f + "/out.h"), header);
 }
 
 const char kWarnings[] = " -std=c99 -Wall -Wextra -pedantic -Werror";

@@ -19,6 +19,24 @@
 #define QUENDREL_VERSION "1.0.0"
 #endif
 
+namespace {
+
+// The export and its --depfile and --stamp (the bank saves its own): a name
+// the rule cannot hold is refused before anything is written.
+int RunExportWithDepfile(const CliOptions *options, FILE *err) {
+  // The input read, unless it came from standard input.
+  std::vector<std::string> inputs;
+  if (strcmp(options->InputPath, "-") != 0) inputs.push_back(options->InputPath);
+  const char *target = options->StampPath ? options->StampPath : options->OutputPath;
+  if (options->DepfilePath && CheckDepfileNames(target, inputs, err) != CLI_EXIT_OK) return CLI_EXIT_USAGE;
+  int result = RunExport(options, err);
+  if (result == CLI_EXIT_OK && options->DepfilePath) result = SaveDepfile(options->DepfilePath, target, inputs, err);
+  if (result == CLI_EXIT_OK && options->StampPath) result = SaveStamp(options->StampPath, err);
+  return result;
+}
+
+}  // namespace
+
 int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err) {
   CliOptions options;
   char error[CLI_ERROR_CAPACITY];
@@ -39,13 +57,7 @@ int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *
     if (!UseSourceDateEpoch(sourceDateEpoch, error)) return UsageError(err, error);
   }
   ExportWithoutDate = options.NoDate;
-  int result = options.Command == CLI_COMMAND_BANK ? RunBank(&options, 0, err) : RunExport(&options, err);
-  if (result == CLI_EXIT_OK && options.DepfilePath) {
-    // The input read, unless it came from standard input.
-    std::vector<std::string> inputs;
-    if (strcmp(options.InputPath, "-") != 0) inputs.push_back(options.InputPath);
-    if (options.Command != CLI_COMMAND_BANK) result = SaveDepfile(options.DepfilePath, options.OutputPath, inputs, err);
-  }
+  int result = options.Command == CLI_COMMAND_BANK ? RunBank(&options, 0, err) : RunExportWithDepfile(&options, err);
   ExportWithoutDate = 0;
   UseLocalTime();
   return result;

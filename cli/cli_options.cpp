@@ -95,7 +95,7 @@ const char *ValueOptionName(const char *name) {
   static const char *const names[] = {"--output", "--bits",    "--fader",         "--route", "--first",
                                       "--last",   "--name",    "--header",        "--rate",  "--codec",
                                       "--block",  "--decoder", "--trim-silence",  "--target", "--fit",
-                                      "--prefix", "--depfile"};
+                                      "--prefix", "--depfile", "--stamp"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -171,6 +171,11 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     char clash[C_NAME_MESSAGE_CAPACITY];
     if (!CheckBankPrefixCName(value, clash)) return Fail(state, "--prefix: %.240s", clash);
     options->Prefix = value;
+    return 1;
+  }
+  if (strcmp(name, "--stamp") == 0) {
+    if (!*value || strcmp(value, "-") == 0) return Fail(state, "%s: name the stamp's file", name);
+    options->StampPath = value;
     return 1;
   }
   if (strcmp(name, "--depfile") == 0) {
@@ -281,7 +286,8 @@ int ApplyOperand(ParseState *state, const char *operand) {
 // 1 for the options of the bank command itself (the others belong to the
 // sounds' lines of its manifest).
 int IsBankOption(const char *name) {
-  static const char *const names[] = {"--output", "--header", "--decoder", "--prefix", "--depfile", "--no-date"};
+  static const char *const names[] = {"--output", "--header", "--decoder", "--prefix",
+                                      "--depfile", "--stamp",  "--no-date"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return 1;
   return 0;

@@ -69,6 +69,7 @@ typedef struct CliOptions {
   unsigned long FitBytes;               // its budget of data bytes
   const char *Prefix;                   // --prefix (bank): the table's name, null for quendrel_bank
   const char *DepfilePath;              // --depfile: the dependency file to write; null if not given
+  const char *StampPath;                // --stamp: the file made new once the outputs are in place; null if not given
   int NoDate;                           // --no-date: the C files without their date line
 } CliOptions;
 

@@ -69,6 +69,8 @@ int CheckCombination(ParseState *state) {
   }
   if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
     return Fail(state, "%s", "--depfile does not apply to the info command (it writes no file)");
+  if (options->StampPath && options->Command == CLI_COMMAND_INFO)
+    return Fail(state, "%s", "--stamp does not apply to the info command (it writes no file)");
   if (options->Command == CLI_COMMAND_INFO) {
     // info takes the options that decide the output's data, and says its size.
     const char *unused = options->OutputPath ? "--output" : state->SectionOption;
@@ -89,6 +91,12 @@ int CheckCombination(ParseState *state) {
        (options->HeaderPath && strcmp(options->DepfilePath, options->HeaderPath) == 0) ||
        (options->DecoderPath && strcmp(options->DepfilePath, options->DecoderPath) == 0)))
     return Fail(state, "%s", "--depfile: the dependency file must be a file of its own");
+  if (options->StampPath &&
+      (strcmp(options->StampPath, options->OutputPath) == 0 ||
+       (options->HeaderPath && strcmp(options->StampPath, options->HeaderPath) == 0) ||
+       (options->DecoderPath && strcmp(options->StampPath, options->DecoderPath) == 0) ||
+       (options->DepfilePath && strcmp(options->StampPath, options->DepfilePath) == 0)))
+    return Fail(state, "%s", "--stamp: the stamp must be a file of its own");
   if (options->Command == CLI_COMMAND_BANK) {
     // The sounds' own options are given on their lines of the manifest.
     if (state->SoundOption) {
