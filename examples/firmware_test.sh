@@ -5,7 +5,8 @@
 # decodes them) and for a Cortex-M3 (run on QEMU: the same lines); then a
 # touched WAV makes its bank again and compiles nothing, a changed WAV
 # rebuilds its bank's unit alone, and an untouched tree builds nothing; and
-# with its Makefile, for the host.
+# with its Makefile, for the host, where a touched WAV makes its bank once
+# and the makes after it run nothing.
 #   firmware_test.sh BUILD-TREE VERSION EXAMPLE-FOLDER
 # Exits 77 (skipped) with the reason when a tool is missing.
 set -euo pipefail
@@ -133,9 +134,19 @@ make=(make -C fw QUENDREL="$cli" QUENDREL_INCLUDE="$work/prefix/include" OUT="$w
 "${make[@]}" >make.log 2>&1 || { cat make.log; fail "the Makefile does not build"; }
 make/firmware >make.txt
 diff changed.txt make.txt || fail "the Makefile's firmware decodes other samples than CMake's"
-"${make[@]}" -q || fail "make has work left after a build"
+# What a make run ran: its commands, one a line (make -q and -n take a
+# unit that kept its time beside a newer stamp for out of date).
+made() {  # log
+  "${make[@]}" >"$1" 2>&1 || { cat "$1"; fail "the Makefile does not build ($1)"; }
+  grep -v "^make: \(Entering\|Leaving\)\|is up to date\|Nothing to be done" "$1" || true
+}
+[ -z "$(made make-again.log)" ] || { cat make-again.log; fail "make has work left after a build"; }
 touch fw/sounds/beep.wav
-"${make[@]}" >make-touched.log 2>&1 || { cat make-touched.log; fail "the Makefile does not build after a touched WAV"; }
-grep -qF 'bank sounds/voices.txt' make-touched.log || { cat make-touched.log; fail "make did not make the touched WAV's bank"; }
+made make-touched.log >/dev/null
+[ "$(grep -c ' bank ' make-touched.log)" = 1 ] && grep -qF 'bank sounds/voices.txt' make-touched.log ||
+  { cat make-touched.log; fail "make did not make the touched WAV's bank once"; }
 ! grep -q 'effects\.txt\| -c ' make-touched.log || { cat make-touched.log; fail "make built more than the touched WAV's bank"; }
+for run in 2 3; do
+  [ -z "$(made make-touched-$run.log)" ] || { cat make-touched-$run.log; fail "make run $run after a touched WAV ran again"; }
+done
 echo "firmware_test: passed"

@@ -11,8 +11,25 @@
 # The unit is rebuilt when the manifest or any sound it reads changes (the
 # dependency file that --depfile writes), and only then; its bytes carry no
 # date (--no-date), so that a bank made again from the same sounds leaves
-# the unit as it was and nothing is compiled again.
+# the unit as it was and nothing is compiled again. As the unit and header
+# may then keep their old times, the rule's output is a stamp that the
+# command makes new (CMake's "witness"), and they are its byproducts: the
+# next build runs nothing, with every generator.
 # Call it in the folder that defines <target>.
+#
+# For example,
+#   quendrel_add_sounds(TARGET fw MANIFEST sounds/effects.txt PREFIX effects)
+# is short for, with S the folder ${CMAKE_CURRENT_BINARY_DIR}/quendrel_sounds,
+#   add_custom_command(OUTPUT S/effects.stamp BYPRODUCTS S/effects.c S/effects.h
+#     COMMAND Quendrel::quendrel-cli bank ${CMAKE_CURRENT_SOURCE_DIR}/sounds/effects.txt
+#             -o S/effects.c --header S/effects.h --no-date --prefix effects
+#             --depfile S/effects.d --stamp S/effects.stamp
+#     DEPENDS sounds/effects.txt $<TARGET_FILE:Quendrel::quendrel-cli>
+#     DEPFILE S/effects.d VERBATIM)
+#   target_sources(fw PRIVATE S/effects.stamp S/effects.c S/effects.h)
+#   target_include_directories(fw PRIVATE S ${Quendrel_INCLUDE_DIR})
+
+include_guard(GLOBAL)
 
 # The function runs under the policies of this file, whatever the project's.
 cmake_policy(PUSH)
@@ -42,7 +59,9 @@ function(quendrel_add_sounds)
   set(unit "${folder}/${name}.c")
   set(header "${folder}/${name}.h")
   set(depfile "${folder}/${name}.d")
-  set(command "${Quendrel_CLI}" bank "${manifest}" -o "${unit}" --header "${header}" --no-date)
+  set(stamp "${folder}/${name}.stamp")
+  set(command Quendrel::quendrel-cli bank "${manifest}" -o "${unit}" --header "${header}" --no-date
+              --stamp "${stamp}")
   if(ARG_PREFIX)
     list(APPEND command --prefix "${ARG_PREFIX}")
   endif()
@@ -57,13 +76,13 @@ function(quendrel_add_sounds)
     set(dependencies "")
   endif()
   file(MAKE_DIRECTORY "${folder}")
-  add_custom_command(OUTPUT "${unit}" "${header}"
+  add_custom_command(OUTPUT "${stamp}" BYPRODUCTS "${unit}" "${header}"
     COMMAND ${command}
-    DEPENDS "${manifest}" "${Quendrel_CLI}"
+    DEPENDS "${manifest}" "$<TARGET_FILE:Quendrel::quendrel-cli>"
     ${dependencies}
     COMMENT "Converting the sounds of ${ARG_MANIFEST}"
     VERBATIM)
-  target_sources("${ARG_TARGET}" PRIVATE "${unit}" "${header}")
+  target_sources("${ARG_TARGET}" PRIVATE "${stamp}" "${unit}" "${header}")
   # The include path, not Quendrel::decoder: target_link_libraries's keyword
   # form would clash with a project that links the target without keywords.
   target_include_directories("${ARG_TARGET}" PRIVATE "${folder}" "${Quendrel_INCLUDE_DIR}")

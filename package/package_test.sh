@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` of a build into an empty prefix, the prefix moved
 # elsewhere, and the package used from there by a project of its own:
-# quendrel-cli, its manual page, the decoder header, the version check and
-# quendrel_add_sounds's rule with its dependency file.
+# quendrel-cli, its manual page, the decoder header, the version check,
+# quendrel_add_sounds's rule with its dependency file, and a bank that
+# settles after a touched WAV file with the Makefile and Ninja generators.
 #   package_test.sh BUILD-TREE VERSION
 # Exits 77 (skipped) when Ninja is not installed.
 set -euo pipefail
@@ -72,6 +73,54 @@ for word in "$prefix/bin/quendrel-cli" "sounds/my sounds.txt" "-o" "--header" "-
   grep -qF -- "$word" <<<"$rule" || fail "the bank's rule lacks '$word': $rule"
 done
 grep -q '^ *depfile = ' build/build.ninja || fail "build.ninja gives the bank's rule no depfile"
+
+# A bank that settles, with every generator: quendrel-cli run through the
+# imported target (a wrapper that counts its runs stands in for it), one
+# bank run after a touched WAV file and none in the builds after it; the
+# package found twice.
+mkdir "$work/settle"
+cd "$work/settle"
+cat >CMakeLists.txt <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(Settles C)
+find_package(Quendrel 1.0 REQUIRED)
+find_package(Quendrel 1.0 REQUIRED)
+set_target_properties(Quendrel::quendrel-cli PROPERTIES IMPORTED_LOCATION "${CMAKE_CURRENT_SOURCE_DIR}/counted-cli")
+add_executable(fw main.c)
+quendrel_add_sounds(TARGET fw MANIFEST sounds/bank.txt)
+CMAKE
+printf '#!/bin/sh\necho run >>"%s/runs"\nexec "%s" "$@"\n' "$work/settle" "$prefix/bin/quendrel-cli" >counted-cli
+chmod +x counted-cli
+printf '#include "bank.h"\nint main(void) { return QUENDREL_BANK_COUNT == 2 ? 0 : 1; }\n' >main.c
+mkdir sounds
+# An 8-bit mono sound of 400 frames at 8000 Hz.
+{
+  printf 'RIFF\xb4\x01\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00'
+  printf 'data\x90\x01\x00\x00'
+  head -c 400 /dev/zero | tr '\0' '\100'
+} >sounds/a.wav
+cp sounds/a.wav sounds/b.wav
+printf 'a a.wav\nb b.wav --bits 16\n' >sounds/bank.txt
+runs() { if [ -f runs ]; then wc -l <runs; else echo 0; fi; }
+for generator in "Unix Makefiles" Ninja; do
+  tree="build-${generator// /-}"
+  cmake -G "$generator" -S . -B "$tree" -DCMAKE_PREFIX_PATH="$prefix" >"$tree.log" 2>&1 ||
+    { cat "$tree.log"; fail "$generator: the project does not configure"; }
+  rm -f runs
+  cmake --build "$tree" >>"$tree.log" 2>&1 || { cat "$tree.log"; fail "$generator: the project does not build"; }
+  [ "$(runs)" = 1 ] || fail "$generator: the first build ran the bank through Quendrel::quendrel-cli $(runs) times"
+  "$tree/fw" || fail "$generator: the bank is not the manifest's"
+  touch sounds/a.wav
+  counts=""
+  for build in 1 2 3; do
+    rm -f runs
+    cmake --build "$tree" >>"$tree.log" 2>&1 || { cat "$tree.log"; fail "$generator: a rebuild failed"; }
+    counts="$counts $(runs)"
+  done
+  [ "$counts" = " 1 0 0" ] ||
+    { cat "$tree.log"; fail "$generator: three builds after a touched WAV file ran the bank$counts times, not 1 0 0"; }
+done
+cd "$work/project"
 
 # A version the package is not.
 mkdir later
