@@ -58,6 +58,16 @@ cmp chain.wav piped-chain.wav || fail "the chain through pipes differs"
 cat in.wav | "$cli" c - -o - --name saw --rate 11025 --codec ima-adpcm --target arm >piped-chain.c
 sed 's/^\* FileName:\t\t\tchain\.c\r$/* FileName:\t\t\t-\r/' chain.c >expected.c
 cmp expected.c piped-chain.c || fail "the target's C through pipes differs"
+
+# Its own mu-law and IMA ADPCM files read back from a pipe, as from a file,
+# and as the 16-bit file of their decoded samples.
+for codec in ulaw ima-adpcm; do
+  "$cli" wav in.wav -o "$codec.wav" --stereo --route 1=1:1 --codec "$codec"
+  "$cli" wav "$codec.wav" -o "$codec-decoded.wav" --stereo --route 1=1:1 --bits 16
+  "$cli" c "$codec-decoded.wav" -o - --stereo --bits 16 >decoded.c
+  "$cli" wav in.wav -o - --stereo --route 1=1:1 --codec "$codec" | "$cli" c - -o - --stereo --bits 16 >read-back.c
+  cmp decoded.c read-back.c || fail "$codec read back from a pipe differs"
+done
 "$cli" info - --fit 1K --codec ulaw <in.wav 2>fit.txt >/dev/null
 grep -qx 'quendrel-cli: --fit: 7530 Hz, 1024 bytes of data in 1024' fit.txt || fail "--fit from a pipe: $(cat fit.txt)"
 
