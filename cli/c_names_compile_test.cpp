@@ -1,7 +1,8 @@
 // The names of the written C, compiled: for each case the C file, its
 // header and the decoder header are written with the names as they are,
 // accepted by the checks or not, and built with gcc and g++ (avr-gcc and
-// avr-g++ for avr) under -Wall -Wextra -pedantic -Werror, the C file and a
+// avr-g++ for avr, arm-none-eabi-gcc and -g++ for arm) under -Wall -Wextra
+// -pedantic -Werror, the C file and a
 // program that includes the header and the decoder header each as C and as
 // C++, and linked in all four pairings. A name the checks accept builds in
 // each; a name they refuse fails in one, whose message the test shows.
@@ -42,14 +43,24 @@ ShellRun RunShell(const std::string &command) {
 
 int HaveTool(const char *tool) { return RunShell(std::string("command -v ") + tool).Status == 0; }
 
-// The compilers of a target.
+// The compilers of a target, with the part's flags.
 struct Toolchain {
-  std::string C, Cxx;  // with the part's flags
+  std::string C, Cxx;
+  std::string Link;  // links the program's objects
 };
 
 Toolchain ToolchainOf(CTarget target) {
-  if (target == C_TARGET_AVR) return {"avr-gcc -mmcu=atmega2560 -Os", "avr-g++ -mmcu=atmega2560 -Os"};
-  return {"gcc -O1", "g++ -O1"};
+  switch (target) {
+    case C_TARGET_AVR:
+      return {"avr-gcc -mmcu=atmega2560 -Os", "avr-g++ -mmcu=atmega2560 -Os", "avr-g++ -mmcu=atmega2560"};
+    case C_TARGET_ARM:
+      // Debian's toolchain has no libstdc++ for the part, and the objects
+      // need none.
+      return {"arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -Os", "arm-none-eabi-g++ -mcpu=cortex-m3 -mthumb -Os",
+              "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb --specs=nosys.specs"};
+    default:
+      return {"gcc -O1", "g++ -O1", "g++"};
+  }
 }
 
 const char kCFlags[] = " -std=c99 -Wall -Wextra -pedantic -Werror";
@@ -157,10 +168,10 @@ class CNamesCompile : public ::testing::Test {
         tools.Cxx + kCxxFlags + " -c " + f + "unit.c -o " + f + "unit_cxx.o",
         tools.C + kCFlags + " -I" + f + " -c " + f + "main.c -o " + f + "main_c.o",
         tools.Cxx + kCxxFlags + " -I" + f + " -c " + f + "main_cxx.c -o " + f + "main_cxx.o",
-        tools.Cxx + " " + f + "main_c.o " + f + "unit_c.o -o " + f + "c_c",
-        tools.Cxx + " " + f + "main_cxx.o " + f + "unit_cxx.o -o " + f + "cxx_cxx",
-        tools.Cxx + " " + f + "main_c.o " + f + "unit_cxx.o -o " + f + "c_cxx",
-        tools.Cxx + " " + f + "main_cxx.o " + f + "unit_c.o -o " + f + "cxx_c",
+        tools.Link + " " + f + "main_c.o " + f + "unit_c.o -o " + f + "c_c",
+        tools.Link + " " + f + "main_cxx.o " + f + "unit_cxx.o -o " + f + "cxx_cxx",
+        tools.Link + " " + f + "main_c.o " + f + "unit_cxx.o -o " + f + "c_cxx",
+        tools.Link + " " + f + "main_cxx.o " + f + "unit_c.o -o " + f + "cxx_c",
     };
     for (const std::string &step : steps) {
       const ShellRun run = RunShell(step);
@@ -241,6 +252,18 @@ TEST_F(CNamesCompile, OnAvrTheNamesOfPgmspaceAndOfSplitDataAlso) {
       {{"kick", "kick_0"}, avr, true, nullptr, false},  // kick is not split
       {{"kick", "kick_1"}, avr, true, nullptr, true},
       {{"kick", "kick_part_address"}, avr, true, nullptr, false},
+  });
+}
+
+TEST_F(CNamesCompile, OnArmAsOnTheHost) {
+  if (!HaveTool("arm-none-eabi-gcc") || !HaveTool("arm-none-eabi-g++"))
+    GTEST_SKIP() << "gcc-arm-none-eabi or libnewlib-arm-none-eabi is not installed";
+  const CTarget arm = C_TARGET_ARM;
+  RunCases({
+      {{"kick"}, arm, false, nullptr, false},
+      {{"kick", "snare"}, arm, true, nullptr, false},
+      {{"class"}, arm, false, nullptr, false},
+      {{"kick", "kick_sound"}, arm, true, nullptr, false},
   });
 }
 
