@@ -178,8 +178,11 @@ std::vector<std::string> CliArgs(const char *command, const std::string &wav, in
     args.push_back(s.Rate);
   }
   if (s.Trim) {
+    // The dialog takes a decimal comma; quendrel-cli the point.
+    std::string level = s.Trim;
+    std::replace(level.begin(), level.end(), ',', '.');
     args.push_back("--trim-silence");
-    args.push_back(s.Trim);
+    args.push_back(level);
   }
   if (s.Normalise) args.push_back("--normalize");
   return args;
@@ -383,6 +386,7 @@ TEST_F(TargetExportTest, TheReadoutCountsWhatInfoCounts) {
       {"arm", "ulaw", 8, false, "16000", "-60", false, false, false, false},
       {"avr", "ima-adpcm", 8, false, "8000", "-60", true, false, false, false},
       {"generic", "ima-adpcm", 8, false, "11025", "-80", false, false, false, false},
+      {"generic", "pcm", 16, false, nullptr, "-40,5", false, false, false, false},
       {"generic", "pcm", 8, true, "44100", nullptr, false, true, false, false},
       {"arm", "ima-adpcm", 8, false, "1000", nullptr, false, false, false, false},
   };
@@ -485,6 +489,7 @@ TEST_F(TargetExportTest, OkWritesTheFilesQuendrelCliWrites) {
       {"avr", "ima-adpcm", 8, false, "8000", "-60", false, false, true, true},
       {"arm", "ima-adpcm", 8, false, "32000", nullptr, true, false, true, true},
       {"avr", "pcm", 8, true, "11025", nullptr, false, true, false, false},
+      {"arm", "ulaw", 8, false, "16000", "-40,5", false, false, true, false},
   };
   SaveCChooser = ChooseFixedChoice;
   FixedChoice = win + "\\tune.c";
@@ -676,7 +681,8 @@ TEST_F(TargetExportTest, AWrongFieldIsRefusedAndTheDialogStaysOpen) {
       {IDC_TARGET_NAME, "class", "The name 'class' is a C++ keyword"},
       {IDC_TARGET_NAME, "quendrel", "The name 'quendrel' gives the descriptor quendrel_sound, a name of the decoder header"},
       {IDC_TARGET_RATE, "999", TEXT_TARGET_RATE_RULE},     {IDC_TARGET_RATE, "192001", TEXT_TARGET_RATE_RULE},
-      {IDC_TARGET_TRIM_DB, "6", TEXT_TARGET_TRIM_RULE},
+      {IDC_TARGET_TRIM_DB, "6", TEXT_TARGET_TRIM_RULE},    {IDC_TARGET_TRIM_DB, "-40,5,5", TEXT_TARGET_TRIM_RULE},
+      {IDC_TARGET_TRIM_DB, "-40,", TEXT_TARGET_TRIM_RULE},
   };
   for (const Case &c : cases) {
     BadField = c.Field;

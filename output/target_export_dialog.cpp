@@ -79,6 +79,9 @@ int ReadOptions(HWND dialog, TargetExportRequest *request, int *bad) {
   char text[FIELD_CAPACITY];
   if (request->Settings.TrimGiven) {
     FieldText(dialog, IDC_TARGET_TRIM_DB, text);
+    // A decimal comma, as many locales write it, is taken for the point.
+    for (char *c = text; *c; c++)
+      if (*c == ',') *c = '.';
     if (!ParseTrimLevel(text, &request->Settings.TrimDb)) *bad = IDC_TARGET_TRIM_DB;
   }
   unsigned rate = 0;

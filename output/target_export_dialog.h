@@ -38,7 +38,8 @@ constexpr char TEXT_TARGET_NAME_RULE[] =
     "The name must be a C identifier: letters, digits and '_', not a digit first, not a C keyword, at most 63 "
     "characters";
 constexpr char TEXT_TARGET_RATE_RULE[] = "The rate must be a whole number of hertz from 1000 to 192000";
-constexpr char TEXT_TARGET_TRIM_RULE[] = "The trim's level must be in dBFS, 0 or below (such as -60)";
+constexpr char TEXT_TARGET_TRIM_RULE[] =
+    "The trim's level must be in dBFS, 0 or below (such as -60, or -40.5 also written -40,5)";
 constexpr char TEXT_TARGET_BUDGET_RULE[] = "The budget must be a whole number of bytes or KiB, 1 or more";
 constexpr char TEXT_TARGET_CANNOT_CONVERT[] = "Could not convert the sound";
 constexpr char TEXT_TARGET_HEADER_IS_C_FILE[] = "The header would be the C file itself: name the C file .c";
