@@ -127,6 +127,11 @@ int CheckNames(const CliOptions *options, const BankManifest &manifest, const Ba
   for (size_t i = 0; i < manifest.size(); ++i) {
     const BankSound &sound = *manifest[i];
     const size_t parts = conversions ? TargetPartCount(&(*conversions)[i].Encoded, bank.Target) : 0;
+    // As its line's NAME is refused when the target's names are known.
+    if (!CheckSoundCName(sound.Name.c_str(), use, clash)) {
+      LineUsageError(err, options->InputPath, sound.Line, std::string("NAME: ") + clash);
+      return 0;
+    }
     const std::string owner = sound.Name + " (line " + std::to_string(sound.Line) + ")";
     if (!TakeSoundCNames(&names, sound.Name.c_str(), use, parts, bank.Prefix, owner, clash)) {
       const int bankOwn = strstr(clash, "the bank's") != nullptr;

@@ -246,7 +246,7 @@ TEST(BankTest, WrongManifestsAndFilesWriteNothing) {
       {"class kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: NAME: 'class' is a C++ keyword"},
       {"uint8_t kick.wav", CLI_EXIT_USAGE, files.Manifest + ":11: NAME: 'uint8_t' is a name of <stdint.h>"},
       {"quendrel kick.wav", CLI_EXIT_USAGE,
-       files.Manifest + ":11: 'quendrel' gives the descriptor quendrel_sound, a name of the decoder header"},
+       files.Manifest + ":11: NAME: 'quendrel' gives the descriptor quendrel_sound, a name of the decoder header"},
       {"quendrel_bank kick.wav", CLI_EXIT_USAGE,
        files.Manifest + ":11: the name quendrel_bank is the bank's table (--prefix names it otherwise)"},
   };
