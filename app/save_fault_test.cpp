@@ -3,6 +3,7 @@
 // "Could not write the file" with the file and the system's reason.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -89,7 +90,17 @@ class WindowSaveTest : public ::testing::Test {
 };
 
 TEST_F(WindowSaveTest, AFileHeldOpenOrReadOnlyKeepsItsBytes) {
-  std::string target = WriteTestFile("quendrel_held.wav", "the user's old file");
+  // In a folder of its own: other tests write into the temp folder meanwhile,
+  // and the folder's listing must show only what the saves leave.
+  const std::string heldFolder = TestPath("quendrel_held");
+  CreateDirectoryA(heldFolder.c_str(), nullptr);
+  const std::string target = heldFolder + "\\quendrel_held.wav";
+  {
+    FILE *file = fopen(target.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fputs("the user's old file", file);
+    fclose(file);
+  }
   HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   ExpectBothCommandsFail(target, "held open without sharing");
@@ -113,6 +124,7 @@ TEST_F(WindowSaveTest, AFileHeldOpenOrReadOnlyKeepsItsBytes) {
   DeleteFileA(fresh.c_str());
   RemoveDirectoryA(freshFolder.c_str());
   DeleteFileA(target.c_str());
+  RemoveDirectoryA(heldFolder.c_str());
 }
 
 // The faults only the shell can make (run by main_window_save_faults).
