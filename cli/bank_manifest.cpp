@@ -5,15 +5,22 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "message_text.h"
+
 namespace {
 
+// The line's own text in the message is made visible: a name spelt with a
+// zero-width space is otherwise refused for no reason the user can see.
 int LineError(std::string *error, const char *manifestPath, int line, const char *text) {
-  *error = std::string(manifestPath) + ":" + std::to_string(line) + ": " + text;
+  *error = std::string(manifestPath) + ":" + std::to_string(line) + ": " + VisibleText(text);
   return BANK_MANIFEST_USAGE;
 }
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 // Splits one line into words: blanks between them, quotes around a word
-// with blanks, "#" outside quotes ending the line. 0 with the reason in
+// with blanks, "#" at the start of a word ending the line (inside a word it
+// is a character of it, as in C#4.wav, a sample library's name of a note). 0 with the reason in
 // problem when a quote is not closed.
 int SplitWords(const std::string &line, std::vector<std::string> *words, const char **problem) {
   size_t i = 0;
@@ -145,16 +152,18 @@ int ParseBankManifest(const char *text, size_t length, const char *manifestPath,
   error->clear();
   const std::string folder = FolderOf(manifestPath);
   size_t at = 0;
-  if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) at = 3;  // a UTF-8 mark
   for (int number = 1; at < length; ++number) {
     const char *newline = (const char *)memchr(text + at, '\n', length - at);
     size_t end = newline ? (size_t)(newline - text) : length;
     std::string line(text + at, end - at);
     at = newline ? end + 1 : length;
     if (!line.empty() && line[line.size() - 1] == '\r') line.erase(line.size() - 1);
-    if (line.find('\0') != std::string::npos)
-      return LineError(error, manifestPath, number, "a NUL character: the manifest must be text");
-    int result = ParseLine(line, number, manifestPath, folder, outputPath, manifest, error);
+    // A UTF-8 mark opens the file, and opens a line where manifests saved
+    // with one were joined by cat.
+    while (line.compare(0, 3, kByteOrderMark) == 0) line.erase(0, 3);
+    int result = line.find('\0') != std::string::npos
+                     ? LineError(error, manifestPath, number, "a NUL character: the manifest must be text")
+                     : ParseLine(line, number, manifestPath, folder, outputPath, manifest, error);
     if (result != BANK_MANIFEST_OK) {
       manifest->clear();
       return result;

@@ -4,8 +4,10 @@
 // unless absolute), then the mix, section, conversion, codec and target
 // options of that sound alone. A word holding spaces is quoted, in double or
 // single quotes, taken as it is up to the closing quote (a backslash is a
-// character like any other, for Windows paths). "#" outside quotes starts a
-// comment to the end of the line; blank lines are skipped.
+// character like any other, for Windows paths). "#" at the start of a word
+// outside quotes starts a comment to the end of the line (inside a word, as
+// in C#4.wav, it is part of the word, as in a shell); blank lines are
+// skipped. A UTF-8 byte-order mark at the start of a line is skipped.
 #ifndef QUENDREL_CLI_BANK_MANIFEST_H
 #define QUENDREL_CLI_BANK_MANIFEST_H
 

@@ -50,6 +50,12 @@ TEST(BankManifestTest, GoodLines) {
       {"tom a\"  \"b.wav --codec ima-adpcm", "tom", "sounds/a  b.wav", 0, 0, SOUND_CODEC_IMA_ADPCM, 0},
       {"abs /data/x.wav --fader 0=50 --route 1=1:0 --first 2 --last 9", "abs", "/data/x.wav", 0, 0, SOUND_CODEC_PCM, 0},
       {"fit x.wav --fit 4K --target arm --trim-silence -60 --normalize", "fit", "sounds/x.wav", 0, 0, SOUND_CODEC_PCM, 0},
+      // "#" starts a comment at the start of a word only: a note's name keeps its sharp.
+      {"piano C#4.wav --rate 8000 # a comment", "piano", "sounds/C#4.wav", 0, 0, SOUND_CODEC_PCM, 8000},
+      {"kick tone.wav#c", "kick", "sounds/tone.wav#c", 0, 0, SOUND_CODEC_PCM, 0},
+      {"kick tone.wav #c --rate 8000", "kick", "sounds/tone.wav", 0, 0, SOUND_CODEC_PCM, 0},
+      // Manifests saved with a byte-order mark and joined by cat.
+      {"\xEF\xBB\xBFkick kick.wav", "kick", "sounds/kick.wav", 0, 0, SOUND_CODEC_PCM, 0},
   };
   for (const GoodLine &c : cases) {
     const std::string text = std::string("# head\r\n\r\n") + c.Text + "\r\n";
@@ -73,7 +79,7 @@ TEST(BankManifestTest, GoodLines) {
 
 TEST(BankManifestTest, BadLinesNameTheManifestTheLineAndTheOption) {
   const struct {
-    const char *Text;
+    std::string Text;
     const char *Error;
   } cases[] = {
       {"kick", "m.txt:2: expected NAME FILE [options]"},
@@ -93,6 +99,12 @@ TEST(BankManifestTest, BadLinesNameTheManifestTheLineAndTheOption) {
                                 "encoded bytes)"},
       {"kick a.wav --codec ulaw --bits 16", "m.txt:2: --bits does not apply to --codec ulaw (it applies to pcm)"},
       {"KICK b.wav", "m.txt:2: the name KICK is taken by line 1 (names differ in more than case)"},
+      {std::string("sn\0are b.wav", 12), "m.txt:2: a NUL character: the manifest must be text"},
+      // Characters that show as nothing are named.
+      {"snare\xEF\xBB\xBF b.wav", "m.txt:2: NAME: 'snare<U+FEFF>' is not a C identifier (letters, digits and '_', "
+                                  "not a digit first, not a keyword, at most 63 characters)"},
+      {"kick a.wav --bits 1\xE2\x80\x8B""6", "m.txt:2: --bits: the mix has 8 or 16 bits, not '1<U+200B>6'"},
+      {"kick a.wav '--bits\t'", "m.txt:2: unknown option '--bits<U+0009>'"},
   };
   for (const auto &c : cases) {
     const std::string text = std::string("kick k.wav\n") + c.Text + "\nlater l.wav\n";
@@ -101,7 +113,7 @@ TEST(BankManifestTest, BadLinesNameTheManifestTheLineAndTheOption) {
     EXPECT_EQ(ParseBankManifest(text.data(), text.size(), "m.txt", "out.c", &manifest, &error),
               BANK_MANIFEST_USAGE) << c.Text;
     EXPECT_EQ(error, c.Error) << c.Text;
-    EXPECT_TRUE(manifest.empty()) << c.Text;
+    EXPECT_TRUE(manifest.empty()) << c.Text;  // the sounds of the lines before it too
   }
   BankManifest manifest;
   std::string error;
