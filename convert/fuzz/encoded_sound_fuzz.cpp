@@ -69,15 +69,28 @@ void Decode(const uint8_t *data, size_t size) {
   free(sound.Data);
 }
 
+// The encoder's inputs are bounded so that a run tries many of them: the
+// IMA ADPCM search opens every block from all 89 step indexes (about a
+// millisecond under the sanitizers), and pads the last block to its end.
+// Two blocks, a whole one and the padded last, show every path of it; a
+// block of more than kLargestBlock bytes takes no path a smaller one does
+// not (the encoder's limits on blocks lie beyond what two bytes give).
+const size_t kLargestSamples = 64;
+const int kLargestBlock = 1024;
+const size_t kLargestImaBlocks = 2;
+
 void Encode(const uint8_t *data, size_t size) {
   const int channels = ((data[0] >> 2) & 1) + 1;
-  // A few blocks show every path of the encoder; more only slow its search.
-  const size_t given = (size - kHeader) / 2 < 64 ? (size - kHeader) / 2 : 64;
-  std::vector<int16_t> samples(given / (size_t)channels * (size_t)channels);
+  const SoundCodec codec = (SoundCodec)(data[0] & 3);
+  int block = (int)(int16_t)Load(data + 2, 2);
+  if (block > kLargestBlock) block %= kLargestBlock;  // a multiple of every group size keeps its remainder
+  size_t frames = std::min((size - kHeader) / 2, kLargestSamples) / (size_t)channels;
+  if (codec == SOUND_CODEC_IMA_ADPCM)
+    frames = std::min(frames, kLargestImaBlocks * ImaAdpcmFramesPerBlock(channels, block ? block : IMA_ADPCM_DEFAULT_BLOCK));
+  std::vector<int16_t> samples(frames * (size_t)channels);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)Load(data + kHeader + 2 * i, 2);
-  ConvertedSound sound = {samples.data(), samples.size() / (size_t)channels, channels, 8000};
-  EncodeOptions options = {(SoundCodec)(data[0] & 3), data[1], (data[0] >> 4) & 1, (data[0] >> 6) & 1,
-                           (int)(int16_t)Load(data + 2, 2)};
+  ConvertedSound sound = {samples.data(), frames, channels, 8000};
+  EncodeOptions options = {codec, data[1], (data[0] >> 4) & 1, (data[0] >> 6) & 1, block};
   EncodedSound encoded;
   char error[ENCODE_ERROR_CAPACITY];
   if (!EncodeSound(&sound, &options, &encoded, error)) {
