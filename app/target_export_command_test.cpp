@@ -524,6 +524,84 @@ TEST_F(TargetExportTest, OkWritesTheFilesQuendrelCliWrites) {
   }
 }
 
+// OK over a budget: the box's answer, and what the dialog was once it closed.
+const char *OkBudget;
+bool OkBudgetInKib;
+int BudgetAnswer;  // IDYES or IDNO
+bool DialogBackWithoutTheBox;
+void TypeBudgetAndPressOk(HWND dialog) {
+  PutSetting(dialog);
+  Type(dialog, IDC_TARGET_BUDGET, OkBudget);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_TARGET_BUDGET, EN_CHANGE), 0);
+  if (OkBudgetInKib) ClickControl(dialog, IDC_TARGET_KIB);
+  PressOk(dialog);
+}
+void AnswerBudgetBox(HWND box) { PostMessageA(box, WM_COMMAND, BudgetAnswer, 0); }
+void SeeTheDialogBackAndCancel(HWND dialog) {
+  DialogBackWithoutTheBox = IsWindowVisible(dialog) && FindWindowA("#32770", TEXT_TARGET_OVER_BUDGET_CAPTION) == nullptr;
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, OkOverTheBudgetSaysByHowMuchAndAsks) {
+  const std::string win = TestPath("target-budget-win"), cli = TestPath("target-budget-cli");
+  CreateDirectoryA(win.c_str(), nullptr);
+  CreateDirectoryA(cli.c_str(), nullptr);
+  std::string wav = WriteToneWav("target-budget.wav", 1, 16, 22050, 5000, 300);
+  OpenAndMix(wav, 1, 16, 20, 4979);
+  const Setting adpcm = {"avr", "ima-adpcm", 8, false, "16000", nullptr, false, false, false, false};
+  Current = &adpcm;
+  CliRun info = RunQuendrelCli(CliArgs("info", wav, 1, 20, 4979, adpcm));
+  ASSERT_EQ(0, info.Code) << info.Err;
+  const long long bytes = InfoNumber(info.Out, "Output bytes");
+  ASSERT_GT(bytes, 1024);
+  std::vector<std::string> args = CliArgs("c", wav, 1, 20, 4979, adpcm);
+  args.insert(args.end(), {"-o", cli + "\\tune.c"});
+  ASSERT_EQ(0, RunQuendrelCli(args).Code);
+  const std::string expected = Undated(ReadText(cli + "\\tune.c"));
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = win + "\\tune.c";
+
+  const std::string exact = std::to_string(bytes), under = std::to_string(bytes - 1);
+  struct Case {
+    const char *Budget;
+    bool Kib;
+    int Answer;          // 0: no box
+    long long BudgetBytes;
+  } cases[] = {
+      {exact.c_str(), false, 0, bytes},
+      {under.c_str(), false, IDNO, bytes - 1},
+      {under.c_str(), false, IDYES, bytes - 1},
+      {"1", true, IDNO, 1024},
+      {"1", true, IDYES, 1024},
+  };
+  for (const Case &c : cases) {
+    const std::string label = std::string(c.Budget) + (c.Kib ? " KiB" : " bytes") + " answer " + std::to_string(c.Answer);
+    DeleteFileA(FixedChoice.c_str());
+    OkBudget = c.Budget;
+    OkBudgetInKib = c.Kib;
+    BudgetAnswer = c.Answer;
+    DialogBackWithoutTheBox = false;
+    std::vector<DialogStep> steps = {{kTitle, TypeBudgetAndPressOk}};
+    if (c.Answer) steps.push_back({TEXT_TARGET_OVER_BUDGET_CAPTION, AnswerBudgetBox});
+    if (c.Answer == IDNO) steps.push_back({kTitle, SeeTheDialogBackAndCancel});
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, steps);
+    ASSERT_EQ((int)steps.size(), run.StepsDone) << label;
+    EXPECT_EQ(0, run.TimedOut) << label;
+    if (c.Answer) {
+      EXPECT_EQ("The data takes " + std::to_string(bytes) + " bytes, " + std::to_string(bytes - c.BudgetBytes) +
+                    " bytes over the budget of " + std::to_string(c.BudgetBytes) + " bytes.\n\nExport it all the same?",
+                run.Texts[1])
+          << label;
+    }
+    if (c.Answer == IDNO) {
+      EXPECT_TRUE(DialogBackWithoutTheBox) << label;
+      EXPECT_EQ("(missing)", ReadText(FixedChoice)) << label;
+    } else {
+      EXPECT_EQ(expected, Undated(ReadText(FixedChoice))) << label;
+    }
+  }
+}
+
 // A fader put at pos with the keys: Home takes it to 100, each Down one less.
 void SetFader(int strip, int pos) {
   SendMessageA(MixerFaders[strip], WM_KEYDOWN, VK_HOME, 0);

@@ -333,11 +333,25 @@ void OnFit(HWND dialog, TargetExportRequest *request) {
   Update(dialog, request);
 }
 
+// 1 when the data of the options shown fits the budget (or none is given),
+// or takes more and the user says to export it all the same.
+int WithinBudgetOrConfirmed(HWND dialog, TargetExportRequest *request) {
+  Update(dialog, request);  // the count of what OK exports
+  if (!request->Budget || !request->SizeKnown || request->Size.Bytes <= request->Budget) return 1;
+  char text[READOUT_CAPACITY];
+  snprintf(text, sizeof text, "The data takes %llu bytes, %llu bytes over the budget of %llu bytes.\n\n%s",
+           (unsigned long long)request->Size.Bytes, (unsigned long long)request->Size.Bytes - request->Budget,
+           request->Budget, TEXT_TARGET_OVER_BUDGET_QUESTION);
+  // No is the default: Enter pressed by habit returns to the dialog.
+  return MessageBoxA(dialog, text, TEXT_TARGET_OVER_BUDGET_CAPTION, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+         IDYES;
+}
+
 void OnCommand(HWND dialog, TargetExportRequest *request, int id, int code) {
   switch (id) {
     case IDOK:
       if (IsPreviewPlaying(request)) StopPreview(dialog, request);
-      if (CheckedOptions(dialog, request, true)) EndDialog(dialog, IDOK);
+      if (CheckedOptions(dialog, request, true) && WithinBudgetOrConfirmed(dialog, request)) EndDialog(dialog, IDOK);
       return;
     case IDCANCEL:
       // Escape while the preview plays stops the preview alone.

@@ -15,7 +15,8 @@
 // encodes the section as OK would, decodes it with the core's decoder and
 // plays that at the target's rate through the program's playback (its
 // device, time limit and messages); a second press, or Escape, stops it, and
-// the play is stopped when the dialog ends.
+// the play is stopped when the dialog ends. OK over a budget that the data
+// exceeds says by how much and asks before the dialog ends.
 #ifndef QUENDREL_OUTPUT_TARGET_EXPORT_DIALOG_H
 #define QUENDREL_OUTPUT_TARGET_EXPORT_DIALOG_H
 
@@ -43,6 +44,10 @@ constexpr char TEXT_TARGET_TRIM_RULE[] =
 constexpr char TEXT_TARGET_BUDGET_RULE[] = "The budget must be a whole number of bytes or KiB, 1 or more";
 constexpr char TEXT_TARGET_CANNOT_CONVERT[] = "Could not convert the sound";
 constexpr char TEXT_TARGET_HEADER_IS_C_FILE[] = "The header would be the C file itself: name the C file .c";
+// The box that OK shows when the data takes more than the budget: Yes
+// exports it all the same, No returns to the dialog.
+constexpr char TEXT_TARGET_OVER_BUDGET_CAPTION[] = "Over the Budget";
+constexpr char TEXT_TARGET_OVER_BUDGET_QUESTION[] = "Export it all the same?";
 
 typedef struct TargetExportRequest {
   const SoundData *Mix;              // the mix (8 or 16 bits, 1 or 2 channels); its markers give the section
