@@ -1,8 +1,10 @@
 // The real main window fed thousands of random but legal user inputs:
 // mouse presses, drags and releases wherever the pointer may be, keys to the
-// focused control, menu commands with their dialogs answered, corpus files
-// opened in between. After every step the window's invariants must hold;
-// over the run the process must not gain GDI or USER objects.
+// focused control through the program's loop (its accelerators included),
+// menu commands with their dialogs answered, Export for a Target's options
+// among them, corpus files opened in between. After every step the window's
+// invariants must hold; over the run the process must not gain GDI or USER
+// objects.
 //
 // QUENDREL_RANDOM_SEED replays a run (the seed is printed first);
 // QUENDREL_RANDOM_STEPS sets its length.
@@ -12,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "program_state.h"
 #include "resource.h"
 #include "start_up.h"
+#include "target_export_dialog.h"
 #include "wav_reader.h"
 #include "wav_test_files.h"
 
@@ -66,10 +70,12 @@ std::mt19937 Random;
 int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
 
 // Dialogs met during the run, answered by a thread timer inside their modal
-// loop: a message box with OK, the export options with a random choice, the
-// About box with OK, the file dialogs with Cancel.
+// loop: a message box with OK (the budget's with Yes or No), the export
+// options and Export for a Target with random choices, the About box with
+// OK, the file dialogs with Cancel.
 struct DialogLog {
   int Answered = 0;
+  std::map<std::string, int> ByTitle;   // boxes and dialogs answered, by title
   std::vector<std::string> Unexpected;  // title: text of every box not of the program's own
 };
 DialogLog Dialogs;
@@ -77,6 +83,8 @@ DialogLog Dialogs;
 const char *const KnownTexts[] = {
     TEXT_NOT_READ, TEXT_NOT_MIXED, TEXT_CANNOT_OPEN, TEXT_CANNOT_WRITE,
     "Unable to open WAVE_MAPPER device", "Unable to play the sound", TEXT_CANNOT_MIX,
+    TEXT_TARGET_NAME_RULE, TEXT_TARGET_RATE_RULE, TEXT_TARGET_TRIM_RULE, TEXT_TARGET_BUDGET_RULE,
+    TEXT_TARGET_CANNOT_CONVERT,
 };
 
 bool IsProgramText(const std::string &text) {
@@ -90,14 +98,69 @@ bool IsProgramText(const std::string &text) {
          text == "Unexpected error reading the file header";
 }
 
+// The dialog to answer: a visible one that takes input (one under a box of
+// its own is disabled until the box is answered).
 BOOL CALLBACK FindThreadDialog(HWND window, LPARAM found) {
   char className[32] = "";
   GetClassNameA(window, className, sizeof className);
-  if (strcmp(className, "#32770") == 0 && IsWindowVisible(window)) {
+  if (strcmp(className, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
     *(HWND *)found = window;
     return FALSE;
   }
   return TRUE;
+}
+
+template <size_t N>
+const char *Pick(const char *const (&texts)[N]) {
+  return texts[Uniform(0, (int)N - 1)];
+}
+
+void TypeInto(HWND dialog, int id, const char *text, WORD notice) {
+  HWND control = GetDlgItem(dialog, id);
+  if (!IsWindowEnabled(control)) return;
+  HWND edit = FindWindowExA(control, nullptr, "Edit", nullptr);  // a combo box's own edit
+  SetWindowTextA(edit ? edit : control, text);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, notice), (LPARAM)control);
+}
+
+// Export for a Target: a few options changed as a user changes them (a
+// pick from a list, a click, a text typed, right or wrong), then OK, Cancel,
+// Fit or now and then Preview. A field that OK refuses brings a box and then
+// the dialog again, for another go; so does Fit, and a No to the budget's box.
+void AnswerTargetExport(HWND dialog) {
+  static const int buttons[] = {IDC_TARGET_BITS8, IDC_TARGET_BITS16, IDC_TARGET_SIGNED,    IDC_TARGET_UNSIGNED,
+                                IDC_TARGET_DITHER, IDC_TARGET_TRIM,  IDC_TARGET_NORMALISE, IDC_TARGET_HEADER,
+                                IDC_TARGET_DECODER, IDC_TARGET_BYTES, IDC_TARGET_KIB};
+  static const char *const rates[] = {"8000", "11025", "44100", "1000", "192000", "999", "", "12ab"};
+  static const char *const budgets[] = {"", "1", "100", "4", "2048", "65536", "0", "x"};
+  static const char *const levels[] = {"-60", "-20", "0", "-90.5", "6", "-"};
+  static const char *const names[] = {"sound", "door_bell", "_x2", "2bad", "static", ""};
+  for (int changes = Uniform(0, 5); changes > 0; changes--) {
+    switch (Uniform(0, 5)) {
+      case 0: {
+        const int id = Uniform(0, 1) ? IDC_TARGET_TARGET : IDC_TARGET_CODEC;
+        const int count = (int)SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
+        SendDlgItemMessageA(dialog, id, CB_SETCURSEL, Uniform(0, count - 1), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)GetDlgItem(dialog, id));
+        break;
+      }
+      case 1: {
+        HWND button = GetDlgItem(dialog, buttons[Uniform(0, (int)(sizeof buttons / sizeof buttons[0]) - 1)]);
+        if (IsWindowEnabled(button)) SendMessageA(button, BM_CLICK, 0, 0);
+        break;
+      }
+      case 2: TypeInto(dialog, IDC_TARGET_RATE, Pick(rates), CBN_EDITCHANGE); break;
+      case 3: TypeInto(dialog, IDC_TARGET_BUDGET, Pick(budgets), EN_CHANGE); break;
+      case 4: TypeInto(dialog, IDC_TARGET_TRIM_DB, Pick(levels), EN_CHANGE); break;
+      case 5: TypeInto(dialog, IDC_TARGET_NAME, Pick(names), EN_CHANGE); break;
+    }
+  }
+  // Fit and Preview may show a box of their own: this timer answers it
+  // from inside their call. A preview plays for a while: a few a run.
+  const int end = Uniform(0, 39);
+  if (end < 6) ClickControl(dialog, IDC_TARGET_FIT);
+  else if (end < 7) ClickControl(dialog, IDC_TARGET_PREVIEW);
+  else PostMessageA(dialog, WM_COMMAND, end < 28 ? IDOK : IDCANCEL, 0);
 }
 
 void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
@@ -108,6 +171,7 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
   GetWindowTextA(dialog, title, sizeof title);
   std::string text = ControlText(dialog, 0xFFFF);
   Dialogs.Answered++;
+  Dialogs.ByTitle[title]++;
   if (strcmp(title, "Dialog") == 0) {  // the export options
     // Clicked as a user can: the layout is greyed for a mono mix.
     const int layout = Uniform(0, 1) ? IDC_EXPORT_INTERLEAVED : IDC_EXPORT_SEPARATE;
@@ -115,6 +179,14 @@ void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
     if (IsWindowEnabled(GetDlgItem(dialog, layout))) ClickControl(dialog, layout);
     ClickControl(dialog, sign);
     PostMessageA(dialog, WM_COMMAND, Uniform(0, 3) ? IDOK : IDCANCEL, 0);
+  } else if (strcmp(title, "Export for a Target") == 0) {
+    AnswerTargetExport(dialog);
+  } else if (strcmp(title, TEXT_TARGET_OVER_BUDGET_CAPTION) == 0) {
+    if (text.rfind("The data takes ", 0) != 0) Dialogs.Unexpected.push_back(std::string(title) + ": " + text);
+    PostMessageA(dialog, WM_COMMAND, Uniform(0, 1) ? IDYES : IDNO, 0);
+  } else if (strcmp(title, "Fit") == 0) {
+    if (text.rfind("The data does not fit in ", 0) != 0) Dialogs.Unexpected.push_back(std::string(title) + ": " + text);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   } else if (strcmp(title, "About") == 0) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   } else if (strcmp(title, "Status") == 0 || strcmp(title, "Error") == 0) {
@@ -138,13 +210,7 @@ int ChooseRandomSave(HWND, char *destination, int capacity) {
   return 1;
 }
 
-void Pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+void Pump() { PumpThroughProgramLoop(nullptr); }
 
 class RandomInputTest : public ::testing::Test {
  protected:
@@ -269,40 +335,49 @@ class RandomInputTest : public ::testing::Test {
     if (Uniform(0, 3) == 0) SendMouse(WM_MOUSEMOVE, 0, RandomPoint());
   }
 
-  // A key pressed and released at the focused control, with its character.
+  // A key pressed and released as the keyboard gives it: posted to the
+  // focused control and taken through the program's loop, so that the main
+  // window's accelerators and the mixer panel's keys see it first and the
+  // loop makes its character. Now and then with Shift held; the
+  // accelerators' keys with their Ctrl.
   void Key() {
     static const struct {
       UINT Vk;
-      char Char;
-    } keys[] = {{'0', '0'},     {'1', '1'},       {'5', '5'},       {'9', '9'},      {'A', 'a'},
-                {VK_SPACE, ' '}, {VK_BACK, '\b'}, {VK_RETURN, '\r'}, {VK_ESCAPE, 27}, {VK_TAB, '\t'},
-                {VK_LEFT, 0},   {VK_RIGHT, 0},    {VK_UP, 0},       {VK_DOWN, 0},    {VK_HOME, 0},
-                {VK_END, 0},    {VK_DELETE, 0},   {VK_INSERT, 0},   {VK_SUBTRACT, '-'}};
+      bool Ctrl;
+    } keys[] = {{'0', false},       {'1', false},       {'5', false},          {'9', false},
+                {'A', false},       {VK_SPACE, false},  {VK_BACK, false},      {VK_RETURN, false},
+                {VK_ESCAPE, false}, {VK_TAB, false},    {VK_LEFT, false},      {VK_RIGHT, false},
+                {VK_UP, false},     {VK_DOWN, false},   {VK_HOME, false},      {VK_END, false},
+                {VK_DELETE, false}, {VK_INSERT, false}, {VK_SUBTRACT, false},  {VK_F5, false},
+                {'O', true},        {'S', true},        {'E', true},           {'T', true},
+                {'T', true},        {'M', true},        {VK_OEM_PLUS, true},   {VK_ADD, true},
+                {'0', true}};
     const auto &key = keys[Uniform(0, (int)(sizeof keys / sizeof keys[0]) - 1)];
+    // Plays are slow (a device, or a box when there is none): keep them few.
+    if (key.Vk == VK_F5 && Uniform(0, 9) != 0) return;
     HWND focus = GetFocus();
     if (focus == nullptr) focus = window_;
-    BYTE state[256];
+    BYTE state[256], saved[256];
     GetKeyboardState(state);
-    const bool shift = Uniform(0, 4) == 0;
-    if (shift) {
-      state[VK_SHIFT] |= 0x80;
-      SetKeyboardState(state);
-    }
+    memcpy(saved, state, sizeof state);
+    if (Uniform(0, 4) == 0) state[VK_SHIFT] |= 0x80;
+    if (key.Ctrl) state[VK_CONTROL] |= 0x80;
+    SetKeyboardState(state);
     LPARAM flags = 1 | (MapVirtualKeyA(key.Vk, 0) << 16);
-    SendMessageA(focus, WM_KEYDOWN, key.Vk, flags);
-    if (key.Char != 0 && IsWindow(focus)) SendMessageA(focus, WM_CHAR, (BYTE)key.Char, flags);
-    if (IsWindow(focus)) SendMessageA(focus, WM_KEYUP, key.Vk, flags | 0xC0000000);
-    if (shift) {
-      state[VK_SHIFT] &= ~0x80;
-      SetKeyboardState(state);
-    }
+    PostMessageA(focus, WM_KEYDOWN, key.Vk, flags);
+    PostMessageA(focus, WM_KEYUP, key.Vk, flags | 0xC0000000);
+    const int answered = Dialogs.Answered;
+    Pump();
+    SetKeyboardState(saved);
+    if (key.Ctrl && Dialogs.Answered > answered) keyDialogs_++;
   }
 
   // A menu command, as the menu sends it: never a greyed item.
   void MenuCommand() {
-    static const int ids[] = {IDM_MIX_MONO, IDM_MIX_STEREO, IDM_PLAY_ORIGINAL, IDM_PLAY_MIX,
-                              IDM_SAVE_WAV, IDM_EXPORT_C,   IDM_ABOUT,         IDM_MIX_MONO,
-                              IDM_MIX_STEREO, IDM_EXPORT_C,   IDM_ZOOM_MARKED,  IDM_WHOLE_SOUND};
+    static const int ids[] = {IDM_MIX_MONO,      IDM_MIX_STEREO,  IDM_PLAY_ORIGINAL, IDM_PLAY_MIX,
+                              IDM_SAVE_WAV,      IDM_EXPORT_C,    IDM_ABOUT,         IDM_MIX_MONO,
+                              IDM_MIX_STEREO,    IDM_EXPORT_C,    IDM_ZOOM_MARKED,   IDM_WHOLE_SOUND,
+                              IDM_EXPORT_TARGET, IDM_EXPORT_TARGET};
     int id = ids[Uniform(0, (int)(sizeof ids / sizeof ids[0]) - 1)];
     UINT state = GetMenuState(GetMenu(window_), id, MF_BYCOMMAND);
     if (state != (UINT)-1 && (state & MF_GRAYED)) return;
@@ -405,6 +480,7 @@ class RandomInputTest : public ::testing::Test {
   bool wasMixed_ = false;
   std::string lastOpened_ = "(none)";
   std::string lastAction_ = "(start)";
+  int keyDialogs_ = 0;  // accelerators whose command opened a dialog or a box
 };
 
 unsigned EnvNumber(const char *name, unsigned fallback) {
@@ -460,14 +536,25 @@ TEST_F(RandomInputTest, ThousandsOfUserInputsKeepTheWindowSoundAndLeakNothing) {
   }
   KillTimer(nullptr, answerer);
   RemoveFile(SaveTarget);
-  printf("%d steps in %lu ms, %d dialogs answered\n", steps, GetTickCount() - started,
-         Dialogs.Answered);
+  RemoveFile(ScratchPath("random_save.h"));
+  RemoveFile(ScratchPath("random_save_decoder.h"));
+  printf("%d steps in %lu ms, %d dialogs answered (%d after an accelerator):", steps, GetTickCount() - started,
+         Dialogs.Answered, keyDialogs_);
+  for (const auto &title : Dialogs.ByTitle) printf(" %s %d,", title.first.c_str(), title.second);
+  printf("\n");
   printf("GDI objects at the start %d, at checkpoints:", gdiAtStart);
   for (int n : gdi) printf(" %d", n);
   printf("\nUSER objects at the start %d, at checkpoints:", userAtStart);
   for (int n : user) printf(" %d", n);
   printf("\n");
   for (const std::string &box : Dialogs.Unexpected) ADD_FAILURE() << "unexpected dialog " << box;
+  // A run of the default length reaches every road: the accelerators, and
+  // Export for a Target as far as its budget's box.
+  if (steps >= 3000) {
+    EXPECT_GT(keyDialogs_, 0) << "no accelerator opened a dialog";
+    EXPECT_GT(Dialogs.ByTitle["Export for a Target"], 0);
+    EXPECT_GT(Dialogs.ByTitle[TEXT_TARGET_OVER_BUDGET_CAPTION], 0);
+  }
   ASSERT_GE(gdi.size(), 4u);
   // What the window holds at rest depends a little on where the run stops
   // (a caret while a number is edited, a surface for a new window size):
