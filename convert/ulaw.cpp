@@ -3,15 +3,19 @@
 namespace {
 
 // The bias that makes every segment's steps start on a power of two, in the
-// 14-bit scale of the standard.
+// 14-bit scale of G.711's tables.
 constexpr int kBias = 33;
 constexpr int kClip = 8159;
 
 }  // namespace
 
 uint8_t UlawEncode(int16_t sample) {
-  // An arithmetic shift: -1 to -4 keep a magnitude of 1, as in the
-  // standard's 14-bit input, so that no negative sample codes as +0.
+  // The common Sun-style encoder: the top 14 bits by an arithmetic shift,
+  // so that -1 to -4 become -1 and code as 0x7E, the smallest negative
+  // step, where ITU-T G.191's reference (which takes the magnitude before it
+  // drops the low bits) codes them as 0x7F, -0. Either decodes within 8 of
+  // 32768 of the sample, every decoder reads both, and the bytes stay those
+  // quendrel has always written.
   int value = sample >> 2;
   int mask = 0xFF;
   if (value < 0) {

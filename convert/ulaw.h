@@ -6,8 +6,10 @@
 
 #include <stdint.h>
 
-// The code of a 16-bit sample: its top 14 bits, clipped to the largest
-// magnitude the code holds (8159 of them), in the segment that holds it.
+// The code of a 16-bit sample: its top 14 bits (an arithmetic shift, as the
+// common Sun-style encoder takes them, so -1 to -4 code as 0x7E), clipped to
+// the largest magnitude the code holds (8159 of them), in the segment that
+// holds it.
 uint8_t UlawEncode(int16_t sample);
 // The 16-bit value of a code: the middle of the code's step, times four.
 int16_t UlawDecode(uint8_t code);

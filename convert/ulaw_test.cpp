@@ -28,7 +28,8 @@ TEST(Ulaw, FollowsTheStandardsTable) {
     for (int low = 0; low < 4; ++low) {
       EXPECT_EQ(c.code, UlawEncode((int16_t)(c.input * 4 + low))) << c.input;
       // A negative magnitude has the sign bit clear; -1 in 14 bits is the
-      // 16-bit samples -1 to -4.
+      // 16-bit samples -1 to -4 (0x7E, the Sun-style encoder's code, where
+      // G.191's reference writes 0x7F).
       if (c.input > 0) {
         EXPECT_EQ(c.code & 0x7F, UlawEncode((int16_t)(-c.input * 4 + low))) << -c.input;
       }
