@@ -347,8 +347,7 @@ TEST_F(CliConversionTest, RateAndFit) {
     std::vector<std::string> Args;
     const char *Option;
   } slowRuns[] = {{{"c", slow, "-o", c, "--rate", "8000"}, "--rate"},
-                  {{"info", slow, "--rate", "1000"}, "--rate"},
-                  {{"wav", slow, "-o", output, "--fit", "1K"}, "--fit"}};
+                  {{"info", slow, "--rate", "1000"}, "--rate"}};
   for (const auto &slowRun : slowRuns) {
     run = RunQuendrelCli(slowRun.Args);
     EXPECT_EQ(CLI_EXIT_FILE, run.Code) << slowRun.Option;
@@ -360,6 +359,21 @@ TEST_F(CliConversionTest, RateAndFit) {
   run = RunQuendrelCli({"wav", slow, "-o", output, "--normalize", "--bits", "16"});
   ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
   EXPECT_EQ(PcmWave(1, 800, 16, Samples16({10922, 21845, 32767})), ReadBytes(output));
+  // --fit has the sound's own rate alone: it fits there, or the message
+  // says what it takes there.
+  const std::string second = Put("second.wav", PcmWave(1, 1, 8, std::string(100, '\x80')));
+  run = RunQuendrelCli({"info", second, "--fit", "200"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("quendrel-cli: --fit: 1 Hz (the sound's own rate), 100 bytes of data in 200\n", run.Err);
+  EXPECT_NE(std::string::npos, run.Out.find("Output frames 100\nOutput rate 1\n")) << run.Out;
+  run = RunQuendrelCli({"wav", slow, "-o", output, "--fit", "1K", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(PcmWave(1, 800, 16, Samples16({1, 2, 3})), ReadBytes(output));
+  run = RunQuendrelCli({"c", slow, "-o", c, "--fit", "5", "--bits", "16"});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + slow + ": --fit: the data takes 6 bytes at the sound's own rate, 800 Hz, more than 5, "
+            "and that rate cannot be converted (only rates from 1000 to 192000 Hz can)\n",
+            run.Err);
 
   // Not even the lowest rate: exit 1, the smallest size said, nothing written.
   const std::string missing = JoinPath(Folder, "none.c");

@@ -15,9 +15,16 @@ int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsig
     const EncodeOptions encoding = EncodeOptionsOf(options);
     const FitLayout layout = TargetFitLayout(&encoding, converted->Channels);
     if (!FitRate(converted->Frames, converted->Rate, &layout, options->FitBytes, rate, &bytes)) {
-      snprintf(text, sizeof text,
-               "--fit: the data does not fit in %lu bytes at any rate; the smallest it takes is %lu bytes, at %u Hz",
-               options->FitBytes, (unsigned long)bytes, *rate);
+      if (converted->Rate < RESAMPLER_MIN_RATE || converted->Rate > RESAMPLER_MAX_RATE)  // its own rate alone
+        snprintf(text, sizeof text,
+                 "--fit: the data takes %lu bytes at the sound's own rate, %u Hz, more than %lu, and that rate "
+                 "cannot be converted (only rates from %u to %u Hz can)",
+                 (unsigned long)bytes, *rate, options->FitBytes, RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
+      else
+        snprintf(text, sizeof text,
+                 "--fit: the data does not fit in %lu bytes at any rate; the smallest it takes is %lu bytes, at %u "
+                 "Hz",
+                 options->FitBytes, (unsigned long)bytes, *rate);
       FileError(err, options->InputPath, text);
       return 0;
     }

@@ -10,9 +10,14 @@ size_t FitDataBytes(size_t frames, unsigned fromRate, unsigned rate, const FitLa
 
 int FitRate(size_t frames, unsigned fromRate, const FitLayout *layout, unsigned long long budget, unsigned *rate,
             size_t *bytes) {
-  unsigned highest = fromRate;
-  if (highest < FIT_LOWEST_RATE) highest = FIT_LOWEST_RATE;
-  if (highest > FIT_HIGHEST_RATE) highest = FIT_HIGHEST_RATE;
+  if (fromRate < RESAMPLER_MIN_RATE || fromRate > RESAMPLER_MAX_RATE) {
+    // The resampler converts from no such rate: the sound's own is the only
+    // one it can have.
+    *rate = fromRate;
+    *bytes = FitDataBytes(frames, fromRate, fromRate, layout);
+    return *bytes <= budget;
+  }
+  const unsigned highest = fromRate;
   *rate = FIT_LOWEST_RATE;
   *bytes = FitDataBytes(frames, fromRate, FIT_LOWEST_RATE, layout);
   if (*bytes > budget) return 0;

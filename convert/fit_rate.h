@@ -24,11 +24,13 @@ typedef struct FitLayout {
 size_t FitDataBytes(size_t frames, unsigned fromRate, unsigned rate, const FitLayout *layout);
 
 // The highest rate from FIT_LOWEST_RATE up to the sound's own rate (no
-// higher: more frames than the sound has add nothing to it; a sound below
-// the lowest rate is taken up to it) at which the data fits in budget
-// bytes: 1, with the rate and its bytes. 0 when even the lowest rate does
-// not fit, with the rate the lowest and bytes its size, the smallest that
-// can be reached.
+// higher: more frames than the sound has add nothing to it) at which the
+// data fits in budget bytes: 1, with the rate and its bytes. 0 when even the
+// lowest rate does not fit, with the rate the lowest and bytes its size, the
+// smallest that can be reached. A sound whose own rate the resampler does
+// not convert from (below RESAMPLER_MIN_RATE or above RESAMPLER_MAX_RATE)
+// has its own rate alone: 1 when it fits there, 0 when not, with that rate
+// and its bytes either way.
 int FitRate(size_t frames, unsigned fromRate, const FitLayout *layout, unsigned long long budget, unsigned *rate,
             size_t *bytes);
 

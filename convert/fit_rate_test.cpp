@@ -34,9 +34,14 @@ TEST(FitRateTest, HighestRateThatFits) {
       {"a budget smaller than any rate", 48000, 48000, kPcm16Stereo, 3999, 0, 1000, 4000},
       {"mu-law, a byte a sample", 8000, 8000, kUlawMono, 7999, 1, 7999, 7999},
       {"no frames fit anything at the sound's rate", 0, 22050, kImaMono, 1, 1, 22050, 0},
-      {"a sound below the lowest rate is taken up to it", 800, 800, kPcm8Mono, 5000, 1, 1000, 1000},
-      {"a sound above the highest rate comes down to it", 384000, 384000, kPcm8Mono, 1ull << 32, 1, 192000,
-       192000},
+      // The resampler converts from no rate outside 1000 to 192000 Hz: such
+      // a sound fits at its own rate or at none.
+      {"1 Hz, 100 bytes, in 200", 100, 1, kPcm8Mono, 200, 1, 1, 100},
+      {"a sound below the lowest rate fits at its own", 800, 800, kPcm8Mono, 5000, 1, 800, 800},
+      {"a sound below the lowest rate that does not fit at its own", 800, 800, kPcm8Mono, 799, 0, 800, 800},
+      {"a sound above the highest rate fits at its own", 384000, 384000, kPcm8Mono, 1ull << 32, 1, 384000, 384000},
+      {"a sound above the highest rate that does not fit at its own", 384000, 384000, kPcm8Mono, 192000, 0,
+       384000, 384000},
   };
   for (const FitCase &c : cases) {
     unsigned rate = 0;
