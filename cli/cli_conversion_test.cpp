@@ -486,4 +486,110 @@ TEST_F(CliConversionTest, WideInputsAreMixedAt16Bits) {
   EXPECT_EQ(Array(3, "16384, -32768, 8192};// 0-2\r\n"), CBody(Put("streamed.wav", streamed), {"--bits", "16", "--signed"}));
 }
 
+// The samples of a 16-bit mono WAV file that quendrel-cli wrote.
+std::vector<int> WaveSamples16(const std::string &wave) {
+  std::vector<int> samples;
+  for (size_t at = 44; at + 1 < wave.size(); at += 2)
+    samples.push_back((int16_t)(uint16_t)((unsigned char)wave[at] | (unsigned char)wave[at + 1] << 8));
+  return samples;
+}
+
+// A step that clips says how many samples on standard error, and still
+// writes the output; a rate above the sound's own is said too.
+TEST_F(CliConversionTest, StepsThatClipSaySo) {
+  const std::string loud = Put("loud.wav", PcmWave(2, 8000, 16, Samples16({20000, 20000, 100, 100, -20000, -13000})));
+  const std::string c = JoinPath(Folder, "out.c"), output = JoinPath(Folder, "out.wav");
+  const std::string mixClipped =
+      "quendrel-cli: " + loud + ": Warning: the mix clipped 2 samples (its channels sum beyond full scale; lower "
+      "them with --fader)\n";
+  // The default mono mix sums both channels at 100: the mix as it is, the
+  // wav command's mix made a stretch at a time, and the chain's 16-bit mix.
+  const std::vector<std::string> mixRuns[] = {{"c", loud, "-o", c},
+                                              {"wav", loud, "-o", output, "--bits", "16"},
+                                              {"c", loud, "-o", c, "--trim-silence", "-90", "--bits", "16"},
+                                              {"info", loud, "--normalize"}};
+  for (const std::vector<std::string> &args : mixRuns) {
+    CliRun run = RunQuendrelCli(args);
+    EXPECT_EQ(CLI_EXIT_OK, run.Code) << args[0];
+    EXPECT_EQ(mixClipped, run.Err) << args[0] << " " << args.back();
+  }
+  CliRun run = RunQuendrelCli({"wav", loud, "-o", output, "--bits", "16", "--fader", "0=50", "--fader", "1=50"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("", run.Err);
+  run = RunQuendrelCli({"wav", loud, "-o", output, "--bits", "16", "--stereo", "--route", "1=1:1"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("", run.Err);
+
+  // --rate above the sound's own rate; below it, nothing is said.
+  const std::string quiet = Put("quiet.wav", PcmWave(1, 8000, 16, Samples16({0, 1000, -1000, 0})));
+  run = RunQuendrelCli({"c", quiet, "-o", c, "--rate", "16000"});
+  EXPECT_EQ(CLI_EXIT_OK, run.Code);
+  EXPECT_EQ("quendrel-cli: " + quiet + ": Warning: --rate 16000 is above the sound's own rate, 8000 Hz: it is "
+            "upsampled, which makes it larger and adds nothing to it\n",
+            run.Err);
+  run = RunQuendrelCli({"info", quiet, "--rate", "7999"});
+  EXPECT_EQ(CLI_EXIT_OK, run.Code);
+  EXPECT_EQ("", run.Err);
+
+  // The dither at 8 bits takes full scale beyond the top.
+  const std::string full = Put("full.wav", PcmWave(1, 8000, 16, Samples16(std::vector<int>(100, 32767))));
+  run = RunQuendrelCli({"c", full, "-o", c, "--dither"});
+  EXPECT_EQ(CLI_EXIT_OK, run.Code);
+  EXPECT_EQ(0u, run.Err.find("quendrel-cli: " + full + ": Warning: the dither clipped ")) << run.Err;
+}
+
+// Normalising comes after the rate, on the resampler's own values: a loud
+// noise taken from 8 kHz to 44.1 kHz reaches full scale and no sample of it
+// is clipped, where without the gain the overs between its samples clip.
+TEST_F(CliConversionTest, NormalisingAfterTheRateClipsNothing) {
+  std::vector<int> noise(8000);
+  uint32_t state = 20270103;
+  for (int &v : noise) {
+    state = state * 1664525u + 1013904223u;
+    v = (int)(state >> 16) - 32768;
+  }
+  const std::string input = Put("noise.wav", PcmWave(1, 8000, 16, Samples16(noise)));
+  const std::string output = JoinPath(Folder, "out.wav");
+  CliRun run = RunQuendrelCli({"wav", input, "-o", output, "--rate", "44100", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(0u, run.Err.find("quendrel-cli: " + input + ": Warning: --rate 44100 is above")) << run.Err;
+  EXPECT_NE(std::string::npos, run.Err.find("Warning: the rate conversion clipped ")) << run.Err;
+
+  run = RunQuendrelCli({"wav", input, "-o", output, "--normalize", "--rate", "44100", "--bits", "16"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ(std::string::npos, run.Err.find("clipped")) << run.Err;
+  const std::vector<int> samples = WaveSamples16(ReadBytes(output));
+  ASSERT_EQ(44100u, samples.size());
+  int highest = 0, lowest = 0, atFullScale = 0;
+  for (int v : samples) {
+    highest = v > highest ? v : highest;
+    lowest = v < lowest ? v : lowest;
+    atFullScale += v == 32767 || v == -32768;
+  }
+  EXPECT_TRUE(highest == 32767 || lowest == -32768) << highest << " " << lowest;
+  EXPECT_EQ(1, atFullScale);
+}
+
+// A float file's overs are kept by --normalize: the file is read at a gain
+// that takes its peak to full scale, trimmed at the level the option names
+// for the file's own samples; without it they are clipped, and said so.
+TEST_F(CliConversionTest, NormalisingKeepsTheOversOfFloats) {
+  const std::string overs = Put("overs.wav", WaveOf(1, 32, 32, 3, Floats({0.5f, 2.0f, -1.0f, 0.25f})));
+  const std::string c = JoinPath(Folder, "out.c");
+  CliRun run = RunQuendrelCli({"c", overs, "-o", c, "--bits", "16", "--signed"}, "0");
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("quendrel-cli: " + overs + ": Warning: the input's floats clipped 1 sample (they lie beyond full scale; "
+            "--normalize keeps them)\n",
+            run.Err);
+  EXPECT_EQ(Array(4, "16384, 32767, -32768, 8192};// 0-3\r\n"), CBody(overs, {"--bits", "16", "--signed"}));
+  run = RunQuendrelCli({"c", overs, "-o", c, "--normalize", "--bits", "16", "--signed"}, "0");
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_EQ("", run.Err);
+  EXPECT_EQ(Array(4, "8192, 32767, -16384, 4096};// 0-3\r\n"), CBody(overs, {"--normalize", "--bits", "16", "--signed"}));
+  // 0.005 is -46 dBFS: above -50, whatever gain the file is read at.
+  const std::string quietEnds = Put("ends.wav", WaveOf(1, 32, 32, 3, Floats({0.005f, 2.0f, 0.005f})));
+  EXPECT_EQ(Array(3, " 81, 32767,  81};// 0-2\r\n"),
+            CBody(quietEnds, {"--normalize", "--trim-silence", "-50", "--bits", "16", "--signed"}));
+}
+
 }  // namespace

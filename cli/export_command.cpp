@@ -5,8 +5,10 @@
 #include <string.h>
 
 #include "cli_errors.h"
+#include "clip_warnings.h"
 #include "distinct_outputs.h"
 #include "export_jobs.h"
+#include "mix_clips.h"
 #include "mixer.h"
 #include "original_sound.h"
 #include "section_conversion.h"
@@ -95,9 +97,15 @@ int RunExport(const CliOptions *options, FILE *err) {
     // A WAV file is its mix's bytes in order: each stretch is written as
     // soon as it is mixed.
     StreamedWave wave;
-    int result = BeginStreamedWave(&wave, &section, settings.Channels, settings.Bits, settings.Strips)
-                     ? WriteOutputs(options, &wave.Header, nullptr, err, &wave)
-                     : FileError(err, options->InputPath, "could not mix the file");
+    size_t clipped = 0;
+    int result = CLI_EXIT_FILE;
+    if (BeginStreamedWave(&wave, &section, settings.Channels, settings.Bits, settings.Strips)) {
+      wave.Clipped = &clipped;
+      result = WriteOutputs(options, &wave.Header, nullptr, err, &wave);
+      if (result == CLI_EXIT_OK) WarnClipped(err, options->InputPath, CLIP_MIX, clipped);
+    } else {
+      FileError(err, options->InputPath, "could not mix the file");
+    }
     EndStreamedWave(&wave);
     ReleaseOriginal(&original, &input);
     return result;
@@ -108,6 +116,9 @@ int RunExport(const CliOptions *options, FILE *err) {
     ReleaseOriginal(&original, &input);
     return FileError(err, options->InputPath, "could not mix the file");
   }
+  WarnClipped(err, options->InputPath, CLIP_MIX,
+              CountMixClips(mix.SampleData, mix.NumSamples, settings.Channels, settings.Bits, &section,
+                            settings.Strips));
   // The mix's samples are its own: the original is no longer needed.
   ReleaseOriginal(&original, &input);
   int result = WriteOutputs(options, &mix, nullptr, err);

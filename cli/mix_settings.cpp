@@ -18,6 +18,7 @@ void PanelDefaults(const SoundData *original, MixSettings *settings) {
   // that check as it was, so a fresh window always mixes to 8 bits.
   settings->Channels = 1;
   settings->Bits = 8;
+  settings->InputGain = 1.0;
   for (int i = 0; i < MIX_STRIP_COUNT; ++i) {
     settings->Strips[i].FaderPos = 100;
     settings->Strips[i].InChannel = i < n ? i : 0;

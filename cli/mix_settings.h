@@ -12,6 +12,8 @@ typedef struct MixSettings {
   int Channels;                      // 1 or 2
   int Bits;                          // 8 or 16
   MixStrip Strips[MIX_STRIP_COUNT];  // as GetMixStrips would read them
+  double InputGain;                  // the gain the input was widened with: 1, or below for floats with overs
+                                     // under --normalize (trimming's level follows it)
 } MixSettings;
 
 // What a freshly started window's panel holds after opening the original:

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cli_errors.h"
+#include "clip_warnings.h"
 #include "encoded_wav_reader.h"
 #include "open_status.h"
 #include "wav_reader.h"
@@ -89,16 +90,18 @@ int PrepareOriginal(const CliOptions *options, SoundData *original, InputImage *
   // 32-bit and float samples, and narrower ones in wider containers, are
   // widened to 24 bits for the mixer and go through the chain.
   const int wide = IsWideInput(original);
+  WideningResult widening = {1.0, 0};
   if (wide) {
     SoundData widened;
     memset(&widened, 0, sizeof widened);
-    int ok = WidenOriginal(original, &widened);
+    int ok = WidenOriginal(original, &widened, options->Normalize, &widening);
     ReleaseOriginal(original, input);
     if (!ok) {
       FileError(err, options->InputPath, "not enough memory to convert the samples");
       return 0;
     }
     *original = widened;
+    WarnClipped(err, options->InputPath, CLIP_FLOAT_INPUT, widening.Clipped);
   }
   // The window reads other widths as silence; a build must not get a
   // constant array and success for them.
@@ -127,6 +130,7 @@ int PrepareOriginal(const CliOptions *options, SoundData *original, InputImage *
     FileError(err, options->InputPath, error);
     return 0;
   }
+  settings->InputGain = widening.Gain;
   return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "output_rate.h"
 
 #include "cli_errors.h"
+#include "clip_warnings.h"
 #include "core_options.h"
 #include "fit_rate.h"
 #include "resampler.h"
@@ -35,6 +36,7 @@ int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsig
     FileError(err, options->InputPath, text);
     return 0;
   }
+  if (!options->FitGiven && *rate > converted->Rate) WarnUpsampled(err, options->InputPath, *rate, converted->Rate);
   if (options->FitGiven)
     fprintf(err, "%s: --fit: %u Hz%s, %lu bytes of data in %lu\n", CLI_PROGRAM_NAME, *rate,
             *rate == converted->Rate ? " (the sound's own rate)" : "", (unsigned long)bytes, options->FitBytes);

@@ -13,16 +13,17 @@
 #include "mix_settings.h"
 #include "sound_data.h"
 
-// The section mixed at 16 bits and taken through trimming and normalising,
-// at the mix's rate, into converted (its samples the caller's to free); the
-// mix's header in mixHeader. 0 with the message printed when a step fails;
-// the original is released either way.
+// The section mixed at 16 bits (the samples the mix clipped said on err)
+// and trimmed, at the mix's rate, into converted (its samples the caller's
+// to free); the mix's header in mixHeader. 0 with the message printed when a
+// step fails; the original is released either way.
 int ChainSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
                  int first, int last, ConvertedSound *converted, SoundData *mixHeader, FILE *err);
 
-// The converted section at the chosen rate, encoded, as every export for a
-// target does it. 0 with the message printed when a step fails; converted
-// is released either way.
+// The trimmed section at the chosen rate, normalised after it, encoded, as
+// every export for a target does it; what the rate and the dither clipped
+// said on err. 0 with the message printed when a step fails; converted is
+// released either way.
 int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err);
 
 // Converts the sound of a c command line as its target's C file holds it:

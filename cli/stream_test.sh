@@ -25,7 +25,7 @@ PY
 "$cli" wav in.wav -o file.wav --stereo --bits 16
 
 # Standard input and output. The C text names its file "-".
-"$cli" c - -o - --stereo --bits 16 --separate <in.wav >piped.c
+"$cli" c - -o - --stereo --bits 16 --separate <in.wav >piped.c 2>piped-err.txt
 sed 's/^\* FileName:\t\t\tfile\.c\r$/* FileName:\t\t\t-\r/' file.c >expected.c
 cmp expected.c piped.c || fail "c from standard input to standard output differs"
 cat in.wav | "$cli" wav - -o - --stereo --bits 16 | cat >piped.wav
@@ -46,7 +46,8 @@ PY
 for streamed in streamed.wav zero-sized.wav; do
   "$cli" c - -o - --stereo --bits 16 --separate <"$streamed" >streamed.c 2>err.txt
   cmp piped.c streamed.c || fail "c of $streamed differs"
-  [ ! -s err.txt ] || fail "$streamed: $(cat err.txt)"
+  # No word of a file cut short: what the whole file says (the mix's clips).
+  cmp piped-err.txt err.txt || fail "$streamed: $(cat err.txt)"
 done
 
 # The conversion chain and the target's C through pipes: the same bytes as

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "mix_clips.h"
 #include "wav_writer.h"
 
 namespace {
@@ -52,6 +53,9 @@ int WriteStreamedWave(HANDLE file, const StreamedWave *wave) {
     stretch.MarkerStart = 0;
     stretch.MarkerEnd = stretch.NumSamples - 1;
     if (!MixChannelsInto(wave->Block, &stretch, wave->Channels, wave->Bits, wave->Strips)) return 0;
+    if (wave->Clipped)
+      *wave->Clipped += CountMixClips(wave->Block, stretch.NumSamples, wave->Channels, wave->Bits, &stretch,
+                                      wave->Strips);
     if (!WriteAll(file, wave->Block, (DWORD)stretch.NumSamples * (DWORD)(wave->Bits / 8 * wave->Channels)))
       return 0;
   }

@@ -15,6 +15,7 @@ struct StreamedWave {
   SoundData Header;          // the mix's record, SampleData at Block
   BYTE *Block;               // one stretch of the mix
   LONG StretchFrames;        // frames a stretch holds
+  size_t *Clipped;           // or null: the samples the mix clipped are added to it as the stretches are mixed
 };
 
 // Prepares the mix of section. 0 when the mixer refuses it or the block

@@ -60,12 +60,59 @@ int StoredBits(const SoundData *sound) {
   return ContainerBytes(sound) * 8;
 }
 
-int FloatTo24(double value) {
+// A float sample in 24 bits at scale (8388608 for full scale 1.0), held to
+// the range; a sample beyond full scale (an over) that is held so counts in
+// *clipped.
+int FloatTo24(double value, double scale, size_t *clipped) {
   if (!(value == value)) return 0;  // NaN
-  double scaled = floor(value * 8388608.0 + 0.5);
-  if (scaled > 8388607.0) return 8388607;
-  if (scaled < -8388608.0) return -8388608;
+  double scaled = floor(value * scale + 0.5);
+  // 1.0 itself rounds one step past the top: full scale, not an over.
+  if (scaled > 8388607.0) {
+    *clipped += value > 1.0;
+    return 8388607;
+  }
+  if (scaled < -8388608.0) {
+    ++*clipped;
+    return -8388608;
+  }
   return (int)scaled;
+}
+
+double FloatAt(const BYTE *in, LONG *from, int stored) {
+  if (stored == 32) {
+    DWORD word = ReadU32(in, from);
+    float f;
+    memcpy(&f, &word, 4);
+    return f;
+  }
+  unsigned long long low = ReadU32(in, from), high = ReadU32(in, from);
+  unsigned long long word = low | high << 32;
+  double d;
+  memcpy(&d, &word, 8);
+  return d;
+}
+
+// The scale of a float original's samples in 24 bits: full scale 1.0 at
+// 8388608, or, to normalise a sound with overs, a scale that takes its peak
+// to the top of the range, so that no over is clipped before the gain of
+// the chain can take it back. *gain is the scale against full scale's.
+double FloatScale(const SoundData *original, int stored, unsigned long long count, int normalize, double *gain) {
+  *gain = 1.0;
+  if (!normalize) return 8388608.0;
+  double highest = 0.0, lowest = 0.0;
+  LONG from = 0;
+  for (unsigned long long i = 0; i < count; ++i) {
+    const double value = FloatAt(original->SampleData, &from, stored);
+    // NaN and the infinities are no level: silence and full scale.
+    if (!isfinite(value)) continue;
+    if (value > highest) highest = value;
+    if (value < lowest) lowest = value;
+  }
+  if (highest <= 1.0 && lowest >= -1.0) return 8388608.0;
+  double scale = highest > 0.0 ? 8388607.0 / highest : 8388608.0;
+  if (lowest < 0.0 && 8388608.0 / -lowest < scale) scale = 8388608.0 / -lowest;
+  *gain = scale / 8388608.0;
+  return scale;
 }
 
 }  // namespace
@@ -128,7 +175,9 @@ int IsWideInput(const SoundData *original) {
   return bits % 8 != 0 && (container == 2 || container == 3) && bits < container * 8;
 }
 
-int WidenOriginal(const SoundData *original, SoundData *widened) {
+int WidenOriginal(const SoundData *original, SoundData *widened, int normalize, WideningResult *result) {
+  result->Gain = 1.0;
+  result->Clipped = 0;
   const int channels = original->nChannels;
   const int stored = StoredBits(original);
   const DWORD frames = original->DataSize / ((DWORD)channels * (DWORD)(stored / 8));
@@ -155,19 +204,11 @@ int WidenOriginal(const SoundData *original, SoundData *widened) {
   const BYTE *in = original->SampleData;
   LONG from = 0, to = 0;
   const unsigned long long count = (unsigned long long)frames * channels;
+  const double scale = isFloat ? FloatScale(original, stored, count, normalize, &result->Gain) : 0.0;
   for (unsigned long long i = 0; i < count; ++i) {
     int value = 0;
-    if (isFloat && stored == 32) {
-      DWORD word = ReadU32(in, &from);
-      float f;
-      memcpy(&f, &word, 4);
-      value = FloatTo24(f);
-    } else if (isFloat) {
-      unsigned long long low = ReadU32(in, &from), high = ReadU32(in, &from);
-      unsigned long long word = low | high << 32;
-      double d;
-      memcpy(&d, &word, 8);
-      value = FloatTo24(d);
+    if (isFloat) {
+      value = FloatTo24(FloatAt(in, &from, stored), scale, &result->Clipped);
     } else if (stored == 32) {
       value = (int)ReadU32(in, &from) >> 8;  // the top 24 bits, arithmetically
     } else if (stored == 24) {

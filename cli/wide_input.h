@@ -7,6 +7,8 @@
 #ifndef QUENDREL_CLI_WIDE_INPUT_H
 #define QUENDREL_CLI_WIDE_INPUT_H
 
+#include <stddef.h>
+
 #include "sound_data.h"
 
 #define WAVE_FORMAT_IEEE_FLOAT_TAG 3
@@ -21,12 +23,22 @@ int ParseFloatWave(SoundData *sound, DWORD length);
 // 1 when the original, as read, is one of the wide inputs above.
 int IsWideInput(const SoundData *original);
 
+// What the widening did to the samples' level.
+typedef struct WideningResult {
+  double Gain;     // the gain the samples were widened with: 1, or below it for a normalised float with overs
+  size_t Clipped;  // float samples beyond full scale (overs) held at it
+} WideningResult;
+
 // Makes widened (zeroed by the caller) a 24-bit PCM record of the wide
 // original's frames, in a global block of its own that FreeSoundData
 // releases: 32-bit integers keep their top 24 bits, floats are scaled by
 // 2^23 and held to full scale (NaN is silence); a sample in a wider
 // container is read as the container's width (its low bits are padding).
-// The markers span the sound. 0 when the block cannot be had.
-int WidenOriginal(const SoundData *original, SoundData *widened);
+// With normalize, a float original with overs (samples beyond 1.0 or -1.0)
+// is scaled instead so that its peak takes the top of the range, and no
+// sample is clipped: the chain's gain is to come, and a clipped over it
+// could not take back. The markers span the sound. 0 when the block cannot
+// be had.
+int WidenOriginal(const SoundData *original, SoundData *widened, int normalize, WideningResult *result);
 
 #endif

@@ -78,8 +78,15 @@ int16_t ScaledByFraction(int16_t sample, int numerator, int denominator) {
   return (int16_t)value;
 }
 
-int RunConversionChain(const SoundData *mix, size_t first, size_t last, const ChainOptions *options,
-                       ConvertedSound *out, char *error) {
+double NormalizingScale(float highest, float lowest) {
+  double scale = 32768.0;
+  if (highest > 0.0f) scale = 32767.0 / highest;
+  if (lowest < 0.0f && 32768.0 / -lowest < scale) scale = 32768.0 / -lowest;
+  return scale;
+}
+
+int TrimSection(const SoundData *mix, size_t first, size_t last, const ChainOptions *options, ConvertedSound *out,
+                char *error) {
   memset(out, 0, sizeof *out);
   error[0] = '\0';
   if (mix->wBitsPerSample != 16 || mix->nChannels < 1 || mix->nChannels > 2 || !mix->SampleData)
@@ -107,37 +114,57 @@ int RunConversionChain(const SoundData *mix, size_t first, size_t last, const Ch
     }
     if (keepFirst > 0) memmove(samples, samples + keepFirst * channels, keepFrames * channels * sizeof(int16_t));
   }
+  out->Samples = samples;
+  out->Frames = keepFrames;
+  out->Channels = channels;
+  out->Rate = mix->nSamplesPerSec;
+  return 1;
+}
 
-  if (options->Normalize) {
-    const size_t count = keepFrames * channels;
+int ConvertRateAndLevel(ConvertedSound *sound, unsigned rate, int normalize, size_t *clipped, char *error) {
+  if (clipped) *clipped = 0;
+  error[0] = '\0';
+  if (rate == 0 || rate == sound->Rate) {
+    // No conversion: the gain of the samples themselves, an exact fraction.
+    if (!normalize) return 1;
+    const size_t count = sound->Frames * sound->Channels;
     int numerator = 1, denominator = 1;
-    NormalizingGain(samples, count, &numerator, &denominator);
-    if (numerator != denominator) {
-      // Every 16-bit value scaled once; a long section then costs a look-up
-      // a sample.
-      int16_t *scaled = (int16_t *)malloc(65536 * sizeof(int16_t));
-      if (!scaled) {
-        free(samples);
-        return Fail(error, "not enough memory for the conversion", out);
-      }
-      for (int v = -32768; v <= 32767; ++v) scaled[v + 32768] = ScaledByFraction((int16_t)v, numerator, denominator);
-      for (size_t i = 0; i < count; ++i) samples[i] = scaled[samples[i] + 32768];
-      free(scaled);
+    NormalizingGain(sound->Samples, count, &numerator, &denominator);
+    if (numerator == denominator) return 1;
+    // Every 16-bit value scaled once; a long section then costs a look-up
+    // a sample.
+    int16_t *scaled = (int16_t *)malloc(65536 * sizeof(int16_t));
+    if (!scaled) {
+      snprintf(error, CONVERSION_ERROR_CAPACITY, "not enough memory for the conversion");
+      return 0;
     }
-  }
-
-  ConvertedSound section;
-  section.Samples = samples;
-  section.Frames = keepFrames;
-  section.Channels = channels;
-  section.Rate = mix->nSamplesPerSec;
-  if (options->Rate == 0 || options->Rate == section.Rate) {
-    *out = section;
+    for (int v = -32768; v <= 32767; ++v) scaled[v + 32768] = ScaledByFraction((int16_t)v, numerator, denominator);
+    for (size_t i = 0; i < count; ++i) sound->Samples[i] = scaled[sound->Samples[i] + 32768];
+    free(scaled);
     return 1;
   }
-  char reason[CONVERSION_ERROR_CAPACITY];
-  int converted = ResampleSound(&section, options->Rate, out, reason);
-  free(samples);
-  if (!converted) return Fail(error, reason, out);
+  // The converted sound's peak lies between the samples as often as on
+  // them, and may exceed every one of them: the gain comes from the
+  // resampler's own values, measured in a pass of their own, so that the
+  // loudest of them reaches full scale and none clips.
+  double gain = 1.0;
+  if (normalize) {
+    float highest = 0.0f, lowest = 0.0f;
+    if (!ResampledExtremes(sound, rate, &highest, &lowest, error)) return 0;
+    gain = NormalizingScale(highest, lowest) / 32768.0;
+  }
+  ConvertedSound resampled;
+  if (!ResampleSoundScaled(sound, rate, gain, &resampled, clipped, error)) return 0;
+  free(sound->Samples);
+  *sound = resampled;
   return 1;
+}
+
+int RunConversionChain(const SoundData *mix, size_t first, size_t last, const ChainOptions *options,
+                       ConvertedSound *out, char *error) {
+  if (!TrimSection(mix, first, last, options, out, error)) return 0;
+  if (ConvertRateAndLevel(out, options->Rate, options->Normalize, nullptr, error)) return 1;
+  free(out->Samples);
+  memset(out, 0, sizeof *out);
+  return 0;
 }

@@ -1,7 +1,9 @@
 // The conversion chain after the mix, each step opt-in, in this order: trim
-// the silence at both ends, normalise the peak to full scale, convert the
-// sample rate. It works on a 16-bit mix, so that no step sees 8-bit samples;
-// the codecs narrow the result afterwards.
+// the silence at both ends, convert the sample rate, normalise the peak to
+// full scale. The gain comes after the rate because the resampler's filter
+// makes peaks between the samples, above the loudest of them: a gain taken
+// before it would clip those. It works on a 16-bit mix, so that no step sees
+// 8-bit samples; the codecs narrow the result afterwards.
 #ifndef QUENDREL_CONVERT_CONVERSION_CHAIN_H
 #define QUENDREL_CONVERT_CONVERSION_CHAIN_H
 
@@ -22,14 +24,35 @@ typedef struct ChainOptions {
 
 // Takes frames first to last (inclusive) of the 16-bit mix through the
 // chain into out (its Samples a malloc block, never null on success, which
-// the caller frees). A section with last < first, or last == (size_t)-1 for
-// a mix without frames, is empty and gives an empty sound. 1 on success;
-// 0 with the reason in error (CONVERSION_ERROR_CAPACITY characters) and out
-// empty when the mix is not 16 bits of 1 or 2 channels, the section runs
-// past its frames, trimming leaves no frame, the rate cannot be converted or
-// memory runs out.
+// the caller frees): TrimSection, then ConvertRateAndLevel. A section with
+// last < first, or last == (size_t)-1 for a mix without frames, is empty and
+// gives an empty sound. 1 on success; 0 with the reason in error
+// (CONVERSION_ERROR_CAPACITY characters) and out empty when the mix is not
+// 16 bits of 1 or 2 channels, the section runs past its frames, trimming
+// leaves no frame, the rate cannot be converted or memory runs out.
 int RunConversionChain(const SoundData *mix, size_t first, size_t last, const ChainOptions *options,
                        ConvertedSound *out, char *error);
+
+// The first step alone: the section, trimmed when options->TrimGiven, at the
+// mix's rate (options' Normalize and Rate are not read). Returns and errors
+// as RunConversionChain.
+int TrimSection(const SoundData *mix, size_t first, size_t last, const ChainOptions *options, ConvertedSound *out,
+                char *error);
+
+// The steps after the trim, on the trimmed section in place: converted to
+// rate (0 or the sound's own keeps it), then, with normalize, the gain that
+// takes its peak to full scale. At the sound's own rate the gain is
+// NormalizingGain's fraction of the samples; after a conversion it is
+// NormalizingScale of the converted values before they are rounded, so that
+// nothing clips. *clipped (when not null) is how many samples the
+// conversion held at full scale (none with normalize). 1 on success; 0 with
+// the resampler's reason in error, the sound as it was.
+int ConvertRateAndLevel(ConvertedSound *sound, unsigned rate, int normalize, size_t *clipped, char *error);
+
+// The factor that takes float values of these extremes (full scale 1.0) to
+// 16-bit full scale: 32767 / highest or 32768 / -lowest, whichever is
+// smaller; 32768 (no gain) for silence.
+double NormalizingScale(float highest, float lowest);
 
 // The linear level below which a 16-bit sample counts as silent for a
 // threshold of db dBFS (full scale is 32768).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <vector>
 
 #include "resampler.h"
@@ -160,6 +161,80 @@ TEST(ConversionChainTest, LevelsAndGains) {
   EXPECT_EQ(-3, ScaledByFraction(-11, 1, 4));
   EXPECT_EQ(32767, ScaledByFraction(20000, 2, 1));
   EXPECT_EQ(-32768, ScaledByFraction(-20000, 2, 1));
+}
+
+// A uniform noise of full scale at 8 kHz: taken to 44.1 kHz, its filter
+// makes peaks between the samples well above full scale.
+std::vector<int> LoudNoise(size_t count) {
+  std::vector<int> noise(count);
+  uint32_t state = 20270103;
+  for (int &v : noise) {
+    state = state * 1664525u + 1013904223u;
+    v = (int)(state >> 16) - 32768;
+  }
+  return noise;
+}
+
+// The gain comes after the rate, from the resampler's own values: the
+// normalised noise reaches full scale and nothing clips; without the gain
+// the conversion says how many of its values it held at full scale.
+TEST(ConversionChainTest, TheGainAfterTheRateClipsNothing) {
+  const std::vector<int> noise = LoudNoise(8000);
+  SoundData mix = MakeTestSound(16, 1, 8000, Samples16(noise), 8000);
+  // The float conversion of the same samples: the values the 16-bit ones
+  // are rounded from.
+  std::vector<float> in(noise.begin(), noise.end());
+  for (float &v : in) v /= 32768.0f;
+  const size_t frames = ResampledFrames(8000, 8000, 44100);
+  std::vector<float> floats(frames);
+  char error[CONVERSION_ERROR_CAPACITY];
+  ASSERT_TRUE(ResampleFloatSamples(in.data(), in.size(), 1, 8000, 44100, floats.data(), error)) << error;
+  float highest = 0.0f, lowest = 0.0f;
+  size_t overs = 0;
+  for (float v : floats) {
+    highest = v > highest ? v : highest;
+    lowest = v < lowest ? v : lowest;
+    overs += v * 32768.0 >= 32767.5 || v * 32768.0 < -32768.5;
+  }
+  ASSERT_GT(overs, 1000u);
+
+  ConvertedSound out;
+  ChainOptions options = {0, 0.0, 1, 44100};
+  ASSERT_TRUE(RunConversionChain(&mix, 0, 7999, &options, &out, error)) << error;
+  ASSERT_EQ(frames, out.Frames);
+  const double scale = NormalizingScale(highest, lowest);
+  EXPECT_LT(scale, 32768.0);
+  size_t atFullScale = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    atFullScale += out.Samples[i] == 32767 || out.Samples[i] == -32768;
+    ASSERT_EQ((int)std::lrint(floats[i] * scale), out.Samples[i]) << i;
+  }
+  EXPECT_EQ(1u, atFullScale);
+  free(out.Samples);
+
+  // Without the gain: the count of the values held.
+  options.Normalize = 0;
+  ConvertedSound sound;
+  ASSERT_TRUE(TrimSection(&mix, 0, 7999, &options, &sound, error)) << error;
+  size_t clipped = 0;
+  ASSERT_TRUE(ConvertRateAndLevel(&sound, 44100, 0, &clipped, error)) << error;
+  EXPECT_EQ(overs, clipped);
+  free(sound.Samples);
+  // At the sound's own rate nothing is converted, and the gain is the exact
+  // fraction of the samples.
+  ASSERT_TRUE(TrimSection(&mix, 0, 7999, &options, &sound, error)) << error;
+  ASSERT_TRUE(ConvertRateAndLevel(&sound, 8000, 1, &clipped, error)) << error;
+  EXPECT_EQ(0u, clipped);
+  const std::vector<int16_t> narrow(noise.begin(), noise.end());
+  int numerator = 0, denominator = 0;
+  NormalizingGain(narrow.data(), narrow.size(), &numerator, &denominator);
+  for (size_t i = 0; i < 8000; ++i) ASSERT_EQ(ScaledByFraction(narrow[i], numerator, denominator), sound.Samples[i]);
+  free(sound.Samples);
+  FreeSoundData(&mix);
+
+  EXPECT_DOUBLE_EQ(32768.0, NormalizingScale(0.0f, 0.0f));
+  EXPECT_DOUBLE_EQ(32767.0 / 0.5, NormalizingScale(0.5f, -0.25f));
+  EXPECT_DOUBLE_EQ(32768.0 / 2.0, NormalizingScale(1.5f, -2.0f));
 }
 
 }  // namespace

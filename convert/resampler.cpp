@@ -38,21 +38,33 @@ int CheckConversion(int channels, unsigned fromRate, unsigned toRate, char *erro
   return 1;
 }
 
-int16_t RoundSample(float value) {
-  float scaled = value * 32768.0f;
-  if (scaled >= 32767.0f) return 32767;
-  if (scaled <= -32768.0f) return -32768;
+// Where the converted frames go: floats as they are, 16-bit samples rounded
+// from the floats times Scale, or nowhere, their extremes alone kept.
+struct ResampleOutput {
+  float *Floats;      // or null
+  int16_t *Samples;   // or null
+  double Scale;       // Samples: the factor of full scale (32768, times a gain)
+  size_t Clipped;     // Samples: the values that rounded beyond the 16-bit range, held at its ends
+  float Highest;      // neither: the highest value given, 0 or above
+  float Lowest;       // neither: the lowest value given, 0 or below
+};
+
+int16_t RoundSample(float value, ResampleOutput *output) {
+  // 32768 x the float is exact in a double: a scale of 32768 rounds as the
+  // floats themselves would.
+  const double scaled = (double)value * output->Scale;
+  if (scaled >= 32767.0) {
+    if (scaled >= 32767.5) ++output->Clipped;
+    return 32767;
+  }
+  if (scaled <= -32768.0) {
+    if (scaled < -32768.5) ++output->Clipped;
+    return -32768;
+  }
   return (int16_t)std::lrint(scaled);
 }
 
-// Where the converted frames go: floats as they are, or rounded to 16 bits.
-struct ResampleOutput {
-  float *Floats;     // or null
-  int16_t *Samples;  // or null
-};
-
-void PutFrames(const ResampleOutput *output, size_t first, const float *frames, size_t count,
-               int channels) {
+void PutFrames(ResampleOutput *output, size_t first, const float *frames, size_t count, int channels) {
   size_t offset = first * (size_t)channels;
   size_t values = count * (size_t)channels;
   if (output->Floats != nullptr) {
@@ -61,9 +73,14 @@ void PutFrames(const ResampleOutput *output, size_t first, const float *frames, 
     } else {
       for (size_t i = 0; i < values; i++) output->Floats[offset + i] = 0.0f;
     }
-  } else {
+  } else if (output->Samples != nullptr) {
     for (size_t i = 0; i < values; i++) {
-      output->Samples[offset + i] = frames != nullptr ? RoundSample(frames[i]) : 0;
+      output->Samples[offset + i] = frames != nullptr ? RoundSample(frames[i], output) : 0;
+    }
+  } else if (frames != nullptr) {
+    for (size_t i = 0; i < values; i++) {
+      if (frames[i] > output->Highest) output->Highest = frames[i];
+      if (frames[i] < output->Lowest) output->Lowest = frames[i];
     }
   }
 }
@@ -76,7 +93,7 @@ void PutFrames(const ResampleOutput *output, size_t first, const float *frames, 
 // ResampledFrames holds on every build.
 int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
             int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
-            const ResampleOutput *output, char *error) {
+            ResampleOutput *output, char *error) {
   soxr_io_spec_t io = soxr_io_spec(inType, SOXR_FLOAT32_I);
   soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   // One thread: the same work, in the same order, on every run.
@@ -153,12 +170,18 @@ int ResampleFloatSamples(const float *in, size_t frames, int channels, unsigned 
     return 1;
   }
   if (outFrames == 0) return 1;
-  ResampleOutput output = {out, nullptr};
+  ResampleOutput output = {out, nullptr, 0.0, 0, 0.0f, 0.0f};
   return RunSoxr(in, SOXR_FLOAT32_I, sizeof(float), frames, channels, fromRate, toRate, outFrames,
                  &output, error);
 }
 
 int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, char *error) {
+  return ResampleSoundScaled(in, rate, 1.0, out, nullptr, error);
+}
+
+int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, ConvertedSound *out,
+                        size_t *clipped, char *error) {
+  if (clipped != nullptr) *clipped = 0;
   if (in == nullptr || (in->Samples == nullptr && in->Frames > 0)) {
     snprintf(error, ERROR_CAPACITY, "There is no sound to resample.");
     return 0;
@@ -177,16 +200,44 @@ int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, 
   if (in->Rate == rate) {
     if (in->Frames > 0) memcpy(samples, in->Samples, in->Frames * frameBytes);
   } else if (outFrames > 0) {
-    ResampleOutput output = {nullptr, samples};
+    ResampleOutput output = {nullptr, samples, 32768.0 * gain, 0, 0.0f, 0.0f};
     if (!RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate,
                  rate, outFrames, &output, error)) {
       free(samples);
       return 0;
     }
+    if (clipped != nullptr) *clipped = output.Clipped;
   }
   out->Samples = samples;
   out->Frames = outFrames;
   out->Channels = in->Channels;
   out->Rate = rate;
+  return 1;
+}
+
+int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, float *lowest, char *error) {
+  *highest = 0.0f;
+  *lowest = 0.0f;
+  if (in == nullptr || (in->Samples == nullptr && in->Frames > 0)) {
+    snprintf(error, ERROR_CAPACITY, "There is no sound to resample.");
+    return 0;
+  }
+  if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;
+  const size_t outFrames = ResampledFrames(in->Frames, in->Rate, rate);
+  if (in->Rate == rate) {
+    for (size_t i = 0; i < in->Frames * (size_t)in->Channels; ++i) {
+      const float value = in->Samples[i] / 32768.0f;
+      if (value > *highest) *highest = value;
+      if (value < *lowest) *lowest = value;
+    }
+    return 1;
+  }
+  if (outFrames == 0) return 1;
+  ResampleOutput output = {nullptr, nullptr, 0.0, 0, 0.0f, 0.0f};
+  if (!RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate, rate,
+               outFrames, &output, error))
+    return 0;
+  *highest = output.Highest;
+  *lowest = output.Lowest;
   return 1;
 }

@@ -23,6 +23,22 @@ constexpr unsigned RESAMPLER_MAX_RATE = 192000;
 // a sound or the memory cannot be had, and then out is untouched.
 int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, char *error);
 
+// ResampleSound with every converted value times gain before it is rounded
+// to 16 bits (a gain of 1 gives ResampleSound's samples), and in *clipped
+// (when not null) how many values rounded beyond the 16-bit range and were
+// held at its ends: the overs that the filter makes between the samples of
+// a loud sound. A copy (the same rate) is not scaled and clips nothing.
+int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, ConvertedSound *out,
+                        size_t *clipped, char *error);
+
+// The highest value (0 or above) and the lowest (0 or below) that the
+// conversion of in to rate gives before it is rounded, full scale 1.0: the
+// peak that counts for a gain after the rate. Nothing is kept, so a sound of
+// any length costs no memory; the conversion runs as ResampleSound runs it,
+// so that ResampleSoundScaled gives the same values afterwards. Same returns
+// and messages as ResampleSound.
+int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, float *lowest, char *error);
+
 // The frames ResampleSound gives for frames frames from fromRate to toRate:
 // frames x toRate / fromRate rounded to the nearest whole frame (halves up),
 // as soxr gives them; a single frame taken down by more than half gives

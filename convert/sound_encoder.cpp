@@ -38,14 +38,21 @@ inline int Clip8(int value) { return value < -128 ? -128 : value > 127 ? 127 : v
 // 8-bit PCM: the top byte of each sample, as the mixer narrows 16 bits to 8
 // (an arithmetic shift, so -1 becomes 127 unsigned), the unsigned value
 // offset by 128 and the signed one not.
-void NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither, uint8_t *out) {
+// Returns the samples the dither held at the range's ends.
+size_t NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither, uint8_t *out) {
   const int offset = isSigned ? 0 : 128;
   if (!dither) {
     for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)((samples[i] >> 8) + offset);
-    return;
+    return 0;
   }
   DitherNoise noise = {kDitherSeed};
-  for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)(Clip8((samples[i] + noise.Next()) >> 8) + offset);
+  size_t clipped = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int value = (samples[i] + noise.Next()) >> 8;
+    clipped += value < -128 || value > 127;
+    out[i] = (uint8_t)(Clip8(value) + offset);
+  }
+  return clipped;
 }
 
 void StoreAs16(const int16_t *samples, size_t count, int isSigned, uint8_t *out) {
@@ -83,6 +90,12 @@ inline int LoadU16(const uint8_t *p) { return p[0] | (p[1] << 8); }
 }  // namespace
 
 int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out, char *error) {
+  return EncodeSoundCountingClips(sound, options, out, nullptr, error);
+}
+
+int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out,
+                             size_t *ditherClipped, char *error) {
+  if (ditherClipped) *ditherClipped = 0;
   if (error) error[0] = '\0';
   if (!out) return Fail(error, "no record for the encoded sound");
   memset(out, 0, sizeof *out);
@@ -117,9 +130,10 @@ int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, Encod
   if (!data) return Fail(error, "not enough memory for the encoded sound");
 
   const int isSigned = options->Codec == SOUND_CODEC_PCM && options->Signed ? 1 : 0;
+  size_t clipped = 0;
   switch (options->Codec) {
     case SOUND_CODEC_PCM:
-      if (bits == 8) NarrowTo8(sound->Samples, samples, isSigned, options->Dither, data);
+      if (bits == 8) clipped = NarrowTo8(sound->Samples, samples, isSigned, options->Dither, data);
       else StoreAs16(sound->Samples, samples, isSigned, data);
       break;
     case SOUND_CODEC_ULAW:
@@ -139,6 +153,7 @@ int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, Encod
   out->Signed = isSigned;
   out->Codec = options->Codec;
   out->Block = block;
+  if (ditherClipped) *ditherClipped = clipped;
   return 1;
 }
 

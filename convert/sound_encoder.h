@@ -82,9 +82,16 @@ typedef struct EncodeOptions {
 // v >> 8; 16 bits signed v, unsigned v + 32768. With Dither at 8 bits, a
 // triangular noise of -255..255 (from a generator with a fixed seed, so the
 // bytes are the same on every run) is added before the shift, the result held
-// to -128..127. mu-law stores UlawEncode of each sample; IMA ADPCM as the
-// layout above. Data is never null, also for an empty sound.
+// to -128..127. mu-law stores
+// UlawEncode of each sample; IMA ADPCM as the layout above. Data is never
+// null, also for an empty sound.
 int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out, char *error);
+
+// EncodeSound, and in *ditherClipped (when not null) how many samples the
+// dither's noise took beyond 8 bits' range, held at its ends: the dither's
+// clips on a loud sound (0 without dither, whose shift cannot clip).
+int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out,
+                             size_t *ditherClipped, char *error);
 
 // Releases the data and zeroes the record; a zeroed record is left alone.
 void FreeEncodedSound(EncodedSound *sound);

@@ -192,6 +192,32 @@ TEST(PcmEncoding, DitherIsTriangularReproducibleAndOnlyAt8Bits) {
   EXPECT_EQ(Encoded(sound, ulaw), Encoded(sound, ditheredUlaw));
 }
 
+// The noise takes half of the samples at full scale beyond the range, on
+// the side it pushes them to; quiet samples and no dither clip nothing.
+TEST(PcmEncoding, TheDithersClipsAreCounted) {
+  std::vector<int16_t> ends(20000);
+  for (size_t i = 0; i < ends.size(); ++i) ends[i] = i % 2 ? 32767 : -32768;
+  std::vector<int16_t> quiet(20000, 12000);
+  const struct {
+    std::vector<int16_t> *Samples;
+    int Dither;
+    size_t Least, Most;
+  } cases[] = {{&ends, 1, 8000, 12000}, {&ends, 0, 0, 0}, {&quiet, 1, 0, 0}};
+  for (const auto &c : cases) {
+    ConvertedSound sound = Converted(*c.Samples, 1);
+    const EncodeOptions options = Pcm(8, 0, c.Dither);
+    EncodedSound encoded;
+    size_t clipped = 99;
+    char error[ENCODE_ERROR_CAPACITY];
+    ASSERT_EQ(1, EncodeSoundCountingClips(&sound, &options, &encoded, &clipped, error)) << error;
+    EXPECT_GE(clipped, c.Least);
+    EXPECT_LE(clipped, c.Most);
+    // The same bytes as without the count.
+    EXPECT_EQ(Encoded(sound, options), std::vector<uint8_t>(encoded.Data, encoded.Data + encoded.Bytes));
+    FreeEncodedSound(&encoded);
+  }
+}
+
 TEST(SoundEncoder, RecordsTheLayoutAndSizes) {
   std::vector<int16_t> samples = RandomSamples(2 * 1000, 7);
   ConvertedSound stereo = Converted(samples, 2);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "mix_clips.h"
 #include "mix_reference.h"
 #include "test_sound.h"
 
@@ -306,6 +307,51 @@ TEST(MixChannels, MatchesThePlainLoopByteForByte) {
     FreeSoundData(&fast);
     FreeSoundData(&plain);
   }
+}
+
+// The samples a mix clipped: only sums beyond the range count, not samples
+// that reach its ends exactly, over the fast mixer's own output.
+TEST(CountMixClips, CountsTheSumsBeyondTheRange) {
+  struct Case {
+    const char *Name;
+    int Bits, Channels;          // the original's
+    std::vector<int> Values;     // its samples, interleaved
+    int MixChannels, MixBits;
+    int Fader;                   // every strip's
+    size_t Clipped;
+  } cases[] = {
+      {"stereo summed to mono, two loud frames", 16, 2, {20000, 20000, 16383, 16384, -20000, -13000, 5, 5}, 1,
+       16, 100, 2},
+      {"sums that reach the ends exactly", 16, 2, {16383, 16384, -16384, -16384, 32767, 0}, 1, 16, 100, 0},
+      {"faders at 50 keep the sum inside", 16, 2, {32767, 32767, -32768, -32768}, 1, 16, 50, 0},
+      {"stereo to stereo never sums", 16, 2, {32767, -32768, 32767, 32767}, 2, 16, 100, 0},
+      {"an 8-bit mix of 8-bit channels", 8, 2, {255, 255, 0, 0, 200, 183, 128, 255}, 1, 8, 100, 2},
+      {"a 16-bit mix of 24-bit channels", 24, 3, {8388607, 1, 0, -8388608, -256, 0}, 1, 16, 100, 1},
+  };
+  for (const Case &c : cases) {
+    std::vector<BYTE> bytes = Frames(c.Bits, c.Values);
+    SoundData original = Original(bytes, c.Bits, c.Channels);
+    MixStrip strips[MIX_STRIP_COUNT];
+    DefaultStrips(strips, c.Fader);
+    SoundData mix;
+    memset(&mix, 0, sizeof mix);
+    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, c.MixChannels, c.MixBits, strips)) << c.Name;
+    EXPECT_EQ(c.Clipped, CountMixClips(mix.SampleData, mix.NumSamples, c.MixChannels, c.MixBits, &original, strips))
+        << c.Name;
+    FreeSoundData(&mix);
+  }
+  // Two strips that carry one channel to the output count it twice.
+  std::vector<BYTE> bytes = Frames(16, {20000, 0});
+  SoundData original = Original(bytes, 16, 2);
+  MixStrip strips[MIX_STRIP_COUNT];
+  DefaultStrips(strips, 100);
+  strips[1].InChannel = 0;
+  SoundData mix;
+  memset(&mix, 0, sizeof mix);
+  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips));
+  EXPECT_EQ(32767, GetSample(&mix, 0, 0));
+  EXPECT_EQ(1u, CountMixClips(mix.SampleData, mix.NumSamples, 1, 16, &original, strips));
+  FreeSoundData(&mix);
 }
 
 }  // namespace

@@ -153,18 +153,13 @@ int StoredSampleBits(const EncodeOptions *encoding) {
   return encoding->Bits;
 }
 
-int EncodeForTarget(ConvertedSound *converted, unsigned rate, const EncodeOptions *encoding, EncodedSound *encoded,
-                    char *error) {
+int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, const EncodeOptions *encoding,
+                    EncodedSound *encoded, TargetClips *clips, char *error) {
   memset(encoded, 0, sizeof *encoded);
-  if (rate != 0 && rate != converted->Rate) {
-    ConvertedSound resampled;
-    int ok = ResampleSound(converted, rate, &resampled, error);
-    free(converted->Samples);
-    converted->Samples = nullptr;
-    if (!ok) return 0;
-    *converted = resampled;
-  }
-  int ok = EncodeSound(converted, encoding, encoded, error);
+  TargetClips counted = {0, 0};
+  int ok = ConvertRateAndLevel(converted, rate, normalize, &counted.Rate, error) &&
+           EncodeSoundCountingClips(converted, encoding, encoded, &counted.Dither, error);
+  if (clips) *clips = counted;
   free(converted->Samples);
   converted->Samples = nullptr;
   return ok;
@@ -177,7 +172,7 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
   chain.TrimGiven = settings->TrimGiven;
   chain.TrimDb = settings->TrimDb;
   chain.Normalize = settings->Normalize;
-  chain.Rate = 0;  // the rate comes last, as in quendrel-cli
+  chain.Rate = settings->Rate;
   ConvertedSound converted;
   int ok = 0;
   if (mix->wBitsPerSample == 8) {
@@ -187,10 +182,10 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
       snprintf(error, TARGET_EXPORT_ERROR_CAPACITY, "not enough memory for the conversion");
       return 0;
     }
-    ok = RunConversionChain(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, &converted, error);
+    ok = TrimSection(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, &converted, error);
     free(wide.SampleData);
   } else {
-    ok = RunConversionChain(mix, first, last, &chain, &converted, error);
+    ok = TrimSection(mix, first, last, &chain, &converted, error);
   }
   if (!ok) return 0;
   const unsigned rate = settings->Rate ? settings->Rate : converted.Rate;
@@ -201,7 +196,7 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
              RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
     return 0;
   }
-  return EncodeForTarget(&converted, rate, &settings->Encoding, encoded, error);
+  return EncodeForTarget(&converted, rate, settings->Normalize, &settings->Encoding, encoded, nullptr, error);
 }
 
 int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,

@@ -1,7 +1,7 @@
 // The export of a marked section for a target, as quendrel-cli's c command
 // and the window's "Export for a Target" both make it: the section of a mix
-// taken through the conversion chain (trim, normalise), converted to the
-// target's rate, encoded, and written as the target's C file with its header
+// taken through the conversion chain (trim, the target's rate, normalise),
+// encoded, and written as the target's C file with its header
 // and decoder header. Also what the export will take, counted from frame
 // counts alone, for the window's readout and for info.
 #ifndef QUENDREL_OUTPUT_TARGET_EXPORT_H
@@ -26,7 +26,7 @@ constexpr int TARGET_EXPORT_ERROR_CAPACITY = 256;
 typedef struct TargetSettings {
   int TrimGiven;           // 1: drop the silence at both ends of the section
   double TrimDb;           // its level in dBFS, 0 or below
-  int Normalize;           // 1: the section's peak to full scale
+  int Normalize;           // 1: the peak to full scale, once at the output rate
   unsigned Rate;           // the output's frames per second; 0 keeps the mix's rate
   EncodeOptions Encoding;  // codec, PCM's bits and sign, dither, IMA ADPCM's block
 } TargetSettings;
@@ -57,17 +57,25 @@ TargetSize CountTargetData(size_t frames, unsigned fromRate, unsigned rate, int 
 // IMA ADPCM's 4.
 int StoredSampleBits(const EncodeOptions *encoding);
 
-// The last steps: the converted section (trimmed and normalised, at its own
-// rate) resampled to rate when it differs, then encoded into encoded. The
-// converted samples are freed either way. 0 with the reason in error
-// (TARGET_EXPORT_ERROR_CAPACITY characters) when a step fails.
-int EncodeForTarget(ConvertedSound *converted, unsigned rate, const EncodeOptions *encoding, EncodedSound *encoded,
-                    char *error);
+// The samples that steps after the trim held at full scale.
+typedef struct TargetClips {
+  size_t Rate;    // the rate conversion's: overs its filter made between a loud sound's samples
+  size_t Dither;  // the dither's, narrowing a loud sound to 8 bits
+} TargetClips;
+
+// The last steps: the trimmed section (at its own rate) converted to rate
+// when it differs and, with normalize, taken to full scale after that
+// (ConvertRateAndLevel), then encoded into encoded. The converted samples
+// are freed either way. clips (when not null) gets what the steps clipped.
+// 0 with the reason in error (TARGET_EXPORT_ERROR_CAPACITY characters) when
+// a step fails.
+int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, const EncodeOptions *encoding,
+                    EncodedSound *encoded, TargetClips *clips, char *error);
 
 // The whole conversion of frames first to last (inclusive) of an 8- or
 // 16-bit mix of one or two channels: an 8-bit mix is widened to the 16 bits
 // the chain takes ((v - 128) * 256, which its 8-bit encoding gives back
-// exactly), then RunConversionChain and EncodeForTarget. 0 with the reason
+// exactly), then TrimSection and EncodeForTarget. 0 with the reason
 // in error when a step fails (the chain's, the resampler's and the
 // encoder's texts).
 int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,

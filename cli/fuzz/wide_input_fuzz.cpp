@@ -1,8 +1,9 @@
 // libFuzzer target: quendrel-cli's reading of any bytes as the Open command
 // reads them, then as a float, mu-law or IMA ADPCM file where the reader
 // refuses it, and the widening or decoding of what it reads so. Beyond the
-// sanitizers' checks, the samples of such a file lie inside the file, and
-// the widened or decoded record holds every frame of the original.
+// sanitizers' checks, the samples of such a file lie inside the file, the
+// widened or decoded record holds every frame of the original, and a
+// normalising gain never raises the level.
 #include <stdint.h>
 #include <string.h>
 
@@ -53,8 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (code == WAVREAD_OK && IsSoundValid(&sound) && IsWideInput(&sound)) {
     SoundData widened;
     memset(&widened, 0, sizeof widened);
-    if (WidenOriginal(&sound, &widened)) {
+    // Odd sizes normalise.
+    const int normalize = (int)(size & 1);
+    WideningResult widening;
+    if (WidenOriginal(&sound, &widened, normalize, &widening)) {
       if (widened.wBitsPerSample != 24 || widened.MarkerEnd != widened.NumSamples - 1) __builtin_trap();
+      if (!(widening.Gain > 0.0 && widening.Gain <= 1.0)) __builtin_trap();
       long long sum = 0;
       for (LONG frame = 0; frame < widened.NumSamples; ++frame)
         for (int channel = 0; channel < widened.nChannels; ++channel) sum += GetSample(&widened, channel, frame);
