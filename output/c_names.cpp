@@ -26,9 +26,9 @@ struct SoundForm {
   unsigned Uses;
 };
 
-// Every name a sound's files declare beside the sound's own, and those
-// they are to declare (the loop, codec and block macros), so that a name
-// accepted today stays valid when they join.
+// Every name a sound's files declare for it, and those they are to declare
+// (the loop, codec and block macros), so that a name accepted today stays
+// valid when they join.
 const SoundForm kSoundForms[] = {
     {"", 0, "the array", FORM_ALL},
     {"0", 0, "the array of channel 0", FORM_ARRAYS},
@@ -288,10 +288,10 @@ int TakeSoundCNames(CFileNames *file, const char *name, CNameUse use, size_t par
       Say(message, ours + " is " + theirs);
       return 0;
     }
-    // The index is the bank's alone: the sound's own names were checked on its line.
-    const char *owner = &each == &names.back() ? GivenNameOwner(each.Name) : nullptr;
-    if (owner) {
-      Say(message, "the name " + std::string(name) + " gives the index " + each.Name + ", " + owner);
+    // The index is the bank's alone; the sound's own names were checked above.
+    const char *reservedBy = &each == &names.back() ? GivenNameOwner(each.Name) : nullptr;
+    if (reservedBy) {
+      Say(message, "the name " + std::string(name) + " gives the index " + each.Name + ", " + reservedBy);
       return 0;
     }
   }
