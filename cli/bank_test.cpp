@@ -387,8 +387,9 @@ int CanTrace(std::string *why) {
   return 1;
 }
 
-// Every output is written and flushed before the first rename: the unit's
-// flush no longer comes after the header took its place.
+// Every output is written and flushed before the first rename, and nothing
+// is flushed between the renames (the folder's flush waits for the last):
+// the unit's flush no longer comes after the header took its place.
 TEST(BankTest, EveryOutputIsFlushedBeforeTheFirstRename) {
   std::string why;
   if (!CanTrace(&why)) GTEST_SKIP() << why;
@@ -402,21 +403,22 @@ TEST(BankTest, EveryOutputIsFlushedBeforeTheFirstRename) {
             0) << log;
   const std::string trace = ReadBytes(f + "/trace");
   RemoveFile(f + "/trace");
-  int renames = 0, flushesAfter = 0, flushes = 0;
+  int renames = 0, fileFlushes = 0, fileFlushesAfter = 0, flushesBetween = 0;
   size_t from = 0;
   for (size_t end; (end = trace.find('\n', from)) != std::string::npos; from = end + 1) {
     const std::string line = trace.substr(from, end - from);
     if (line.find("rename") != std::string::npos && line.find("= 0") != std::string::npos) ++renames;
-    // A flush of a new file (the folder's own flush follows each rename).
-    if ((line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos) &&
-        line.find(".tmp>") != std::string::npos) {
-      ++flushes;
-      if (renames) ++flushesAfter;
-    }
+    if (line.find("fsync(") == std::string::npos && line.find("fdatasync(") == std::string::npos) continue;
+    if (renames > 0 && renames < 4) ++flushesBetween;
+    // A flush of a new file, under its temporary name.
+    if (line.find(".tmp>") == std::string::npos) continue;
+    ++fileFlushes;
+    if (renames) ++fileFlushesAfter;
   }
   EXPECT_EQ(renames, 4) << trace;
-  EXPECT_EQ(flushes, 4) << trace;
-  EXPECT_EQ(flushesAfter, 0) << trace;
+  EXPECT_EQ(fileFlushes, 4) << trace;
+  EXPECT_EQ(fileFlushesAfter, 0) << trace;
+  EXPECT_EQ(flushesBetween, 0) << trace;
 }
 
 // SIGTERM just after the first rename (strace sends it): the new dependency

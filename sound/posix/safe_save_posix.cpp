@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "save_temp_files.h"
 
@@ -150,6 +151,36 @@ int Fail(char *reason, int error) {
   return 0;
 }
 
+// The saves of a chain under way on this thread (each inside the next of
+// the one before), and the folders whose renames are still to be flushed:
+// they are flushed once the chain's last rename is done, so that no flush
+// comes between two renames.
+thread_local int tChainDepth = 0;
+thread_local std::vector<std::string> tFoldersToFlush;
+
+int CallNext(SaveNext next, void *context) {
+  ++tChainDepth;
+  const int going = next(context);
+  --tChainDepth;
+  return going;
+}
+
+void FlushFolderOfRename(const std::string &folder) {
+  if (tChainDepth > 0) tFoldersToFlush.push_back(folder);
+  else FlushFolder(folder);
+}
+
+// Once a save returns outside any chain: the folders its chain left.
+void FlushWaitingFolders() {
+  if (tChainDepth > 0) return;
+  for (size_t i = 0; i < tFoldersToFlush.size(); ++i) {
+    bool flushed = false;
+    for (size_t j = 0; j < i; ++j) flushed = flushed || tFoldersToFlush[j] == tFoldersToFlush[i];
+    if (!flushed) FlushFolder(tFoldersToFlush[i]);
+  }
+  tFoldersToFlush.clear();
+}
+
 }  // namespace
 
 namespace {
@@ -166,7 +197,7 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   if (exists && !S_ISREG(old.st_mode)) {
     int through = WriteThrough(path, writer, context, reason);
     // A device or FIFO is written as it goes: the next save follows it.
-    if (through > 0 && next && !next(nextContext)) return Fail(reason, 0);
+    if (through > 0 && next && !CallNext(next, nextContext)) return Fail(reason, 0);
     if (through >= 0) return through;
     if (stat(path, &old) != 0) return Fail(reason, errno);
   }
@@ -199,11 +230,11 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   if (written && unchanged && exists && SaveFilesHoldSameBytes(tempPath.c_str(), target.c_str())) {
     unlink(tempPath.c_str());
     ReleaseSaveTempFile(slot);
-    if (next && !next(nextContext)) return Fail(reason, 0);
+    if (next && !CallNext(next, nextContext)) return Fail(reason, 0);
     *unchanged = 1;
     return 1;
   }
-  if (written && next && !next(nextContext)) {
+  if (written && next && !CallNext(next, nextContext)) {
     written = 0;
     error = 0;
   }
@@ -214,14 +245,16 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   if (!written) unlink(tempPath.c_str());
   ReleaseSaveTempFile(slot);
   if (!written) return Fail(reason, error);
-  FlushFolder(folder);
+  FlushFolderOfRename(folder);
   return 1;
 }
 
 }  // namespace
 
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) {
-  return SaveFile(path, writer, context, reason, nullptr, nullptr, nullptr);
+  const int saved = SaveFile(path, writer, context, reason, nullptr, nullptr, nullptr);
+  FlushWaitingFolders();
+  return saved;
 }
 
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
@@ -232,6 +265,7 @@ int SaveFileBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext n
                        char *reason, int *unchanged) {
   int kept = 0;
   int saved = SaveFile(path, writer, context, reason, &kept, next, nextContext);
+  FlushWaitingFolders();
   if (unchanged) *unchanged = kept;
   return saved;
 }
