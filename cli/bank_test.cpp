@@ -272,6 +272,15 @@ TEST(BankTest, WrongManifestsAndFilesWriteNothing) {
     EXPECT_EQ(ReadBytes(out), "<missing>") << c.Line;
     EXPECT_EQ(ReadBytes(files.Folder + "/out.h"), "<missing>") << c.Line;
   }
+  // A path of megabytes is echoed by its ends.
+  const std::string longName = std::string(10000000, 'x') + ".wav";
+  WriteBytes(files.Manifest, good + "far " + longName + "\n");
+  CliRun echoed = RunQuendrelCli({"bank", files.Manifest, "-o", out});
+  EXPECT_EQ(echoed.Code, CLI_EXIT_FILE);
+  EXPECT_LT(echoed.Err.size(), 2000u);
+  EXPECT_NE(echoed.Err.find("quendrel-cli: " + files.Folder + "/xxxx"), std::string::npos) << echoed.Err.substr(0, 300);
+  EXPECT_NE(echoed.Err.find("xxx...xxx"), std::string::npos) << echoed.Err.substr(0, 300);
+  EXPECT_NE(echoed.Err.find("xxxx.wav: Could not open the file"), std::string::npos) << echoed.Err.substr(0, 300);
   CliRun missing = RunQuendrelCli({"bank", files.Folder + "/none.txt", "-o", out});
   EXPECT_EQ(missing.Code, CLI_EXIT_FILE);
   EXPECT_NE(missing.Err.find(files.Folder + "/none.txt: Could not open the file: "), std::string::npos);

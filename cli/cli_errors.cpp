@@ -2,6 +2,7 @@
 #include "cli_errors.h"
 
 #include "cli_options.h"
+#include "message_text.h"
 
 int UsageError(FILE *err, const char *text) {
   fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", CLI_PROGRAM_NAME, text, CLI_PROGRAM_NAME);
@@ -9,14 +10,19 @@ int UsageError(FILE *err, const char *text) {
 }
 
 int FileError(FILE *err, const char *path, const char *text) {
-  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
+  FileWarning(err, path, text);
   return CLI_EXIT_FILE;
+}
+
+void FileWarning(FILE *err, const char *path, const char *text) {
+  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, ShortenedText(path).c_str(), text);
 }
 
 // "could not write PATH: reason", the reason left out where the system gave
 // none.
 int WriteError(FILE *err, const char *path, const char *reason) {
-  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, path, reason);
-  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, path);
+  const std::string shown = ShortenedText(path);
+  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, shown.c_str(), reason);
+  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, shown.c_str());
   return CLI_EXIT_FILE;
 }

@@ -13,8 +13,13 @@
 
 // Prints "quendrel-cli: text" and the pointer to --help; returns CLI_EXIT_USAGE.
 int UsageError(FILE *err, const char *text);
+// The PATH of these messages is shortened as ShortenedText shortens it: a
+// manifest's line may name a path of megabytes.
+
 // Prints "quendrel-cli: PATH: text"; returns CLI_EXIT_FILE.
 int FileError(FILE *err, const char *path, const char *text);
+// Prints "quendrel-cli: PATH: text" as a warning: the run goes on.
+void FileWarning(FILE *err, const char *path, const char *text);
 // Prints "quendrel-cli: could not write PATH[: reason]"; returns CLI_EXIT_FILE.
 int WriteError(FILE *err, const char *path, const char *reason);
 

@@ -52,7 +52,7 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
       }
       if (result == ENCODED_WAVE_OK) {
         *original = encoded;
-        if (text[0]) fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, text);
+        if (text[0]) FileWarning(err, path, text);
         return 1;
       }
     }
@@ -67,7 +67,7 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
   }
   // A file cut short is read with the frames that are there, as the window
   // opens it: a warning, not a failure.
-  if (TruncationText(status, original)) fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, path, status);
+  if (TruncationText(status, original)) FileWarning(err, path, status);
   return 1;
 }
 
