@@ -323,41 +323,66 @@ std::vector<std::string> TemporaryFiles(const std::string &folder) {
   return left;
 }
 
-// A dependency file that cannot be written is an error before any output is
-// replaced: its old outputs stay, its folder is not made, no stamp is new.
+// Runs the bank with a dependency file that cannot be written: an error
+// naming it, before any output is replaced; no stamp, no temporary file left.
+void ExpectNoOutputReplaced(const BankFiles &files, const std::string &depfile, const char *reason) {
+  const std::string f = files.Folder;
+  WriteBytes(f + "/out.c", "old unit");
+  WriteBytes(f + "/out.h", "old header");
+  WriteBytes(f + "/decoder.h", "old decoder");
+  const std::string oldDepfile = ReadBytes(depfile);
+  CliRun run = RunQuendrelCli({"bank", files.Manifest, "-o", f + "/out.c", "--header", f + "/out.h", "--decoder",
+                               f + "/decoder.h", "--depfile", depfile, "--stamp", f + "/out.stamp"});
+  EXPECT_EQ(run.Code, CLI_EXIT_FILE) << depfile;
+#ifdef _WIN32
+  (void)reason;  // Windows gives its own words
+  EXPECT_NE(run.Err.find("could not write " + depfile + ": "), std::string::npos) << run.Err;
+#else
+  EXPECT_NE(run.Err.find("could not write " + depfile + ": " + reason), std::string::npos) << run.Err;
+#endif
+  EXPECT_EQ(ReadBytes(f + "/out.c"), "old unit") << depfile;
+  EXPECT_EQ(ReadBytes(f + "/out.h"), "old header") << depfile;
+  EXPECT_EQ(ReadBytes(f + "/decoder.h"), "old decoder") << depfile;
+  EXPECT_EQ(ReadBytes(f + "/out.stamp"), "<missing>") << depfile;
+  EXPECT_EQ(ReadBytes(depfile), oldDepfile) << depfile;
+  EXPECT_EQ(TemporaryFiles(f), std::vector<std::string>()) << depfile;
+  EXPECT_EQ(TemporaryFiles(FolderOf(depfile)), std::vector<std::string>()) << depfile;
+}
+
+// Its folder missing (which is not made), a file in its place, a folder.
 TEST(BankTest, ADependencyFileThatCannotBeWrittenReplacesNoOutput) {
   BankFiles files;
   const std::string f = files.Folder;
   WriteBytes(f + "/a file", "not a folder");
   ASSERT_EQ(MakeFolder(f + "/a folder"), 1);
-  const struct {
-    std::string Depfile;
-    const char *Reason;  // the system's text on Linux
-  } cases[] = {
-      {f + "/no such folder/bank.d", "No such file or directory"},
-      {f + "/a file/bank.d", "Not a directory"},
-      {f + "/a folder", "Is a directory"},
-  };
-  for (const auto &c : cases) {
-    WriteBytes(f + "/out.c", "old unit");
-    WriteBytes(f + "/out.h", "old header");
-    WriteBytes(f + "/decoder.h", "old decoder");
-    CliRun run = RunQuendrelCli({"bank", files.Manifest, "-o", f + "/out.c", "--header", f + "/out.h", "--decoder",
-                                 f + "/decoder.h", "--depfile", c.Depfile, "--stamp", f + "/out.stamp"});
-    EXPECT_EQ(run.Code, CLI_EXIT_FILE) << c.Depfile;
-#ifdef _WIN32
-    EXPECT_NE(run.Err.find("could not write " + c.Depfile + ": "), std::string::npos) << run.Err;
-#else
-    EXPECT_NE(run.Err.find("could not write " + c.Depfile + ": " + c.Reason), std::string::npos) << run.Err;
-#endif
-    EXPECT_EQ(ReadBytes(f + "/out.c"), "old unit") << c.Depfile;
-    EXPECT_EQ(ReadBytes(f + "/out.h"), "old header") << c.Depfile;
-    EXPECT_EQ(ReadBytes(f + "/decoder.h"), "old decoder") << c.Depfile;
-    EXPECT_EQ(ReadBytes(f + "/out.stamp"), "<missing>") << c.Depfile;
-    EXPECT_EQ(TemporaryFiles(f), std::vector<std::string>()) << c.Depfile;
-  }
+  ExpectNoOutputReplaced(files, f + "/no such folder/bank.d", "No such file or directory");
+  ExpectNoOutputReplaced(files, f + "/a file/bank.d", "Not a directory");
+  ExpectNoOutputReplaced(files, f + "/a folder", "Is a directory");
   EXPECT_EQ(FileExists(f + "/no such folder"), 0);
   RemoveFolder(f + "/a folder");
+}
+
+// On a full disk and immutable (read-only to root too), under
+// with_save_faults.sh as root (cli_save_faults).
+TEST(BankTest, SaveFaultsOfTheDependencyFileReplaceNoOutput) {
+  BankFiles files;
+  const struct {
+    const char *Variable, *Reason;
+  } faults[] = {{"QUENDREL_FULL_TARGET", "No space left on device"},
+                {"QUENDREL_IMMUTABLE_TARGET", "Operation not permitted"}};
+  int ran = 0;
+  for (const auto &fault : faults) {
+    const char *unixPath = getenv(fault.Variable);
+    if (!unixPath || !*unixPath) continue;
+    ++ran;
+#ifdef _WIN32
+    ExpectNoOutputReplaced(files, std::string("Z:") + unixPath, fault.Reason);
+#else
+    ExpectNoOutputReplaced(files, unixPath, fault.Reason);
+#endif
+  }
+  if (ran == 0)
+    GTEST_SKIP() << "no full disk nor immutable file: run under with_save_faults.sh, as root (cli_save_faults)";
 }
 
 #ifndef _WIN32
