@@ -469,6 +469,27 @@ TEST_F(TargetExportTest, FitTakesTheHighestRateThatFitsOrSaysTheSmallestSize) {
   EXPECT_NE(std::string::npos, FitText.find(info.Err.substr(at, info.Err.find('\n', at) - at))) << FitText;
 }
 
+// A sound below 1000 Hz cannot be converted: the rate box takes its own
+// rate, which the dialog opens with and Fit chooses when it fits there.
+TEST_F(TargetExportTest, ASoundBelowTheLowestRateIsExportedAtItsOwn) {
+  std::string wav = WriteToneWav("target-slow.wav", 1, 16, 800, 400, 10);
+  OpenAndMix(wav, 1, 16, 0, 399);
+  const Setting pcm = {"generic", "pcm", 16, true, nullptr, nullptr, false, false, false, false};
+  Current = &pcm;
+  FitBudget = "1000";
+  FitInKib = false;
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, TypeBudgetAndFit}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("800", FitRateText);
+  EXPECT_EQ("800 bytes (0.8 KiB), 400 frames, 0.500 seconds at 800 Hz\nWithin the budget of 1000 bytes", FitText);
+  std::vector<std::string> args = CliArgs("info", wav, 1, 0, 399, pcm);
+  args.push_back("--fit");
+  args.push_back("1000");
+  CliRun info = RunQuendrelCli(args);
+  ASSERT_EQ(0, info.Code) << info.Err;
+  EXPECT_EQ(800, InfoNumber(info.Out, "Output rate"));
+}
+
 void PutAndPressOk(HWND dialog) {
   PutSetting(dialog);
   PressOk(dialog);

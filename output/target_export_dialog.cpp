@@ -45,12 +45,15 @@ int ParseWhole(const char *text, unsigned long long *value) {
 }
 
 // The rate in the rate box: while a listed rate is chosen the box's text
-// is not yet the choice, so the list's is read then.
-int ReadRate(HWND dialog, unsigned *rate) {
+// is not yet the choice, so the list's is read then. The sound's own rate
+// is taken whatever it is: a sound below 1000 Hz, which cannot be
+// converted, is exported at it (and Fit chooses it).
+int ReadRate(HWND dialog, unsigned ownRate, unsigned *rate) {
   char text[FIELD_CAPACITY];
   FieldText(dialog, IDC_TARGET_RATE, text);
   unsigned long long value = 0;
-  if (!ParseWhole(text, &value) || value < FIT_LOWEST_RATE || value > FIT_HIGHEST_RATE) return 0;
+  if (!ParseWhole(text, &value)) return 0;
+  if (value != ownRate && (value < FIT_LOWEST_RATE || value > FIT_HIGHEST_RATE)) return 0;
   *rate = (unsigned)value;
   return 1;
 }
@@ -85,7 +88,7 @@ int ReadOptions(HWND dialog, TargetExportRequest *request, int *bad) {
     if (!ParseTrimLevel(text, &request->Settings.TrimDb)) *bad = IDC_TARGET_TRIM_DB;
   }
   unsigned rate = 0;
-  if (!ReadRate(dialog, &rate)) *bad = *bad ? *bad : IDC_TARGET_RATE;
+  if (!ReadRate(dialog, request->Mix->nSamplesPerSec, &rate)) *bad = *bad ? *bad : IDC_TARGET_RATE;
   request->Settings.Rate = rate == request->Mix->nSamplesPerSec ? 0 : rate;
   FieldText(dialog, IDC_TARGET_BUDGET, text);
   unsigned long long budget = 0;
