@@ -121,8 +121,9 @@ TEST_F(CliEncodedInputTest, OwnFilesAreReadAsTheDecodeOfTheirData) {
     ASSERT_EQ(CLI_EXIT_OK, info.Code) << what << ": " << info.Err;
     EXPECT_NE(std::string::npos, info.Out.find("Num channels " + std::to_string(channels) + "\n")) << info.Out;
     EXPECT_NE(std::string::npos, info.Out.find("\nNo. Samples 3001\n")) << info.Out;
-    if (f.Codec == SOUND_CODEC_ULAW)
+    if (f.Codec == SOUND_CODEC_ULAW) {
       EXPECT_NE(std::string::npos, info.Out.find("Format 7 (WAVE_FORMAT_MULAW)\n")) << info.Out;
+    }
 
     // The decoded samples themselves, written as a 16-bit WAV file.
     std::vector<std::string> identity = {"wav", encoded, "-o", outWav, "--bits", "16"};
