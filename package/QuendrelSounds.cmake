@@ -22,8 +22,8 @@
 # is short for, with S the folder ${CMAKE_CURRENT_BINARY_DIR}/quendrel_sounds,
 #   add_custom_command(OUTPUT S/effects.stamp BYPRODUCTS S/effects.c S/effects.h
 #     COMMAND Quendrel::quendrel-cli bank ${CMAKE_CURRENT_SOURCE_DIR}/sounds/effects.txt
-#             -o S/effects.c --header S/effects.h --no-date --prefix effects
-#             --depfile S/effects.d --stamp S/effects.stamp
+#             -o S/effects.c --header S/effects.h --no-date --stamp S/effects.stamp
+#             --prefix effects --depfile S/effects.d
 #     DEPENDS sounds/effects.txt $<TARGET_FILE:Quendrel::quendrel-cli>
 #     DEPFILE S/effects.d VERBATIM)
 #   target_sources(fw PRIVATE S/effects.stamp S/effects.c S/effects.h)
