@@ -2,6 +2,9 @@
 #include "depfile.h"
 
 #include <string.h>
+#ifndef _WIN32
+#include <glob.h>
+#endif
 
 #include "cli_errors.h"
 #include "cli_outputs.h"
@@ -20,6 +23,25 @@ bool IsDriveColon(const std::string &path, size_t at) {
   (void)path;
   (void)at;
   return false;
+#endif
+}
+
+// Make expands a word with '[' as a pattern of file names wherever it
+// matches a file: "take[1].wav" beside "take1.wav" would name the latter
+// (Ninja reads no escape for it). 1 when another file matches.
+bool IsMatchedByOtherFiles(const std::string &path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  if (path.find('[') == std::string::npos) return false;
+  glob_t found;
+  bool other = false;
+  if (glob(path.c_str(), GLOB_NOESCAPE | GLOB_NOSORT, nullptr, &found) == 0) {
+    for (size_t i = 0; i < found.gl_pathc; ++i) other = other || path != found.gl_pathv[i];
+  }
+  globfree(&found);
+  return other;
 #endif
 }
 
@@ -78,19 +100,23 @@ std::string DepfileText(const std::string &output, const std::vector<std::string
 int CheckDepfileNames(const std::string &target, const std::vector<std::string> &inputs, FILE *err) {
   const char *why = DepfileRefusal(target, true);
   const std::string *named = &target;
-  for (size_t i = 0; !why && i < inputs.size(); ++i) {
+  bool pattern = false;
+  for (size_t i = 0; !why && !pattern && i < inputs.size(); ++i) {
     why = DepfileRefusal(inputs[i], false);
+    pattern = !why && IsMatchedByOtherFiles(inputs[i]);
     named = &inputs[i];
   }
-  if (!why) return CLI_EXIT_OK;
+  if (!why && !pattern) return CLI_EXIT_OK;
   // The name as it is, its control characters shown as '?', so that the
   // message stays one line.
   std::string shown = named->substr(0, 1024);
   for (char &c : shown)
     if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
   if (shown.size() < named->size()) shown += "...";
-  const std::string text = "--depfile: the dependency file cannot name " + shown + ": it holds " + why +
-                           ", which Make or Ninja cannot read in a file name; rename it or leave --depfile out";
+  const std::string reason = why ? std::string("it holds ") + why + ", which Make or Ninja cannot read in a file name"
+                                 : std::string("Make would read its '[' as a pattern that other files match");
+  const std::string text =
+      "--depfile: the dependency file cannot name " + shown + ": " + reason + "; rename it or leave --depfile out";
   return UsageError(err, text.c_str());
 }
 

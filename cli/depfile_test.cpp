@@ -104,6 +104,19 @@ TEST(DepfileTest, NamesARuleCannotHoldAreRefused) {
     for (const char *name : {"/s.c", "/s.h", "/s.d", "/s.wav", "/s.stamp", "/s%.stamp"})
       EXPECT_EQ(ReadBytes(folder + name), "<missing>") << args[0] << " wrote " << name;
   }
+#ifndef _WIN32
+  // A '[' is Make's pattern only where another file matches it.
+  WriteBytes(folder + "/take[1].wav", sound);
+  CliRun alone = RunQuendrelCli({"c", folder + "/take[1].wav", "-o", folder + "/t.c", "--depfile", folder + "/t.d"});
+  EXPECT_EQ(alone.Code, CLI_EXIT_OK) << alone.Err;
+  WriteBytes(folder + "/take1.wav", sound);
+  CliRun matched = RunQuendrelCli({"c", folder + "/take[1].wav", "-o", folder + "/u.c", "--depfile", folder + "/u.d"});
+  EXPECT_EQ(matched.Code, CLI_EXIT_USAGE);
+  EXPECT_NE(matched.Err.find(folder + "/take[1].wav: Make would read its '[' as a pattern that other files match"),
+            std::string::npos)
+      << matched.Err;
+  EXPECT_EQ(ReadBytes(folder + "/u.c"), "<missing>");
+#endif
   // The name is shown on one line.
   CliRun newline = RunQuendrelCli({"c", folder + "/a\nb.wav", "-o", folder + "/n.c", "--depfile", folder + "/n.d"});
   EXPECT_EQ(newline.Code, CLI_EXIT_USAGE);
