@@ -8,6 +8,7 @@
 
 #include "cli_errors.h"
 #include "cli_outputs.h"
+#include "message_text.h"
 
 namespace {
 
@@ -107,12 +108,9 @@ int CheckDepfileNames(const std::string &target, const std::vector<std::string> 
     named = &inputs[i];
   }
   if (!why && !pattern) return CLI_EXIT_OK;
-  // The name as it is, its control characters shown as '?', so that the
-  // message stays one line.
-  std::string shown = named->substr(0, 1024);
-  for (char &c : shown)
-    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
-  if (shown.size() < named->size()) shown += "...";
+  // The name with its control characters named, so that the message stays
+  // one line.
+  const std::string shown = ShortenedText(VisibleText(*named));
   const std::string reason = why ? std::string("it holds ") + why + ", which Make or Ninja cannot read in a file name"
                                  : std::string("Make would read its '[' as a pattern that other files match");
   const std::string text =

@@ -120,7 +120,7 @@ TEST(DepfileTest, NamesARuleCannotHoldAreRefused) {
   // The name is shown on one line.
   CliRun newline = RunQuendrelCli({"c", folder + "/a\nb.wav", "-o", folder + "/n.c", "--depfile", folder + "/n.d"});
   EXPECT_EQ(newline.Code, CLI_EXIT_USAGE);
-  EXPECT_NE(newline.Err.find(folder + "/a?b.wav: it holds a line end"), std::string::npos) << newline.Err;
+  EXPECT_NE(newline.Err.find(folder + "/a<U+000A>b.wav: it holds a line end"), std::string::npos) << newline.Err;
   RemoveScratchFolder(folder);
 }
 
