@@ -95,7 +95,7 @@ const char *ValueOptionName(const char *name) {
   static const char *const names[] = {"--output", "--bits",    "--fader",         "--route", "--first",
                                       "--last",   "--name",    "--header",        "--rate",  "--codec",
                                       "--block",  "--decoder", "--trim-silence",  "--target", "--fit",
-                                      "--prefix", "--depfile", "--stamp"};
+                                      "--prefix", "--depfile", "--player", "--avr-pwm", "--stamp"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -141,6 +141,11 @@ int ApplyChainOption(ParseState *state, const char *name, const char *value) {
     if (strcmp(value, "-") == 0)
       return Fail(state, "%s: the decoder header cannot go to standard output; name a file", name);
     options->DecoderPath = value;
+  } else if (strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0) {
+    const int player = strcmp(name, "--player") == 0;
+    if (!*value) return Fail(state, "%s: the header's path is empty", name);
+    if (strcmp(value, "-") == 0) return Fail(state, "%s: the header cannot go to standard output; name a file", name);
+    (player ? options->PlayerPath : options->AvrPwmPath) = value;
   } else if (strcmp(name, "--target") == 0) {
     if (strcmp(value, "generic") == 0) options->Target = CLI_TARGET_GENERIC;
     else if (strcmp(value, "avr") == 0) options->Target = CLI_TARGET_AVR;
@@ -155,7 +160,8 @@ int ApplyChainOption(ParseState *state, const char *name, const char *value) {
     options->FitGiven = 1;
   }
   // --decoder and --target shape the C file; the others the data.
-  const int forC = strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0;
+  const int forC = strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
+                   strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0;
   if (forC && !state->SectionOption) state->SectionOption = name;
   if (!forC && !state->ChainOption) state->ChainOption = name;
   return 1;
@@ -165,7 +171,7 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   CliOptions *options = state->Options;
   if (strcmp(name, "--trim-silence") == 0 || strcmp(name, "--rate") == 0 || strcmp(name, "--codec") == 0 ||
       strcmp(name, "--block") == 0 || strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
-      strcmp(name, "--fit") == 0)
+      strcmp(name, "--fit") == 0 || strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0)
     return ApplyChainOption(state, name, value);
   if (strcmp(name, "--prefix") == 0) {
     char clash[C_NAME_MESSAGE_CAPACITY];
@@ -362,11 +368,13 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
 
 int UsesConversionChain(const CliOptions *options) {
   return options->TrimGiven || options->Normalize || options->Rate || options->Dither || options->CodecGiven ||
-         options->Block || options->DecoderPath || options->Target || options->FitGiven;
+         options->Block || options->DecoderPath || options->Target || options->FitGiven || options->PlayerPath ||
+         options->AvrPwmPath;
 }
 
 int UsesTargetWriter(const CliOptions *options) {
-  return options->Target || options->DecoderPath || options->FitGiven || options->Codec != SOUND_CODEC_PCM ||
+  return options->Target || options->DecoderPath || options->FitGiven || options->PlayerPath ||
+         options->AvrPwmPath || options->Codec != SOUND_CODEC_PCM ||
          (options->Name && UsesConversionChain(options));
 }
 

@@ -64,6 +64,8 @@ typedef struct CliOptions {
   SoundCodec Codec;                     // --codec, SOUND_CODEC_PCM when not given
   int Block;                            // --block: bytes of an IMA ADPCM block; 0 when not given
   const char *DecoderPath;              // --decoder: the decoder header to write; null if not given
+  const char *PlayerPath;               // --player: the player header to write; null if not given
+  const char *AvrPwmPath;               // --avr-pwm: the AVR's PWM output header to write; null if not given
   int Target;                           // --target, a CLI_TARGET_ value
   int FitGiven;                         // 1 when --fit was given
   unsigned long FitBytes;               // its budget of data bytes

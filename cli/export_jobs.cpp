@@ -77,6 +77,27 @@ int WriteWavJob(HANDLE file, const char *, void *context) {
   return job->Encoded ? WriteEncodedWaveToHandle(file, job->Encoded) : WriteWaveToHandle(file, job->Mix);
 }
 
+int WritePlayerJob(HANDLE file, const char *path, void *context) {
+  const CliOptions *options = (const CliOptions *)context;
+  return WritePlayerHeaderToHandle(file, path, TargetOf(options), options->DecoderPath);
+}
+
+int WriteAvrPwmJob(HANDLE file, const char *path, void *context) {
+  const CliOptions *options = (const CliOptions *)context;
+  return WriteAvrPwmHeaderToHandle(file, path, TargetOf(options), options->PlayerPath);
+}
+
+// The player's headers (--player, --avr-pwm), each saved on its own once the
+// C file and the headers it includes are in their place.
+int SavePlayerHeaders(const CliOptions *options, FILE *err) {
+  char reason[SAVE_REASON_CAPACITY];
+  if (options->PlayerPath && !SaveOutput(options->PlayerPath, WritePlayerJob, (void *)options, reason))
+    return WriteError(err, options->PlayerPath, reason);
+  if (options->AvrPwmPath && !SaveOutput(options->AvrPwmPath, WriteAvrPwmJob, (void *)options, reason))
+    return WriteError(err, options->AvrPwmPath, reason);
+  return CLI_EXIT_OK;
+}
+
 }  // namespace
 
 int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err,
@@ -108,7 +129,7 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
     else if (encoded) streamed = WriteTargetCSourceToHandle(stream, options->OutputPath, encoded, &job.Target);
     else streamed = WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations);
     if (streamed) streamed = SaveHeader(&job);
-    if (streamed) return CLI_EXIT_OK;
+    if (streamed) return SavePlayerHeaders(options, err);
     if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
     if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
     return FileError(err, "standard output", "could not write the output");
@@ -118,7 +139,7 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
     // The target's files are saved as the window's Export for a Target saves them.
     switch (SaveTargetFilesWith(SaveOutput, options->OutputPath, options->HeaderPath, options->DecoderPath, encoded,
                                 &job.Target, reason)) {
-      case TARGET_FILES_SAVED: return CLI_EXIT_OK;
+      case TARGET_FILES_SAVED: return SavePlayerHeaders(options, err);
       case TARGET_FILE_HEADER: return WriteError(err, options->HeaderPath, reason);
       case TARGET_FILE_DECODER: return WriteError(err, options->DecoderPath, reason);
       default: return WriteError(err, options->OutputPath, reason);

@@ -50,6 +50,24 @@ int CheckChain(ParseState *state) {
   return 1;
 }
 
+// The player's headers are files of their own: not the C file, its header,
+// the decoder header, the dependency file or the stamp, nor each other.
+int CheckPlayerPaths(ParseState *state) {
+  const CliOptions *options = state->Options;
+  const char *const others[] = {options->OutputPath, options->HeaderPath, options->DecoderPath,
+                                options->DepfilePath, options->StampPath};
+  const char *const names[] = {"--player", "--avr-pwm"};
+  const char *const paths[] = {options->PlayerPath, options->AvrPwmPath};
+  for (int i = 0; i < 2; ++i) {
+    if (!paths[i]) continue;
+    int clash = i == 1 && paths[0] && strcmp(paths[0], paths[1]) == 0;
+    for (const char *other : others)
+      if (other && strcmp(other, paths[i]) == 0) clash = 1;
+    if (clash) return Fail(state, "%s: the header must be a file of its own", names[i]);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int CheckCombination(ParseState *state) {
@@ -65,6 +83,12 @@ int CheckCombination(ParseState *state) {
   }
   if (options->NoDate && options->Command != CLI_COMMAND_BANK && options->Command != CLI_COMMAND_C) {
     snprintf(message, sizeof message, "--no-date does not apply to the %s command (it writes no date)", command);
+    return Fail(state, "%s", message);
+  }
+  const char *player = options->PlayerPath ? "--player" : options->AvrPwmPath ? "--avr-pwm" : nullptr;
+  if (player && options->Command != CLI_COMMAND_C) {
+    snprintf(message, sizeof message, "%s does not apply to the %s command (the c command writes it)", player,
+             command);
     return Fail(state, "%s", message);
   }
   if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
@@ -123,6 +147,7 @@ int CheckCombination(ParseState *state) {
   if (options->DecoderPath && (strcmp(options->DecoderPath, options->OutputPath) == 0 ||
                                (options->HeaderPath && strcmp(options->DecoderPath, options->HeaderPath) == 0)))
     return Fail(state, "%s", "--decoder: the decoder header must be a file of its own, not the C file or --header's");
+  if (!CheckPlayerPaths(state)) return 0;
   if (options->Command == CLI_COMMAND_C && options->Separate && UsesTargetWriter(options))
     return Fail(state, "%s",
                 "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with "

@@ -16,4 +16,12 @@ int WriteDecoderHeader(LPCSTR path, CTarget target);
 // the caller gave it (the text does not depend on it).
 int WriteDecoderHeaderToHandle(HANDLE file, LPCSTR path, CTarget target);
 
+// The player header (--player OUT.h), which includes the decoder header by
+// the file name of decoderPath (null: quendrel_decoder.h), and the AVR's
+// PWM output (--avr-pwm OUT.h), which includes the player header by the
+// file name of playerPath (null: quendrel_player.h), into a file or stream
+// open for writing.
+int WritePlayerHeaderToHandle(HANDLE file, LPCSTR path, CTarget target, LPCSTR decoderPath);
+int WriteAvrPwmHeaderToHandle(HANDLE file, LPCSTR path, CTarget target, LPCSTR playerPath);
+
 #endif

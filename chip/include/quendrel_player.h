@@ -1,0 +1,463 @@
+/*
+ * A player for the sounds Quendrel writes as C: up to QUENDREL_PLAYER_VOICES
+ * sounds at once, mixed to one channel of signed 16-bit samples, one sample
+ * a call for a timer interrupt or a buffer at a time for I2S or DMA. C99
+ * (and C++), no allocation, no floating point; built on quendrel_decoder.h.
+ *
+ *   static struct quendrel_player player;
+ *   quendrel_player_init(&player, 8000);
+ *   quendrel_player_start(&player, &door_sound, 256);   (256: unity gain)
+ *   int16_t sample = quendrel_player_next(&player);     (in the interrupt)
+ *   quendrel_player_fill(&player, buffer, 256);         (or a buffer)
+ *
+ * The mix: each busy voice's sample (a stereo sound's as (L + R) >> 1)
+ * times its gain (Q8: 256 is unity), summed in 32 bits, shifted right by 8
+ * (arithmetically) and saturated to 16 bits. A voice decodes one frame of
+ * its sound a sample: it keeps its decoder's state from sample to sample,
+ * so no sample costs a block's decoding again, and a looping sound keeps
+ * the state it had at loop_start (taken when the voice first passes it), so
+ * the wrap costs a copy of that state and nothing more.
+ *
+ * A sound whose rate is not the player's is stepped to it at the nearest
+ * frame, without interpolation: sample n of the voice is frame
+ * floor(n x step + 1/2), step being the sound's rate over the player's in
+ * 16.16 fixed point (rounded down, and below 255 frames a sample). At the
+ * player's own rate step is 1: the samples are those quendrel_decode gives.
+ *
+ * quendrel_player_start, _stop and _set_gain may be called from the main
+ * program while an interrupt on the same core calls quendrel_player_next:
+ * a voice is handed over to the interrupt only once it is whole.
+ */
+#ifndef QUENDREL_PLAYER_H
+#define QUENDREL_PLAYER_H
+
+#include "quendrel_decoder.h"
+
+#if defined(__AVR__)
+#include <avr/io.h>
+#endif
+
+#ifndef QUENDREL_PLAYER_VOICES
+#define QUENDREL_PLAYER_VOICES 4
+#endif
+
+/* The highest gain: above it the 32-bit sum of every voice could overflow.
+ * A higher gain counts as this one (16383, 64 times, with 4 voices). */
+#define QUENDREL_PLAYER_GAIN_MAX ((uint16_t)(65535u / (QUENDREL_PLAYER_VOICES)))
+
+/* Stores to memory are not moved past this point by the compiler. */
+#if defined(__GNUC__)
+#define QUENDREL_PLAYER_BARRIER() __asm__ __volatile__("" ::: "memory")
+#else
+#define QUENDREL_PLAYER_BARRIER() ((void)0)
+#endif
+
+/* Where a voice reads the next byte of its data. */
+struct quendrel_player_cursor {
+#if defined(__AVR__)
+  uint32_t address; /* flash (or RAM) address of the byte; with left 0 in split data, its offset within part */
+  uint16_t left;    /* bytes of the part from address; 0: look part up first */
+  uint8_t part;     /* split data: the number of the part */
+#else
+  uint32_t offset; /* the byte's offset in the data */
+#endif
+};
+
+/* All a voice needs to decode its next frame; copied at loop_start. */
+struct quendrel_player_decoder {
+  struct quendrel_player_cursor cursor[2]; /* IMA ADPCM stereo: one a channel; otherwise [0] */
+  int16_t predictor[2];                    /* IMA ADPCM: each channel's last sample */
+  uint8_t index[2];                        /* IMA ADPCM: each channel's step index */
+  uint8_t byte[2];                         /* IMA ADPCM: the byte whose high nibble comes next */
+  uint8_t nibble;                          /* IMA ADPCM: nibbles of the group decoded, 0 to 7 */
+  uint16_t groups;                         /* IMA ADPCM: groups of the block left; 0: a header next */
+};
+
+/* One voice. */
+struct quendrel_player_voice {
+  const struct quendrel_sound *sound;
+  struct quendrel_player_decoder now;  /* the state for the next frame */
+  struct quendrel_player_decoder loop; /* the state for frame loop_start, once passed */
+  uint32_t until;                      /* frames to decode before the next turn (loop start, loop end, end) */
+  uint32_t loop_frames;                /* loop_end - loop_start; 0: no loop */
+  uint16_t group_count;                /* IMA ADPCM: groups of 8 frames a block */
+  uint16_t phase;                      /* the fraction of a frame the voice is into its sound (16.16) */
+  uint16_t step_fraction;              /* frames a sample: the fraction (16.16) */
+  uint8_t step_whole;                  /* ... and the whole frames */
+  int16_t sample;                      /* the sample that plays next */
+  uint16_t gain;                       /* Q8 */
+  uint8_t kind;                        /* how the data is read: QUENDREL_PLAYER_... */
+  uint8_t flip;                        /* PCM: the bits an unsigned sample flips */
+  uint8_t turn;                        /* what comes at until 0: QUENDREL_PLAYER_END, _LOOP_START, _LOOP_END */
+  volatile uint8_t busy;               /* 1 while the voice plays */
+};
+
+struct quendrel_player {
+  struct quendrel_player_voice voice[QUENDREL_PLAYER_VOICES];
+  uint32_t rate; /* frames a second of the output */
+};
+
+/* quendrel_player_voice.kind */
+#define QUENDREL_PLAYER_PCM8 0
+#define QUENDREL_PLAYER_PCM16 1
+#define QUENDREL_PLAYER_ULAW 2
+#define QUENDREL_PLAYER_IMA 3
+#define QUENDREL_PLAYER_STEREO 4 /* added to the codec's kind */
+
+/* quendrel_player_voice.turn */
+#define QUENDREL_PLAYER_END 0
+#define QUENDREL_PLAYER_LOOP_START 1
+#define QUENDREL_PLAYER_LOOP_END 2
+
+/* Sets the cursor on byte offset of the sound's data. */
+static inline void quendrel_player_seek(struct quendrel_player_cursor *cursor, const struct quendrel_sound *sound,
+                                        uint32_t offset) {
+#if defined(__AVR__)
+  if (sound->part_address) {
+    cursor->part = (uint8_t)(offset / QUENDREL_PART_BYTES);
+    cursor->address = offset % QUENDREL_PART_BYTES;
+    cursor->left = 0;
+  } else {
+    /* One object, in RAM or in the first 64 KiB of flash: never a part to
+     * look up. */
+    cursor->address = (uint32_t)(uint16_t)sound->data + offset;
+    cursor->left = 0xFFFFu;
+    cursor->part = 0;
+  }
+#else
+  (void)sound;
+  cursor->offset = offset;
+#endif
+}
+
+/* Moves the cursor count bytes on, count at most a part. */
+static inline void quendrel_player_skip(struct quendrel_player_cursor *cursor, uint8_t count) {
+#if defined(__AVR__)
+  if (cursor->left == 0) {
+    cursor->address += count; /* still within the part to look up */
+  } else if (count < cursor->left) {
+    cursor->address += count;
+    cursor->left = (uint16_t)(cursor->left - count);
+  } else {
+    /* Into the next part, looked up when it is read. */
+    cursor->address = (uint32_t)(count - cursor->left);
+    cursor->part++;
+    cursor->left = 0;
+  }
+#else
+  cursor->offset += count;
+#endif
+}
+
+/* The byte at the cursor, which moves on past it. */
+static inline uint8_t quendrel_player_byte(struct quendrel_player_cursor *cursor,
+                                           const struct quendrel_sound *sound) {
+#if defined(__AVR__)
+  uint8_t value;
+  if (cursor->left == 0) {
+    uint16_t within = (uint16_t)cursor->address;
+    cursor->address = sound->part_address(cursor->part) + within;
+    cursor->left = (uint16_t)(QUENDREL_PART_BYTES - within);
+  }
+  if (sound->in_flash) value = QUENDREL_READ_FAR(cursor->address);
+  else value = *(const uint8_t *)(uint16_t)cursor->address;
+  if (--cursor->left) {
+    cursor->address++;
+  } else {
+    cursor->address = 0;
+    cursor->part++;
+  }
+  return value;
+#else
+  return sound->data[cursor->offset++];
+#endif
+}
+
+/* The next sample of one IMA ADPCM channel, its header read first at a
+ * block's start (by the caller). */
+static inline int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uint8_t channel,
+                                          const struct quendrel_sound *sound) {
+  static const int16_t steps[89] QUENDREL_TABLE = {
+      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
+      25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
+      88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
+      307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
+      1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
+      3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+      12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+  uint8_t nibble, index = d->index[channel];
+  uint16_t step, difference;
+  int32_t predictor = d->predictor[channel];
+  if (!(d->nibble & 1)) {
+    d->byte[channel] = quendrel_player_byte(&d->cursor[channel], sound);
+    nibble = d->byte[channel] & 0x0F;
+  } else {
+    nibble = (uint8_t)(d->byte[channel] >> 4);
+  }
+  step = QUENDREL_TABLE_WORD(QUENDREL_TABLE_AT(steps), index);
+  difference = step >> 3;
+  if (nibble & 4) difference = (uint16_t)(difference + step);
+  if (nibble & 2) difference = (uint16_t)(difference + (step >> 1));
+  if (nibble & 1) difference = (uint16_t)(difference + (step >> 2));
+  if (nibble & 8) {
+    predictor -= difference;
+    if (predictor < -32768) predictor = -32768;
+  } else {
+    predictor += difference;
+    if (predictor > 32767) predictor = 32767;
+  }
+  if (nibble & 4) {
+    index = (uint8_t)(index + ((nibble & 3) + 1) * 2);
+    if (index > 88) index = 88;
+  } else if (index > 0) {
+    --index;
+  }
+  d->index[channel] = index;
+  d->predictor[channel] = (int16_t)predictor;
+  return (int16_t)predictor;
+}
+
+/* An IMA ADPCM block's header for one channel: its first sample. */
+static inline int16_t quendrel_player_ima_header(struct quendrel_player_decoder *d, uint8_t channel,
+                                                 const struct quendrel_sound *sound) {
+  struct quendrel_player_cursor *cursor = &d->cursor[channel];
+  uint16_t low = quendrel_player_byte(cursor, sound);
+  uint16_t word = (uint16_t)(low | (uint16_t)quendrel_player_byte(cursor, sound) << 8);
+  uint8_t index = quendrel_player_byte(cursor, sound);
+  quendrel_player_skip(cursor, 1);
+  d->index[channel] = index > 88 ? 88 : index;
+  d->predictor[channel] = (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
+  return d->predictor[channel];
+}
+
+/* The voice's next frame as one sample. */
+static inline int16_t quendrel_player_frame(struct quendrel_player_voice *v) {
+  const struct quendrel_sound *sound = v->sound;
+  struct quendrel_player_decoder *d = &v->now;
+  uint8_t low, high;
+  switch (v->kind) {
+    case QUENDREL_PLAYER_PCM8:
+      return quendrel_plain_sample(QUENDREL_PCM8_KIND, v->flip, quendrel_player_byte(&d->cursor[0], sound), 0);
+    case QUENDREL_PLAYER_PCM16:
+      low = quendrel_player_byte(&d->cursor[0], sound);
+      high = quendrel_player_byte(&d->cursor[0], sound);
+      return quendrel_plain_sample(QUENDREL_PCM16_KIND, (uint16_t)(v->flip << 8), low, high);
+    case QUENDREL_PLAYER_ULAW:
+      return quendrel_ulaw(quendrel_player_byte(&d->cursor[0], sound));
+    case QUENDREL_PLAYER_IMA: {
+      int16_t sample;
+      if (d->groups == 0) {
+        d->groups = v->group_count;
+        d->nibble = 0;
+        return quendrel_player_ima_header(d, 0, sound);
+      }
+      sample = quendrel_player_ima(d, 0, sound);
+      if (++d->nibble == 8) {
+        d->nibble = 0;
+        d->groups--;
+      }
+      return sample;
+    }
+    case QUENDREL_PLAYER_PCM8 + QUENDREL_PLAYER_STEREO: {
+      int16_t left = quendrel_plain_sample(QUENDREL_PCM8_KIND, v->flip, quendrel_player_byte(&d->cursor[0], sound), 0);
+      int16_t right = quendrel_plain_sample(QUENDREL_PCM8_KIND, v->flip, quendrel_player_byte(&d->cursor[0], sound), 0);
+      return (int16_t)(((int32_t)left + right) >> 1);
+    }
+    case QUENDREL_PLAYER_PCM16 + QUENDREL_PLAYER_STEREO: {
+      int16_t left, right;
+      low = quendrel_player_byte(&d->cursor[0], sound);
+      high = quendrel_player_byte(&d->cursor[0], sound);
+      left = quendrel_plain_sample(QUENDREL_PCM16_KIND, (uint16_t)(v->flip << 8), low, high);
+      low = quendrel_player_byte(&d->cursor[0], sound);
+      high = quendrel_player_byte(&d->cursor[0], sound);
+      right = quendrel_plain_sample(QUENDREL_PCM16_KIND, (uint16_t)(v->flip << 8), low, high);
+      return (int16_t)(((int32_t)left + right) >> 1);
+    }
+    case QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO: {
+      int16_t left = quendrel_ulaw(quendrel_player_byte(&d->cursor[0], sound));
+      int16_t right = quendrel_ulaw(quendrel_player_byte(&d->cursor[0], sound));
+      return (int16_t)(((int32_t)left + right) >> 1);
+    }
+    default: { /* IMA ADPCM stereo: the channels' groups of 4 bytes alternate */
+      int32_t sum;
+      if (d->groups == 0) {
+        d->groups = v->group_count;
+        d->nibble = 0;
+        sum = quendrel_player_ima_header(d, 0, sound);
+        sum += quendrel_player_ima_header(d, 1, sound);
+        quendrel_player_skip(&d->cursor[0], 4);
+        quendrel_player_skip(&d->cursor[1], 4);
+        return (int16_t)(sum >> 1);
+      }
+      sum = quendrel_player_ima(d, 0, sound);
+      sum += quendrel_player_ima(d, 1, sound);
+      if (++d->nibble == 8) {
+        d->nibble = 0;
+        d->groups--;
+        quendrel_player_skip(&d->cursor[0], 4);
+        quendrel_player_skip(&d->cursor[1], 4);
+      }
+      return (int16_t)(sum >> 1);
+    }
+  }
+}
+
+/* Decodes the voice's next frame into its sample, or ends the voice at the
+ * end of its sound. */
+static inline void quendrel_player_advance(struct quendrel_player_voice *v) {
+  if (v->until == 0) {
+    if (v->turn == QUENDREL_PLAYER_LOOP_START) {
+      v->loop = v->now;
+      v->turn = QUENDREL_PLAYER_LOOP_END;
+    } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
+      v->now = v->loop;
+    } else {
+      v->busy = 0;
+      return;
+    }
+    v->until = v->loop_frames;
+  }
+  v->until--;
+  v->sample = quendrel_player_frame(v);
+}
+
+static inline void quendrel_player_init(struct quendrel_player *p, uint32_t rate) {
+  uint8_t i;
+  for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
+    p->voice[i].busy = 0;
+    p->voice[i].sound = 0;
+  }
+  p->rate = rate;
+}
+
+static inline int quendrel_player_busy(const struct quendrel_player *p, int voice) {
+  if (voice < 0 || voice >= QUENDREL_PLAYER_VOICES) return 0;
+  return p->voice[voice].busy;
+}
+
+static inline void quendrel_player_stop(struct quendrel_player *p, int voice) {
+  if (voice < 0 || voice >= QUENDREL_PLAYER_VOICES) return;
+  p->voice[voice].busy = 0;
+}
+
+static inline void quendrel_player_set_gain(struct quendrel_player *p, int voice, uint16_t gain) {
+#if defined(__AVR__)
+  uint8_t sreg;
+#endif
+  if (voice < 0 || voice >= QUENDREL_PLAYER_VOICES) return;
+  if (gain > QUENDREL_PLAYER_GAIN_MAX) gain = QUENDREL_PLAYER_GAIN_MAX;
+#if defined(__AVR__)
+  /* Two bytes, which the interrupt must not see half written. */
+  sreg = SREG;
+  __asm__ __volatile__("cli" ::: "memory");
+  p->voice[voice].gain = gain;
+  SREG = sreg;
+#else
+  p->voice[voice].gain = gain;
+#endif
+}
+
+/* The sound's rate over the player's, 16.16, below 255. */
+static inline void quendrel_player_step(struct quendrel_player_voice *v, uint32_t from, uint32_t to) {
+  uint32_t whole, rest;
+  uint16_t fraction = 0;
+  uint8_t bit;
+  if (from == 0 || to == 0 || from == to) {
+    v->step_whole = 1;
+    v->step_fraction = 0;
+    return;
+  }
+  whole = from / to;
+  rest = from % to;
+  if (whole > 254) {
+    v->step_whole = 254;
+    v->step_fraction = 0xFFFFu;
+    return;
+  }
+  /* Long division, a bit at a time: rest stays below to. */
+  for (bit = 0; bit < 16; ++bit) {
+    fraction = (uint16_t)(fraction << 1);
+    if (rest >= to - rest) {
+      rest -= to - rest;
+      fraction |= 1;
+    } else {
+      rest += rest;
+    }
+  }
+  v->step_whole = (uint8_t)whole;
+  v->step_fraction = fraction;
+}
+
+static inline int quendrel_player_start(struct quendrel_player *p, const struct quendrel_sound *s, uint16_t gain) {
+  struct quendrel_player_voice *v = 0;
+  uint32_t held, loop_end;
+  int i;
+  if (!s) return -1;
+  held = quendrel_frames_held(s);
+  if (held == 0) return -1;
+  for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
+    if (!p->voice[i].busy) {
+      v = &p->voice[i];
+      break;
+    }
+  }
+  if (!v) return -1;
+  v->sound = s;
+  v->gain = gain > QUENDREL_PLAYER_GAIN_MAX ? QUENDREL_PLAYER_GAIN_MAX : gain;
+  v->kind = s->codec == QUENDREL_IMA_ADPCM ? QUENDREL_PLAYER_IMA
+            : s->codec == QUENDREL_ULAW    ? QUENDREL_PLAYER_ULAW
+            : s->bits == 16                ? QUENDREL_PLAYER_PCM16
+                                           : QUENDREL_PLAYER_PCM8;
+  if (s->channels == 2) v->kind = (uint8_t)(v->kind + QUENDREL_PLAYER_STEREO);
+  v->flip = s->codec == QUENDREL_PCM && !s->is_signed ? 0x80u : 0;
+  v->group_count = 0;
+  if (s->codec == QUENDREL_IMA_ADPCM)
+    v->group_count = (uint16_t)((quendrel_block_frames(s) - 1u) / 8u);
+  quendrel_player_seek(&v->now.cursor[0], s, 0);
+  quendrel_player_seek(&v->now.cursor[1], s, 4);
+  v->now.groups = 0;
+  v->now.nibble = 0;
+  /* A loop that does not lie within the frames held plays as far as it does. */
+  loop_end = s->loop_end < held ? s->loop_end : held;
+  if (s->loop_start < loop_end) {
+    v->loop_frames = loop_end - s->loop_start;
+    v->until = s->loop_start;
+    v->turn = QUENDREL_PLAYER_LOOP_START;
+  } else {
+    v->loop_frames = 0;
+    v->until = held;
+    v->turn = QUENDREL_PLAYER_END;
+  }
+  quendrel_player_step(v, s->rate, p->rate);
+  v->phase = 0x8000u;
+  quendrel_player_advance(v);
+  QUENDREL_PLAYER_BARRIER();
+  v->busy = 1;
+  return i;
+}
+
+static inline int16_t quendrel_player_next(struct quendrel_player *p) {
+  int32_t sum = 0;
+  uint8_t i;
+  for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
+    struct quendrel_player_voice *v = &p->voice[i];
+    uint16_t before, frames;
+    if (!v->busy) continue;
+    sum += (int32_t)v->sample * v->gain;
+    before = v->phase;
+    v->phase = (uint16_t)(before + v->step_fraction);
+    frames = (uint16_t)(v->step_whole + (v->phase < before ? 1u : 0u));
+    for (; frames > 0 && v->busy; --frames) quendrel_player_advance(v);
+  }
+  sum >>= 8;
+  if (sum > 32767) return 32767;
+  if (sum < -32768) return -32768;
+  return (int16_t)sum;
+}
+
+static inline void quendrel_player_fill(struct quendrel_player *p, int16_t *out, size_t count) {
+  size_t i;
+  for (i = 0; i < count; ++i) out[i] = quendrel_player_next(p);
+}
+
+#endif
