@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -87,6 +88,13 @@ Recording RunFirmware(const std::string &elf, const char *mcu, avr_io_addr_t pin
   recording.PwmMode = avr->data[kTccr2a];
   recording.PinPort = avr->data[pinPort];
   avr_terminate(avr);
+  // What simavr's loader allocated, which it leaves to the caller.
+  for (uint32_t i = 0; i < firmware.symbolcount; ++i) free(firmware.symbol[i]);
+  free(firmware.symbol);
+  free(firmware.flash);
+  free(firmware.eeprom);
+  free(firmware.fuse);
+  free(firmware.lockbits);
   return recording;
 }
 
