@@ -84,6 +84,23 @@ void NotifyLinkParent(HWND control, UINT code) {
                MAKEWPARAM(GetDlgCtrlID(control), code), (LPARAM)control);
 }
 
+bool IsEnterKey(const MSG *message) {
+  return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR) &&
+         message->wParam == (message->message == WM_KEYDOWN ? VK_RETURN : '\r');
+}
+
+// Reached by Tab, the link shows the focus as a dotted frame round its text,
+// unless the dialog hides focus marks until the keyboard is used.
+void DrawKeyboardFocus(HWND control) {
+  if (GetFocus() != control) return;
+  if (SendMessageA(control, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) return;
+  RECT client;
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  DrawFocusRect(dc, &client);
+  ReleaseDC(control, dc);
+}
+
 LRESULT CALLBACK HyperlinkProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   HyperlinkData *link = (HyperlinkData *)GetWindowLongPtrA(control, GWLP_USERDATA);
   WNDPROC previous;
@@ -119,6 +136,27 @@ LRESULT CALLBACK HyperlinkProc(HWND control, UINT message, WPARAM wParam, LPARAM
       ShowLinkNormal(control, link);
       NotifyLinkParent(control, LINK_NOTIFY_RELEASE);
       return 0;
+    case WM_GETDLGCODE:
+      // Enter on the link is the link's, not the default button's.
+      if (IsEnterKey((const MSG *)lParam)) return DLGC_WANTMESSAGE;
+      break;
+    case WM_KEYDOWN:
+      if (wParam != VK_RETURN) break;
+      NotifyLinkParent(control, LINK_NOTIFY_RELEASE);
+      return 0;
+    case WM_CHAR:
+      if (wParam == '\r') return 0;
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      InvalidateRect(control, nullptr, TRUE);
+      break;
+    case WM_PAINT: {
+      LRESULT result = CallWindowProcA(previous, control, message, wParam, lParam);
+      DrawKeyboardFocus(control);
+      return result;
+    }
   }
   return CallWindowProcA(previous, control, message, wParam, lParam);
 }

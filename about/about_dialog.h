@@ -1,5 +1,7 @@
 // The About dialog (resource 103): banner, name, notice and version, and a
-// static text turned into a link to the home page.
+// static text turned into a link to the home page. Tab reaches the link,
+// which then shows a focus frame, and Enter on it opens the page as a click
+// does.
 #ifndef QUENDREL_ABOUT_ABOUT_DIALOG_H
 #define QUENDREL_ABOUT_ABOUT_DIALOG_H
 

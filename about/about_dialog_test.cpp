@@ -210,6 +210,50 @@ TEST_F(AboutDialogTest, PressDrawsAFocusRectangleThatTheReleaseRemoves) {
   EXPECT_EQ(before, PixelsAroundLink(dialog_, link_));
 }
 
+// A key to the control with the focus, taken as a modal dialog's loop
+// takes it: the dialog manager first.
+void DialogKey(HWND dialog, WPARAM key) {
+  HWND focus = GetFocus();
+  PostMessageA(focus, WM_KEYDOWN, key, 1);
+  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (IsDialogMessageA(dialog, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+// The link's pixels as the screen shows them.
+std::vector<COLORREF> LinkPixels(HWND link) {
+  RECT client;
+  GetClientRect(link, &client);
+  UpdateWindow(link);
+  std::vector<COLORREF> pixels;
+  HDC dc = GetDC(link);
+  for (int y = 0; y < client.bottom; y++)
+    for (int x = 0; x < client.right; x++) pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(link, dc);
+  return pixels;
+}
+
+TEST_F(AboutDialogTest, TabReachesTheLinkAndEnterOpensTheHomePage) {
+  std::vector<COLORREF> unfocused = LinkPixels(link_);
+  SetFocus(GetDlgItem(dialog_, IDC_ABOUT_TEXT));
+  DialogKey(dialog_, VK_TAB);
+  ASSERT_EQ(link_, GetFocus());
+  EXPECT_NE(unfocused, LinkPixels(link_)) << "no focus frame";
+  DialogKey(dialog_, VK_RETURN);
+  ASSERT_EQ(1u, OpenCalls.size());
+  EXPECT_EQ(QUENDREL_HOME_PAGE, OpenCalls[0].Address);
+  EXPECT_TRUE(IsWindowVisible(dialog_)) << "Enter pressed OK instead";
+  // On round to OK, where Enter closes the box as before.
+  DialogKey(dialog_, VK_TAB);
+  EXPECT_EQ(GetDlgItem(dialog_, IDOK), GetFocus());
+  EXPECT_EQ(unfocused, LinkPixels(link_));
+  EXPECT_EQ(1u, OpenCalls.size());
+}
+
 TEST_F(AboutDialogTest, DestroyingTheDialogUndoesTheLink) {
   HyperlinkData *link = (HyperlinkData *)GetWindowLongPtrA(link_, GWLP_USERDATA);
   ASSERT_NE(nullptr, link);
