@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "control_class.h"
 #include "graph_geometry.h"
+#include "graph_markers.h"
 #include "graph_painter.h"
 #include "graph_view.h"
 #include "program_state.h"
@@ -92,6 +94,7 @@ void OnPaint(GraphWindowData *data) {
   RECT client;
   GetClientRect(data->Window, &client);
   for (const RECT &rect : rects) PaintGraph(dc, &client, &rect, data);
+  if (data->FocusShown) DrawFocusRect(dc, &client);
   EndPaint(data->Window, &paint);
 }
 
@@ -100,39 +103,21 @@ void OnPrintClient(GraphWindowData *data, HDC dc) {
   GetClientRect(data->Window, &client);
   FillRect(dc, &client, BackgroundBrush);
   PaintGraph(dc, &client, &client, data);
+  if (data->FocusShown) DrawFocusRect(dc, &client);
 }
 
-// The three columns of a marker at x0, its red line and its dark edges,
-// over the client area's full height.
-void InvalidateStrip(HWND window, int x0) {
-  RECT client, strip;
-  GetClientRect(window, &client);
-  strip.left = x0 - 1;
-  strip.right = x0 + 2;
-  strip.top = client.top;
-  strip.bottom = client.bottom;
-  InvalidateRect(window, &strip, TRUE);
-}
-
-// The start marker moves to the frame under the mouse when that lies left of
-// the end marker, the end marker when it lies right of the start marker.
-// The strips repainted are those of the old and the new marker line: the
-// new line lies at its frame's x, which is left of the mouse where frames are
-// sparse and at the last frame when the mouse is past the right edge.
-void MoveStartMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
-  SoundData *sound = data->Sound;
-  if (frame >= sound->MarkerEnd) return;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerStart));
-  sound->MarkerStart = frame > 0 ? frame : 0;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerStart));
-}
-
-void MoveEndMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
-  SoundData *sound = data->Sound;
-  if (frame <= sound->MarkerStart) return;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerEnd));
-  sound->MarkerEnd = frame < geometry->Frames ? frame : geometry->Frames - 1;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerEnd));
+// The focus frame runs along the client area's edges: only they repaint
+// when it comes or goes.
+void UpdateFocusLook(GraphWindowData *data, int shown) {
+  if (shown == data->FocusShown) return;
+  data->FocusShown = shown;
+  RECT client;
+  GetClientRect(data->Window, &client);
+  const RECT edges[] = {{client.left, client.top, client.right, client.top + 1},
+                        {client.left, client.bottom - 1, client.right, client.bottom},
+                        {client.left, client.top, client.left + 1, client.bottom},
+                        {client.right - 1, client.top, client.right, client.bottom}};
+  for (const RECT &edge : edges) InvalidateRect(data->Window, &edge, TRUE);
 }
 
 void OnMouse(GraphWindowData *data, UINT message, LPARAM lParam) {
@@ -191,6 +176,13 @@ void OnWheel(GraphWindowData *data, UINT message, WPARAM wParam, LPARAM lParam) 
   GetClientRect(data->Window, &client);
   GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
   if (geometry.Frames <= 0) return;
+  // With the focus here the wheel comes here wherever the pointer is: it
+  // goes on to the graph under the pointer, as from the main window.
+  POINT pointer = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+  if (WindowFromPoint(pointer) != data->Window) {
+    SendWheelToGraph(message, wParam, lParam);
+    return;
+  }
   int delta = (short)HIWORD(wParam);
   GraphRange range;
   if (message == WM_MOUSEHWHEEL || (LOWORD(wParam) & MK_SHIFT) != 0) {
@@ -286,6 +278,22 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CAPTURECHANGED:
       if (data != nullptr) OnCaptureChanged(data, (HWND)lParam);
       return 0;
+    case WM_KEYDOWN:
+      if (data != nullptr &&
+          TakeMarkerKey(data, wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0))
+        return 0;
+      break;
+    case WM_SETFOCUS:
+      if (data != nullptr) UpdateFocusLook(data, FocusLookShown(window));
+      return 0;
+    case WM_KILLFOCUS:
+      if (data != nullptr) UpdateFocusLook(data, 0);
+      return 0;
+    case WM_UPDATEUISTATE: {
+      LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      if (data != nullptr) UpdateFocusLook(data, FocusLookShown(window));
+      return result;
+    }
     case WM_SYSCOLORCHANGE:
       if (data == nullptr) break;
       DeleteGraphPens(data);

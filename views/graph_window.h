@@ -4,9 +4,11 @@
 // The wheel zooms around the pointer, Shift+wheel and the scroll bar scroll.
 // With its markers on (the mix's graph) it draws MarkerStart and MarkerEnd
 // as red lines, and the left button moves the start marker, the right button
-// the end marker, either by a click or a drag. The file information window
-// is invalidated after every mouse message there, so that its marker line
-// follows. In high contrast the lanes and markers take the system's colours
+// the end marker, either by a click or a drag. With the focus, which Tab
+// gives it (mixer_panel.h), the keys move the markers (graph_markers.h); the
+// focus is shown as a dotted frame round the client area. The file information window is
+// invalidated after every mouse message and marking key there, so that its
+// marker line follows. In high contrast the lanes and markers take the system's colours
 // (system_contrast.h), again at WM_SYSCOLORCHANGE.
 #ifndef QUENDREL_VIEWS_GRAPH_WINDOW_H
 #define QUENDREL_VIEWS_GRAPH_WINDOW_H
@@ -38,6 +40,7 @@ constexpr COLORREF GRAPH_MARKER_EDGE_COLOR = RGB(0, 0, 0);
 struct GraphWindowData {
   HWND Window;              // the graph itself
   int MarkersOn;            // nonzero: markers shown and movable; 0 until set
+  int FocusShown;           // nonzero: has the focus and shows it
   SoundData *Sound;         // the record drawn; null until set
   COLORREF HighlightColor;  // outer top and left of each lane's bevel: white
   COLORREF BandColor;       // the bevel's middle rings: light blue

@@ -147,7 +147,8 @@ void OnMixButton() {
 
 // Keyboard navigation. The controls were made fader first in each strip, so
 // their z-order is not the reading order: the stops are listed here instead.
-constexpr int kStopCount = 3 * MIX_STRIP_COUNT + 3;
+// After Mix the mix's graph is a stop, where the keys mark the section.
+constexpr int kStopCount = 3 * MIX_STRIP_COUNT + 4;
 
 struct TabStops {
   HWND Windows[kStopCount];
@@ -178,11 +179,14 @@ TabStops ReadingOrder() {
   stops.Windows[n++] = MixerChannelSpinner;
   stops.Windows[n++] = BitStop();
   stops.Windows[n++] = MixerMixButton;
+  stops.Windows[n++] = MixGraphWindow;
   return stops;
 }
 
+// The mix's graph only once there is a mix to mark.
 bool CanTakeFocus(HWND window) {
-  return window != nullptr && IsWindowVisible(window) && IsWindowEnabled(window);
+  if (window == nullptr || !IsWindowVisible(window) || !IsWindowEnabled(window)) return false;
+  return window != MixGraphWindow || IsSoundValid(&MixSound);
 }
 
 // The stop after (or before) the one holding from, skipping those that cannot
@@ -225,7 +229,7 @@ int OnTabKey(HWND target) {
   int from;
   if (target == MainWindow) {
     from = -1;
-  } else if (IsChild(MixerPanelWindow, target)) {
+  } else if (IsChild(MixerPanelWindow, target) || (target == MixGraphWindow && target != nullptr)) {
     from = StopIndex(target);
     if (from < 0) return 0;
   } else {
@@ -276,14 +280,15 @@ int MixerPanelActivate(WPARAM wParam) {
   if (MixerPanelWindow == nullptr) return 0;
   if (LOWORD(wParam) == WA_INACTIVE) {
     HWND focus = GetFocus();
-    MixerLastFocus = focus != nullptr && IsChild(MixerPanelWindow, focus) ? focus : nullptr;
+    bool kept = focus != nullptr && (IsChild(MixerPanelWindow, focus) || focus == MixGraphWindow);
+    MixerLastFocus = kept ? focus : nullptr;
     return 0;
   }
   HWND last = MixerLastFocus;
   MixerLastFocus = nullptr;
   // Not when the window comes back minimised, nor to a control gone grey.
-  if (HIWORD(wParam) != 0 || last == nullptr || !IsChild(MixerPanelWindow, last) ||
-      !CanTakeFocus(last))
+  if (HIWORD(wParam) != 0 || last == nullptr ||
+      !(IsChild(MixerPanelWindow, last) || last == MixGraphWindow) || !CanTakeFocus(last))
     return 0;
   SetFocus(last);
   return 1;

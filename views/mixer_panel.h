@@ -42,14 +42,15 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 // each message before it is translated. Tab and Shift+Tab move the focus
 // through the controls in reading order, strip by strip (input spinner,
 // fader, output spinner), then the channel-count spinner, the bit buttons
-// (one stop, on the checked one) and Mix, round again after the last, over
-// disabled controls; Tab with the focus on the main window itself enters the
-// panel at its first control (Shift+Tab at its last). The arrows move
-// between the bit buttons and check the one they reach; Enter on Mix mixes.
+// (one stop, on the checked one), Mix and, once there is a mix, the mix's
+// graph (MixGraphWindow), round again after the last, over disabled
+// controls; Tab with the focus on the main window itself enters the panel at
+// its first control (Shift+Tab at the last stop). The arrows move between
+// the bit buttons and check the one they reach; Enter on Mix mixes.
 // Returns nonzero when it took the message, which then goes no further.
 int MixerPanelKey(const MSG *message);
-// The panel's control that had the focus when the main window was last
-// deactivated, null when the focus was elsewhere.
+// The panel's control (or the mix's graph) that had the focus when the main
+// window was last deactivated, null when the focus was elsewhere.
 extern HWND MixerLastFocus;
 // For the main window's WM_ACTIVATE (wParam as it comes): on deactivation
 // notes the panel's control with the focus; on activation gives it the focus
