@@ -13,6 +13,7 @@
 #include "mixer_panel.h"
 #include "program_state.h"
 #include "resource.h"
+#include "sample_loop.h"
 #include "start_up.h"
 #include "wav_reader.h"
 #include "wav_test_files.h"
@@ -496,6 +497,25 @@ TEST_F(MainWindowTest, TheInformationWindowCountsOddWidthsByTheBlockAlignment) {
     FormatInfoLines(&OriginalSound, &MixSound, &lines);
     ASSERT_EQ(5, lines.Count[1]);
     EXPECT_STREQ("No. Samples 9", lines.Text[1][4]) << c.Bits;
+  }
+}
+
+// A file with a loop in a smpl chunk after its data: the information
+// window ends its second column with the loop, for the original and the mix.
+TEST_F(MainWindowTest, TheInformationWindowShowsTheFilesLoop) {
+  BYTE smpl[SAMPLE_LOOP_CHUNK_BODY];
+  MakeSampleLoopBody(smpl, 8000, 2, 7);
+  const Bytes file = RiffFile(Concat({Chunk("fmt ", FormatBody(1, 1, 8000, 16)), Chunk("data", Bytes(20, 0x11)),
+                                      Chunk("smpl", Bytes(smpl, smpl + sizeof smpl))}));
+  ScriptRun open = Open(WriteTestFile("quendrel_loop.wav", std::string(file.begin(), file.end())));
+  EXPECT_EQ(0, open.StepsDone);
+  SendMessageA(window_, WM_COMMAND, IDM_MIX_MONO, 0);
+  ASSERT_TRUE(IsSoundValid(&MixSound));
+  for (const SoundData *shown : {&OriginalSound, &MixSound}) {
+    InfoLines lines;
+    FormatInfoLines(shown, &MixSound, &lines);
+    ASSERT_EQ(6, lines.Count[1]);
+    EXPECT_STREQ("Loop: 2 to 7", lines.Text[1][5]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "cli_commands.h"
+#include "sample_loop.h"
 #include "wav_reader.h"
 #include "wav_test_files.h"
 
@@ -92,6 +93,18 @@ std::string ExtensibleWave(int channels, int rate, int bits, int validBits, bool
   return WaveAround(ExtensibleBody((unsigned)channels, (DWORD)rate, (unsigned)bits, (unsigned)validBits,
                                    pcm ? 1 : 3),
                     data);
+}
+
+std::string WithLoop(const std::string &wave, unsigned long first, unsigned long last, bool before) {
+  BYTE body[SAMPLE_LOOP_CHUNK_BODY];
+  MakeSampleLoopBody(body, 8000, (DWORD)first, (DWORD)last);
+  const Bytes chunk = Chunk("smpl", Bytes(body, body + sizeof body));
+  std::string file = wave;
+  const size_t data = before ? file.find("data") : file.size();
+  file.insert(data, std::string(chunk.begin(), chunk.end()));
+  const DWORD riffSize = (DWORD)(file.size() - 8);
+  for (int i = 0; i < 4; ++i) file[4 + i] = (char)(riffSize >> (8 * i));
+  return file;
 }
 
 std::string Samples8(const std::vector<int> &values) {

@@ -20,6 +20,10 @@ std::string PcmWave(int channels, int rate, int bits, const std::string &data);
 // bits, the PCM sub-format when pcm is true.
 std::string ExtensibleWave(int channels, int rate, int bits, int validBits, bool pcm,
                            const std::string &data);
+// The file with a smpl chunk of one loop of frames first to last
+// (inclusive) added before its data chunk (before true) or at its end, the
+// RIFF size grown to hold it.
+std::string WithLoop(const std::string &wave, unsigned long first, unsigned long last, bool before = false);
 // Little-endian sample bytes.
 std::string Samples8(const std::vector<int> &values);
 std::string Samples16(const std::vector<int> &values);

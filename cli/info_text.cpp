@@ -29,4 +29,7 @@ void PrintSoundInfo(FILE *out, const SoundData *sound) {
     fprintf(out, "Bits per sample %u\n", (unsigned)sound->wBitsPerSample);
   fprintf(out, "Data offset %ld\n", (long)sound->DataOffset);
   fprintf(out, "No. Samples %ld\n", (long)sound->NumSamples);
+  if (sound->LoopFound)
+    fprintf(out, "Loop: %lu to %lu%s\n", (unsigned long)sound->LoopFirst, (unsigned long)sound->LoopLast,
+            HasLoopWithinSound(sound) ? "" : " (past the last frame: not used)");
 }

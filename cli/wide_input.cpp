@@ -5,6 +5,7 @@
 
 #include "byte_cursor.h"
 #include "riff_id.h"
+#include "sample_loop.h"
 #include "wav_reader.h"
 
 namespace {
@@ -163,6 +164,7 @@ int ParseFloatWave(SoundData *sound, DWORD length) {
   sound->NumSamples = (LONG)(sound->DataSize / frameBytes);
   sound->MarkerStart = 0;
   sound->MarkerEnd = sound->NumSamples - 1;
+  ReadSampleLoop(sound, image, length);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "byte_cursor.h"
 #include "ima_adpcm.h"
 #include "riff_id.h"
+#include "sample_loop.h"
 #include "sound_codec.h"
 #include "ulaw.h"
 #include "wav_reader.h"
@@ -178,6 +179,7 @@ EncodedWaveResult ParseEncodedWave(SoundData *sound, DWORD length, char *text) {
   sound->NumSamples = (LONG)frames;
   sound->MarkerStart = 0;
   sound->MarkerEnd = sound->NumSamples - 1;
+  ReadSampleLoop(sound, image, length);
   if (statedFrames > frames)
     snprintf(text, ENCODED_WAVE_TEXT_CAPACITY,
              "Warning: The file is cut short: %ld of the %llu frames its header states are there",

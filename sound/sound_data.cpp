@@ -51,3 +51,8 @@ void FreeSoundData(SoundData *sound) {
   sound->FileImage = nullptr;
   sound->SampleData = nullptr;
 }
+
+int HasLoopWithinSound(const SoundData *sound) {
+  return sound->LoopFound && sound->LoopFirst <= sound->LoopLast && sound->NumSamples > 0 &&
+         sound->LoopLast < (DWORD)sound->NumSamples;
+}

@@ -37,6 +37,9 @@ typedef struct SoundData {
   LONG MarkerEnd;         // last frame of the marked section, inclusive
   DWORD StatedDataSize;   // the data chunk's size as its header states it; DataSize
                           // is less when the file ends before its samples do
+  int LoopFound;          // 1 once the first loop of a smpl chunk was read
+  DWORD LoopFirst;        // its first frame, as the file states it
+  DWORD LoopLast;         // its last frame, inclusive; it may lie past NumSamples
 } SoundData;
 
 // wBitsPerSample / 8, rounded down.
@@ -55,6 +58,8 @@ int GetSample(const SoundData *sound, int channel, int frame);
 void PutSample(SoundData *sound, int channel, int frame, int value);
 // 1 when the record holds samples every command and view can work on.
 int IsSoundValid(const SoundData *sound);
+// 1 when the record holds a loop that lies within its frames.
+int HasLoopWithinSound(const SoundData *sound);
 // Releases the record's one block and clears both pointers.
 void FreeSoundData(SoundData *sound);
 

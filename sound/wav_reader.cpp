@@ -5,6 +5,7 @@
 
 #include "byte_cursor.h"
 #include "riff_id.h"
+#include "sample_loop.h"
 
 char AppTitle[100] = "Quendrel";
 
@@ -160,6 +161,8 @@ int WalkImage(SoundData *sound, const Image &image) {
   if (!sound->FmtFound) return WAVREAD_NO_FORMAT;
   if (!sound->DataFound) return WAVREAD_NO_DATA;
   if (sound->nChannels > 8) return WAVREAD_TOO_MANY_CHANNELS;
+  // The walk stops at the data chunk; a loop may follow it.
+  ReadSampleLoop(sound, image.Bytes, (DWORD)image.Size);
   return WAVREAD_OK;
 }
 

@@ -140,6 +140,9 @@ void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *li
              (int)shown->wBitsPerSample);
   snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Data offset %d", (int)shown->DataOffset);
   snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "No. Samples %d", (int)shown->NumSamples);
+  if (shown->LoopFound)
+    snprintf(NextLine(lines, 1), INFO_TEXT_CAPACITY, "Loop: %lu to %lu%s", (unsigned long)shown->LoopFirst,
+             (unsigned long)shown->LoopLast, HasLoopWithinSound(shown) ? "" : " (past the last frame: not used)");
 }
 
 void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines) {

@@ -1,5 +1,5 @@
 // The file information window: the format fields of the original or of the
-// mix in two columns, the mix's markers under them, and two buttons,
+// mix in two columns (with the file's loop), the mix's markers under them, and two buttons,
 // "Original" and "Mix", that choose the record shown.
 #ifndef QUENDREL_VIEWS_INFO_WINDOW_H
 #define QUENDREL_VIEWS_INFO_WINDOW_H
@@ -39,7 +39,8 @@ ATOM RegisterTextWindowClass(HINSTANCE instance);
 LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The lines for the record shown; the marker line always reports the mix,
-// and appears only while the mix has sample memory.
+// and appears only while the mix has sample memory; the file's loop, when
+// it has one, ends the second column.
 void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *lines);
 // Draws the lines into dc from the top left of client, in font (if any),
 // with a transparent background.

@@ -38,6 +38,24 @@ TEST(FormatInfoLines, PcmFileBeforeAnyMix) {
             ColumnOf(lines, 1));
 }
 
+TEST(FormatInfoLines, TheFilesLoopEndsTheSecondColumn) {
+  SoundData mix = {};
+  const struct {
+    DWORD First, Last;
+    const char *Line;
+  } cases[] = {{0, 999, "Loop: 0 to 999"}, {10, 1000, "Loop: 10 to 1000 (past the last frame: not used)"}};
+  for (const auto &c : cases) {
+    SoundData original = PcmStereo();
+    original.LoopFound = 1;
+    original.LoopFirst = c.First;
+    original.LoopLast = c.Last;
+    InfoLines lines;
+    FormatInfoLines(&original, &mix, &lines);
+    ASSERT_EQ(6, lines.Count[1]);
+    EXPECT_STREQ(c.Line, lines.Text[1][5]);
+  }
+}
+
 TEST(FormatInfoLines, MixSelectedBeforeTheFirstMixShowsZeros) {
   SoundData mix = {};
   InfoLines lines;

@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (DecodeEncodedOriginal(&sound, &decoded)) {
           if (decoded.NumSamples != sound.NumSamples || decoded.DataSize != (DWORD)decoded.NumSamples * 2 * decoded.nChannels)
             __builtin_trap();
+          // The decoded record keeps the file's loop.
+          if (decoded.LoopFound != sound.LoopFound || decoded.LoopLast != sound.LoopLast) __builtin_trap();
           long long sum = 0;
           for (LONG frame = 0; frame < decoded.NumSamples; ++frame)
             for (int channel = 0; channel < decoded.nChannels; ++channel) sum += GetSample(&decoded, channel, frame);

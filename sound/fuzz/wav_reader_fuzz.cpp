@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if ((text[0] == '\0') != accepted || strlen(text) > 60) __builtin_trap();
   if (sound.DataFound && (size_t)sound.DataOffset + sound.DataSize > size) __builtin_trap();
   if (code == WAVREAD_OK && sound.MarkerEnd != sound.NumSamples - 1) __builtin_trap();
+  // A loop read is one whose start is not after its end.
+  if (sound.LoopFound && sound.LoopFirst > sound.LoopLast) __builtin_trap();
+  if (!sound.LoopFound && (sound.LoopFirst || sound.LoopLast)) __builtin_trap();
   if (IsSoundValid(&sound)) {
     // The last byte of the last whole frame lies within the data chunk.
     long long frameBytes = (long long)BytesPerSample(&sound) * sound.nChannels;

@@ -1,0 +1,75 @@
+#include "sample_loop.h"
+
+#include <string.h>
+
+#include "byte_cursor.h"
+#include "riff_id.h"
+
+namespace {
+
+// Offsets within a smpl chunk's body.
+const DWORD kSamplePeriod = 8;    // nanoseconds a frame
+const DWORD kUnityNote = 12;      // the MIDI note played at the file's own pitch
+const DWORD kLoopCount = 28;      // loops that follow the sampler's fields
+const DWORD kFirstLoop = 36;      // the first loop: id, type, start, end, fraction, play count
+const DWORD kLoopBytes = 24;
+
+// The 32-bit field at offset of the image: chunks after the data of a
+// mapped image may lie beyond a LONG cursor's reach.
+DWORD FieldAt(const BYTE *image, unsigned long long offset) {
+  LONG cursor = 0;
+  return ReadU32(image + offset, &cursor);
+}
+
+// Reads the first loop of a body that states size bytes, of which present
+// are in the file, into the record, when it has one: a chunk too short for
+// a whole loop holds none, and a file cut short within the loop's start and
+// end leaves them unread.
+void TakeLoop(SoundData *sound, const BYTE *image, unsigned long long body, DWORD size, unsigned long long present) {
+  if (size < kFirstLoop + kLoopBytes || present < kFirstLoop + 16 || FieldAt(image, body + kLoopCount) == 0) return;
+  // Past the loop's id and type.
+  const DWORD first = FieldAt(image, body + kFirstLoop + 8);
+  const DWORD last = FieldAt(image, body + kFirstLoop + 12);
+  if (first > last) return;
+  sound->LoopFound = 1;
+  sound->LoopFirst = first;
+  sound->LoopLast = last;
+}
+
+}  // namespace
+
+void ReadSampleLoop(SoundData *sound, const BYTE *image, DWORD length) {
+  sound->LoopFound = 0;
+  sound->LoopFirst = 0;
+  sound->LoopLast = 0;
+  if (!image || length < 12) return;
+  // The chunks of the RIFF form, as far as the file holds them: a RIFF size
+  // that states more (a file cut short) or is unknown is bounded by the file.
+  unsigned long long cursor = 12;
+  while (cursor + 8 <= length) {
+    const char *id = (const char *)image + cursor;
+    const DWORD size = FieldAt(image, cursor + 4);
+    const unsigned long long body = cursor + 8;
+    if (SameRiffId(id, "SMPL")) {
+      TakeLoop(sound, image, body, size, length - body);
+      return;
+    }
+    // A data chunk of unknown size (a writer streaming to a pipe) runs to
+    // the end of the file: nothing follows it.
+    if (SameRiffId(id, "DATA") && (size == 0 || size == 0xFFFFFFFFu)) return;
+    cursor = body + size + (size & 1u);
+  }
+}
+
+void MakeSampleLoopBody(BYTE *body, DWORD rate, DWORD first, DWORD last) {
+  memset(body, 0, SAMPLE_LOOP_CHUNK_BODY);
+  LONG cursor = (LONG)kSamplePeriod;
+  WriteU32(body, &cursor, rate ? (DWORD)((1000000000ull + rate / 2) / rate) : 0);
+  cursor = (LONG)kUnityNote;
+  WriteU32(body, &cursor, 60);  // middle C: the sound plays at its own pitch
+  cursor = (LONG)kLoopCount;
+  WriteU32(body, &cursor, 1);
+  cursor = (LONG)kFirstLoop + 8;  // loop id 0, type 0 (forward)
+  WriteU32(body, &cursor, first);
+  WriteU32(body, &cursor, last);
+}

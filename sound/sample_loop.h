@@ -1,0 +1,26 @@
+// The loop of a WAV file: the first loop of its smpl chunk, which samplers,
+// trackers and sound editors write before or after the data chunk. Its start
+// and end are frames, the end inclusive.
+#ifndef QUENDREL_SOUND_SAMPLE_LOOP_H
+#define QUENDREL_SOUND_SAMPLE_LOOP_H
+
+#include "sound_data.h"
+
+// Bytes of a smpl chunk's body with one loop: the sampler's nine fields and
+// the loop's six.
+constexpr DWORD SAMPLE_LOOP_CHUNK_BODY = 60;
+
+// Looks through every chunk of the length bytes of image for the first smpl
+// chunk and, when it holds a loop whose start is not after its end, sets
+// the record's LoopFound, LoopFirst and LoopLast (they stay 0 otherwise).
+// A smpl chunk too short for the loop its count states, or with no loop, is
+// no loop, as any other malformed optional chunk is passed over. The walk
+// reads nothing beyond length bytes and stops at a chunk that runs past them.
+void ReadSampleLoop(SoundData *sound, const BYTE *image, DWORD length);
+
+// The body of a smpl chunk that states one forward loop of frames first to
+// last (inclusive) for a sound at rate, into body (SAMPLE_LOOP_CHUNK_BODY
+// bytes).
+void MakeSampleLoopBody(BYTE *body, DWORD rate, DWORD first, DWORD last);
+
+#endif
