@@ -12,7 +12,7 @@ const DWORD kSamplePeriod = 8;    // nanoseconds a frame
 const DWORD kUnityNote = 12;      // the MIDI note played at the file's own pitch
 const DWORD kLoopCount = 28;      // loops that follow the sampler's fields
 const DWORD kFirstLoop = 36;      // the first loop: id, type, start, end, fraction, play count
-const DWORD kLoopBytes = 24;
+const DWORD kLoopBytes = 24;      // and sampler data of the size after the count
 
 // The 32-bit field at offset of the image: chunks after the data of a
 // mapped image may lie beyond a LONG cursor's reach.
@@ -21,19 +21,24 @@ DWORD FieldAt(const BYTE *image, unsigned long long offset) {
   return ReadU32(image + offset, &cursor);
 }
 
-// Reads the first loop of a body that states size bytes, of which present
-// are in the file, into the record, when it has one: a chunk too short for
-// a whole loop holds none, and a file cut short within the loop's start and
-// end leaves them unread.
-void TakeLoop(SoundData *sound, const BYTE *image, unsigned long long body, DWORD size, unsigned long long present) {
-  if (size < kFirstLoop + kLoopBytes || present < kFirstLoop + 16 || FieldAt(image, body + kLoopCount) == 0) return;
+// The first loop of a body that states size bytes, of which present are in
+// the file, into the record; 0 when it has none. A chunk that states fewer
+// bytes than its loops and sampler data take is malformed and holds none (as
+// the widely used readers refuse it); a file cut short within the loop's
+// start and end leaves them unread.
+int TakeLoop(SoundData *sound, const BYTE *image, unsigned long long body, DWORD size, unsigned long long present) {
+  if (size < kFirstLoop || present < kFirstLoop) return 0;
+  const unsigned long long loops = FieldAt(image, body + kLoopCount);
+  const unsigned long long samplerData = FieldAt(image, body + kLoopCount + 4);
+  if (loops == 0 || kFirstLoop + loops * kLoopBytes + samplerData > size || present < kFirstLoop + 16) return 0;
   // Past the loop's id and type.
   const DWORD first = FieldAt(image, body + kFirstLoop + 8);
   const DWORD last = FieldAt(image, body + kFirstLoop + 12);
-  if (first > last) return;
+  if (first > last) return 0;
   sound->LoopFound = 1;
   sound->LoopFirst = first;
   sound->LoopLast = last;
+  return 1;
 }
 
 }  // namespace
@@ -50,9 +55,12 @@ void ReadSampleLoop(SoundData *sound, const BYTE *image, DWORD length) {
     const char *id = (const char *)image + cursor;
     const DWORD size = FieldAt(image, cursor + 4);
     const unsigned long long body = cursor + 8;
-    if (SameRiffId(id, "SMPL")) {
-      TakeLoop(sound, image, body, size, length - body);
-      return;
+    // Of several smpl chunks the last counts, as the widely used readers
+    // take it.
+    if (SameRiffId(id, "SMPL") && !TakeLoop(sound, image, body, size, length - body)) {
+      sound->LoopFound = 0;
+      sound->LoopFirst = 0;
+      sound->LoopLast = 0;
     }
     // A data chunk of unknown size (a writer streaming to a pipe) runs to
     // the end of the file: nothing follows it.

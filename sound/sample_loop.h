@@ -10,12 +10,13 @@
 // the loop's six.
 constexpr DWORD SAMPLE_LOOP_CHUNK_BODY = 60;
 
-// Looks through every chunk of the length bytes of image for the first smpl
-// chunk and, when it holds a loop whose start is not after its end, sets
-// the record's LoopFound, LoopFirst and LoopLast (they stay 0 otherwise).
-// A smpl chunk too short for the loop its count states, or with no loop, is
-// no loop, as any other malformed optional chunk is passed over. The walk
-// reads nothing beyond length bytes and stops at a chunk that runs past them.
+// Looks through every chunk of the length bytes of image for the last smpl
+// chunk and, when its first loop's start is not after its end, sets the
+// record's LoopFound, LoopFirst and LoopLast (they are 0 otherwise). A smpl
+// chunk too short for the loops and sampler data it states, or with no
+// loop, holds no loop: it is passed over as any other malformed optional
+// chunk is. The walk reads nothing beyond length bytes and stops at a chunk
+// that runs past them.
 void ReadSampleLoop(SoundData *sound, const BYTE *image, DWORD length);
 
 // The body of a smpl chunk that states one forward loop of frames first to

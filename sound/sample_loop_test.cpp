@@ -53,13 +53,32 @@ TEST(SampleLoop, FirstLoopIsReadBeforeOrAfterTheData) {
        1, 1, 1, 1},
       {"the first of two loops", RiffFile(Concat({Fmt(), Data(10), Chunk("smpl", SmplBody(2, {{3, 4}, {1, 2}}))})), 1,
        3, 4, 1},
-      {"the first smpl chunk", RiffFile(Concat({Fmt(), Smpl(1, 2), Data(10), Smpl(4, 8)})), 1, 1, 2, 1},
+      {"the last smpl chunk", RiffFile(Concat({Fmt(), Smpl(1, 2), Data(10), Smpl(4, 8)})), 1, 4, 8, 1},
+      {"the last smpl chunk, with no loop", RiffFile(Concat({Fmt(), Smpl(1, 2), Data(10), Chunk("smpl", SmplBody(0, {}))})),
+       0, 0, 0, 0},
+      {"sampler data it does not hold",
+       [] {
+         Bytes body = SmplBody(1, {{1, 2}});
+         body[32] = 4;
+         return RiffFile(Concat({Fmt(), Data(10), Chunk("smpl", body)}));
+       }(),
+       0, 0, 0, 0},
+      {"sampler data it holds",
+       [] {
+         Bytes body = SmplBody(1, {{1, 2}});
+         body[32] = 4;
+         body.insert(body.end(), 4, 0x7);
+         return RiffFile(Concat({Fmt(), Data(10), Chunk("smpl", body)}));
+       }(),
+       1, 1, 2, 1},
       {"an id in capitals", RiffFile(Concat({Fmt(), Data(10), Chunk("SMPL", SmplBody(1, {{4, 6}}))})), 1, 4, 6, 1},
       {"past the end of the frames", RiffFile(Concat({Fmt(), Data(10), Smpl(5, 10)})), 1, 5, 10, 0},
       {"no smpl chunk", RiffFile(Concat({Fmt(), Data(10)})), 0, 0, 0, 0},
       {"no loop in it", RiffFile(Concat({Fmt(), Data(10), Chunk("smpl", SmplBody(0, {}))})), 0, 0, 0, 0},
       {"a count of loops it does not hold", RiffFile(Concat({Fmt(), Data(10), Chunk("smpl", SmplBody(1, {}))})), 0,
        0, 0, 0},
+      {"a count of loops beyond those it holds",
+       RiffFile(Concat({Fmt(), Data(10), Chunk("smpl", SmplBody(2, {{1, 2}}))})), 0, 0, 0, 0},
       {"a start after its end", RiffFile(Concat({Fmt(), Data(10), Smpl(6, 5)})), 0, 0, 0, 0},
       {"a body cut short by the file's end",
        [] {
@@ -106,6 +125,36 @@ TEST(SampleLoop, EveryPrefixIsReadSafely) {
     ReadSampleLoop(&sound, sound.FileImage, (DWORD)size);
     EXPECT_EQ(size >= file.size() - 8 ? 1 : 0, sound.LoopFound) << size;
     FreeSoundData(&sound);
+  }
+}
+
+// The corpus's smpl files: the malformed ones hold no loop, and of several
+// chunks the last counts.
+TEST(SampleLoop, CorpusFiles) {
+  const struct {
+    const char *Name;
+    int Found;
+    DWORD First, Last;
+  } cases[] = {
+      {"invalid/smpl_chunk_empty.wav", 0, 0, 0},
+      {"invalid/smpl_chunk_loop_count_too_high.wav", 0, 0, 0},
+      {"invalid/smpl_chunk_truncated.wav", 0, 0, 0},
+      {"invalid/smpl_chunk_truncated_sampler_specific_data.wav", 0, 0, 0},
+      {"valid/with_multiple_smpl_chunks_before_and_after_data_chunk.wav", 1, 40, 50},
+      {"valid/with_smpl_chunk_after_data_chunk_and_data_chunk_has_padding_byte.wav", 1, 0, 0},
+      {"valid/with_smpl_chunk_no_loops.wav", 0, 0, 0},
+      {"valid/with_smpl_chunk_with_extra_unused_bytes.wav", 1, 0, 0},
+      {"valid/with_smpl_chunk_with_fields_out_of_range.wav", 1, 9999999, 9999999},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes file = ReadFileBytes(HostPath((std::string(QUENDREL_CORPUS_DIR) + "/" + c.Name).c_str()));
+    ASSERT_FALSE(file.empty());
+    Parsed read(file);
+    ASSERT_EQ(WAVREAD_OK, read.Code);
+    EXPECT_EQ(c.Found, read.Sound.LoopFound);
+    EXPECT_EQ(c.First, read.Sound.LoopFirst);
+    EXPECT_EQ(c.Last, read.Sound.LoopLast);
   }
 }
 
