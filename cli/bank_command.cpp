@@ -16,6 +16,7 @@
 #include "decoder_header.h"
 #include "depfile.h"
 #include "guarded_views.h"
+#include "parallel_work.h"
 #include "safe_save.h"
 #include "section_conversion.h"
 #include "sound_encoder.h"
@@ -51,6 +52,17 @@ FILE *OpenLog() {
 void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversions, unsigned threads,
                 FILE *err) {
   if (threads > manifest.size()) threads = (unsigned)manifest.size();
+  // The bank's own threads count against the process's budget while they
+  // convert, and each gives its share back once no sound is left for it to
+  // take, so that the sounds still being converted (the longest, often)
+  // encode on the processors freed.
+  std::atomic<unsigned> held(threads > 1 ? TakeThreads(threads - 1) : 0);
+  auto giveBackOne = [&]() {
+    unsigned count = held.load();
+    while (count > 0 && !held.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count > 0) GiveBackThreads(1);
+  };
   std::atomic<size_t> next(0);
   auto work = [&]() {
     for (size_t i = next++; i < manifest.size(); i = next++) {
@@ -68,13 +80,18 @@ void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversio
   std::vector<std::thread> workers;
   for (unsigned t = 1; t < threads; ++t) {
     try {
-      workers.emplace_back(work);
+      workers.emplace_back([&]() {
+        work();
+        giveBackOne();
+      });
     } catch (...) {
       break;  // fewer threads: the others take the rest
     }
   }
   work();
   for (std::thread &worker : workers) worker.join();
+  // Shares of threads that could not be started.
+  GiveBackThreads(held.exchange(0));
 }
 
 // Copies a conversion's log to err.

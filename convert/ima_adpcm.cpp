@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "parallel_work.h"
 #include "sound_codec.h"
 
 namespace {
@@ -324,6 +325,10 @@ void EncodeBlock(const int16_t *samples, size_t frames, int channels, uint8_t *o
   for (int c = 0; c < channels; ++c) EncodeChannel(samples + c, frames, channels, c, out, search);
 }
 
+// The blocks a thread takes at a time: enough that a piece costs far more
+// than handing it over, few enough that a short sound still spreads.
+const size_t kBlocksPerPiece = 16;
+
 inline int LoadS16(const uint8_t *p) { return (int16_t)(uint16_t)(p[0] | (p[1] << 8)); }
 
 // The rest of the last block, from byte used (its headers and the groups
@@ -381,16 +386,26 @@ int ImaAdpcmSearchStep(int nibble, int *predictor, int *index) {
 
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out) {
   const size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
-  if (perBlock == 0) return;
-  Search search;
-  for (size_t first = 0; first < frames; first += perBlock) {
-    size_t count = frames - first < perBlock ? frames - first : perBlock;
-    EncodeBlock(samples + first * (size_t)channels, count, channels, out, &search);
-    // The last block is whole too: padded from the group of its last frame
-    // to its end.
-    if (count < perBlock) FillBlock(out, (size_t)(4 * channels) * (1 + (count - 1 + 7) / 8), channels, blockBytes);
-    out += blockBytes;
-  }
+  if (perBlock == 0 || frames == 0) return;
+  // Every block is searched from its own header, so blocks are encoded
+  // apart, a run of them a piece, each into its own bytes: the same bytes
+  // on any number of threads.
+  const size_t blocks = (frames + perBlock - 1) / perBlock;
+  const size_t pieces = (blocks + kBlocksPerPiece - 1) / kBlocksPerPiece;
+  RunPieces(pieces, [&](size_t piece) {
+    Search search;
+    const size_t firstBlock = piece * kBlocksPerPiece;
+    const size_t endBlock = firstBlock + kBlocksPerPiece < blocks ? firstBlock + kBlocksPerPiece : blocks;
+    for (size_t b = firstBlock; b < endBlock; ++b) {
+      const size_t first = b * perBlock;
+      const size_t count = frames - first < perBlock ? frames - first : perBlock;
+      uint8_t *block = out + b * (size_t)blockBytes;
+      EncodeBlock(samples + first * (size_t)channels, count, channels, block, &search);
+      // The last block is whole too: padded from the group of its last
+      // frame to its end.
+      if (count < perBlock) FillBlock(block, (size_t)(4 * channels) * (1 + (count - 1 + 7) / 8), channels, blockBytes);
+    }
+  });
 }
 
 size_t ImaAdpcmFramesInData(size_t bytes, int channels, int blockBytes) {

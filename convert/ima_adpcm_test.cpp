@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "parallel_work.h"
 #include "sound_codec.h"
 
 namespace {
@@ -109,6 +110,28 @@ TEST(ImaAdpcm, EncodesBlocksThatFollowTheSound) {
       EXPECT_EQ(data, again);
     }
   }
+}
+
+// Blocks are encoded on every thread the budget has: the bytes are those of
+// one thread for any count, mono and stereo, with a short last block, and
+// with fewer pieces than threads.
+TEST(ImaAdpcm, EncodesTheSameBytesOnAnyNumberOfThreads) {
+  std::mt19937 random(9);
+  for (int channels : {1, 2}) {
+    for (size_t blocks : {1, 3, 70}) {
+      const int block = 64 * channels;
+      const size_t frames = blocks * ImaAdpcmFramesPerBlock(channels, block) - 5;
+      std::vector<int16_t> samples(frames * (size_t)channels);
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(9000 * sin(i * 0.013) + (int)(random() % 2001) - 1000);
+      SetWorkThreads(1);
+      const std::vector<uint8_t> alone = Encode(samples, channels, block);
+      for (unsigned threads : {2u, 3u, 8u, 0u}) {
+        SetWorkThreads(threads);
+        EXPECT_EQ(alone, Encode(samples, channels, block)) << channels << " " << blocks << " " << threads;
+      }
+    }
+  }
+  SetWorkThreads(0);
 }
 
 TEST(ImaAdpcm, SilenceAndFullScaleSquares) {

@@ -1,0 +1,35 @@
+// Work split over the processors. A job is a count of pieces, each done on
+// its own (it writes only its own part of the result), so that the result is
+// the same whichever thread does which piece, and however many there are.
+// The helper threads come from one budget for the whole process: a bank's
+// sounds, each converted on a thread of its own, and the pieces of one sound
+// share the processors rather than each taking them all.
+#ifndef QUENDREL_SOUND_PARALLEL_WORK_H
+#define QUENDREL_SOUND_PARALLEL_WORK_H
+
+#include <stddef.h>
+
+#include <functional>
+
+// Does work(piece) for every piece from 0 to count - 1, on the calling
+// thread and on as many helper threads as the budget has spare (none when
+// it has none, or a thread cannot be started). Returns once every piece is
+// done.
+void RunPieces(size_t count, const std::function<void(size_t piece)> &work);
+
+// The threads the process works on at most, the caller's included: one for
+// each processor, or threads when SetWorkThreads gave a number.
+unsigned WorkThreads();
+
+// Sets the threads the process works on at most (0: one for each
+// processor). For tests that hold the results of any count alike; call it
+// while no work runs.
+void SetWorkThreads(unsigned threads);
+
+// Takes up to wanted helper threads from the budget for a caller that runs
+// threads of its own (the bank's), and returns how many it got, 0 when none
+// is spare; each is given back with GiveBackThreads once its thread is done.
+unsigned TakeThreads(unsigned wanted);
+void GiveBackThreads(unsigned count);
+
+#endif
