@@ -74,7 +74,16 @@ struct DecimalText {
   int Length;       // how many
 };
 
-void SetDecimal(DecimalText *text, unsigned value) { text->Length = PutDigits(text->Digits, value); }
+void SetDecimal(DecimalText *text, unsigned long long value) {
+  char reversed[20];
+  int n = 0;
+  do {
+    reversed[n++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value);
+  for (int i = 0; i < n; ++i) text->Digits[i] = reversed[n - 1 - i];
+  text->Length = n;
+}
 
 inline void AddDecimal(DecimalText *text, int step) {
   int carry = step;
@@ -131,18 +140,18 @@ inline unsigned StoredBits(const BYTE *p) {
   return Bytes == 1 ? p[0] : (unsigned)(p[0] | (p[1] << 8));
 }
 
-// Element lines of one array of count elements, the first at first and the
-// next stride bytes further on; Bytes is the sound's bytes per stored sample
-// (0 for widths whose samples read as 0). With a table (8 bits only) the
-// texts come from it; 16-bit texts are put together from compact tables.
+// Lines firstLine .. endLine - 1 of the element lines below.
 template <int Bytes>
-void WriteElements(TextSink *out, const BYTE *first, long long stride, long long count, int bits,
-                   int isSigned, const NumberTable *table, const CompactNumbers *compact) {
-  const BYTE *p = first;
+void WriteElementLines(TextSink *out, const BYTE *first, long long stride, long long count, size_t firstLine,
+                       size_t endLine, int bits, int isSigned, const NumberTable *table,
+                       const CompactNumbers *compact) {
+  const long long from = (long long)firstLine * 8;
+  const long long to = (long long)endLine * 8 < count ? (long long)endLine * 8 : count;
+  const BYTE *p = first ? first + from * stride : nullptr;
   DecimalText firstIndex, lastIndex;  // the comment's indices of a full line
-  SetDecimal(&firstIndex, 0);
-  SetDecimal(&lastIndex, 7);
-  for (long long lineFirst = 0; lineFirst < count; lineFirst += 8) {
+  SetDecimal(&firstIndex, (unsigned long long)from);
+  SetDecimal(&lastIndex, (unsigned long long)from + 7);
+  for (long long lineFirst = from; lineFirst < to; lineFirst += 8) {
     char *text = Reserve(out, kLineReserve);
     if (!text) return;
     char *at = text;
@@ -194,6 +203,19 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
     at += PutLineComment(at, lineFirst, lineEnd - 1);
     out->Used += (DWORD)(at - text);
   }
+}
+
+// Element lines of one array of count elements, the first at first and the
+// next stride bytes further on; Bytes is the sound's bytes per stored sample
+// (0 for widths whose samples read as 0). With a table (8 bits only) the
+// texts come from it; 16-bit texts are put together from compact tables.
+// Long arrays are made in pieces on every processor.
+template <int Bytes>
+void WriteElements(TextSink *out, const BYTE *first, long long stride, long long count, int bits,
+                   int isSigned, const NumberTable *table, const CompactNumbers *compact) {
+  WriteLinesInPieces(out, (size_t)((count + 7) / 8), [&](TextSink *piece, size_t firstLine, size_t endLine) {
+    WriteElementLines<Bytes>(piece, first, stride, count, firstLine, endLine, bits, isSigned, table, compact);
+  });
 }
 
 void WriteArray(TextSink *out, const SoundData *sound, int channel, int step, LONG firstFrame,

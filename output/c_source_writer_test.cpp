@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "c_source_reference.h"
+#include "parallel_work.h"
 #include "test_sound.h"
 
 namespace {
@@ -471,6 +472,35 @@ TEST_F(CSourceWriter, MatchesThePlainWriterByteForByte) {
     while ((n = fread(chunk, 1, sizeof chunk, plain)) > 0) expected.append(chunk, n);
     fclose(plain);
     ASSERT_EQ(expected, ReadFileText(path)) << "round " << round << ": " << bits << " bits x " << channels;
+  }
+}
+
+// Long arrays are made in pieces on every processor and written in order:
+// the plain writer's bytes for any number of threads, interleaved and per
+// channel, at 8 and 16 bits, the last piece a short one.
+TEST_F(CSourceWriter, WritesThePlainWritersBytesOnAnyNumberOfThreads) {
+  std::mt19937 random(26);
+  for (int bits : {8, 16}) {
+    for (int interleaved : {1, 0}) {
+      const int channels = 2, frames = 3 * 8 * 8192 + 77;
+      std::vector<int> values((size_t)frames * channels);
+      TestSound t = MakeSound(bits, channels, values);
+      for (BYTE &b : t.Bytes) b = (BYTE)random();
+      ExportOptions options = {&t.Sound, interleaved, bits == 16};
+      FILE *plain = fopen(PathOf("plain.c").c_str(), "w+b");
+      ASSERT_NE(nullptr, plain);
+      char date[128];
+      ExportDateText(date, sizeof date);
+      ASSERT_EQ(1, ReferenceWriteCSource(plain, "pieces.c", date, &t.Sound, &options));
+      fclose(plain);
+      const std::string expected = ReadFileText(PathOf("plain.c"));
+      for (unsigned threads : {1u, 2u, 5u, 0u}) {
+        SetWorkThreads(threads);
+        EXPECT_EQ(expected, Export(t.Sound, interleaved, bits == 16, "pieces.c"))
+            << bits << " bits, interleaved " << interleaved << ", threads " << threads;
+      }
+      SetWorkThreads(0);
+    }
   }
 }
 

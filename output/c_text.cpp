@@ -4,7 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
+#include <vector>
+
 #include "c_source_writer.h"
+#include "parallel_work.h"
 
 namespace {
 
@@ -85,6 +89,76 @@ void AppendFormatted(TextSink *out, const char *format, long long value) {
   char line[128];
   int length = snprintf(line, sizeof line, format, value);
   if (length > 0) Append(out, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
+}
+
+namespace {
+
+// Writes length bytes at text after what is pending.
+int WriteAfterPending(TextSink *out, const char *text, size_t length) {
+  if (!Flush(out)) return 0;
+  while (length > 0) {
+    const DWORD part = length < (1u << 30) ? (DWORD)length : (1u << 30);
+    DWORD written = 0;
+    if (!WriteFile(out->File, text, part, &written, nullptr) || written == 0) {
+      out->Failed = 1;
+      return 0;
+    }
+    text += written;
+    length -= written;
+  }
+  return 1;
+}
+
+// A piece's text, and whether its buffer could be had.
+struct PieceText {
+  std::vector<char> Text;
+  DWORD Used;
+  int Made;
+};
+
+}  // namespace
+
+void WriteLinesInPieces(TextSink *out, size_t lines,
+                        const std::function<void(TextSink *piece, size_t firstLine, size_t endLine)> &make) {
+  if (out->Failed) return;
+  const size_t pieces = (lines + kPieceLines - 1) / kPieceLines;
+  if (pieces < 2) {
+    make(out, 0, lines);
+    return;
+  }
+  // Two slots a thread keep every thread busy while the writer catches up.
+  std::vector<PieceText> slots(2 * (size_t)WorkThreads());
+  RunOrderedPieces(
+      pieces, (unsigned)slots.size(),
+      [&](size_t piece, unsigned slot) {
+        PieceText &text = slots[slot];
+        const size_t firstLine = piece * kPieceLines;
+        const size_t endLine = firstLine + kPieceLines < lines ? firstLine + kPieceLines : lines;
+        text.Made = 0;
+        text.Used = 0;
+        try {
+          text.Text.resize((endLine - firstLine) * kLineReserve);
+        } catch (const std::bad_alloc &) {
+          return;
+        }
+        // Room for every line: the piece never flushes.
+        TextSink sink;
+        memset(&sink, 0, sizeof sink);
+        sink.File = INVALID_HANDLE_VALUE;
+        sink.Buffer = text.Text.data();
+        sink.Capacity = (DWORD)text.Text.size();
+        make(&sink, firstLine, endLine);
+        text.Used = sink.Used;
+        text.Made = !sink.Failed;
+      },
+      [&](size_t, unsigned slot) {
+        const PieceText &text = slots[slot];
+        if (!text.Made) {
+          out->Failed = 1;
+          return 0;
+        }
+        return WriteAfterPending(out, text.Text.data(), text.Used);
+      });
 }
 
 void WriteCommentHead(TextSink *out, LPCSTR path) {

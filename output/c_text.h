@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include <functional>
 #include <string>
 
 #include "kernel.h"
@@ -40,6 +41,17 @@ void AppendText(TextSink *out, const char *text);
 void AppendString(TextSink *out, const std::string &text);
 // format holds one %lld.
 void AppendFormatted(TextSink *out, const char *format, long long value);
+
+// Lines of elements made on every processor: lines lines in pieces of
+// kPieceLines, each made by make(piece, firstLine, endLine) into a sink of
+// its own that holds kLineReserve bytes a line, and the pieces written to
+// out in order as they are done, so that the text is the same as made in
+// one run and writing goes on while the next pieces are made. Fewer lines
+// than two pieces are made straight into out, in one call. A piece that
+// cannot have its buffer fails the text as a failed write does.
+const size_t kPieceLines = 8192;
+void WriteLinesInPieces(TextSink *out, size_t lines,
+                        const std::function<void(TextSink *piece, size_t firstLine, size_t endLine)> &make);
 
 // The comment block's opening lines, up to and with the FileName line, which
 // holds the last component of path.

@@ -99,9 +99,10 @@ void WriteMacros(TextSink *out, const EncodedSound *sound, const SoundNames &nam
 
 // The element lines of bytes bytes from data, as the window's C files
 // write theirs: "%3d, " a value, 8 to a line with the indices in a comment,
-// the last "%3d};".
-void WriteByteElements(TextSink *out, const uint8_t *data, size_t bytes) {
-  for (size_t lineFirst = 0; lineFirst < bytes; lineFirst += 8) {
+// the last "%3d};"; lines firstLine .. endLine - 1 of them.
+void WriteByteLines(TextSink *out, const uint8_t *data, size_t bytes, size_t firstLine, size_t endLine) {
+  const size_t to = endLine * 8 < bytes ? endLine * 8 : bytes;
+  for (size_t lineFirst = firstLine * 8; lineFirst < to; lineFirst += 8) {
     char *text = Reserve(out, kLineReserve);
     if (!text) return;
     char *at = text;
@@ -115,6 +116,13 @@ void WriteByteElements(TextSink *out, const uint8_t *data, size_t bytes) {
     at += PutLineComment(at, (long long)lineFirst, (long long)lineEnd - 1);
     out->Used += (DWORD)(at - text);
   }
+}
+
+// Long data is made in pieces on every processor.
+void WriteByteElements(TextSink *out, const uint8_t *data, size_t bytes) {
+  WriteLinesInPieces(out, (bytes + 7) / 8, [&](TextSink *piece, size_t firstLine, size_t endLine) {
+    WriteByteLines(piece, data, bytes, firstLine, endLine);
+  });
 }
 
 void WriteArrays(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,

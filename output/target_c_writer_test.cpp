@@ -8,6 +8,7 @@
 
 #include "c_source_writer.h"
 #include "decoder_header.h"
+#include "parallel_work.h"
 #include "target_test_sound.h"
 #include "wav_test_files.h"
 
@@ -158,6 +159,23 @@ TEST_F(TargetCWriter, PlacesTheDataAsEachTargetNeeds) {
   std::string arm = Source(beep.Sound, Options(C_TARGET_ARM, "beep"));
   EXPECT_NE(std::string::npos, arm.find("const uint8_t beep[BEEP_NUM_ELEMENTS] __attribute__((aligned(4))) = {\r\n"));
   EXPECT_EQ(std::string::npos, arm.find("pgmspace"));
+}
+
+// Long data is made in pieces on every processor: the same text for any
+// number of threads, each line's indices where one run puts them.
+TEST_F(TargetCWriter, WritesTheSameTextOnAnyNumberOfThreads) {
+  std::vector<uint8_t> bytes(3 * 8 * 8192 + 13);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (uint8_t)(i * 131 + (i >> 9));
+  TestEncodedSound sound = EncodedOver(SOUND_CODEC_PCM, 1, 8, 0, 0, bytes.size(), bytes);
+  SetWorkThreads(1);
+  const std::string alone = Source(sound.Sound, Options(C_TARGET_GENERIC, "long"));
+  EXPECT_NE(std::string::npos, alone.find("// 65536-65543\r\n"));
+  EXPECT_NE(std::string::npos, alone.find("// 196616-196620\r\n"));
+  for (unsigned threads : {2u, 6u, 0u}) {
+    SetWorkThreads(threads);
+    EXPECT_EQ(alone, Source(sound.Sound, Options(C_TARGET_GENERIC, "long"))) << threads;
+  }
+  SetWorkThreads(0);
 }
 
 TEST_F(TargetCWriter, SplitsAvrDataOverTheObjectLimitIntoParts) {

@@ -1,6 +1,7 @@
 #include "parallel_work.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -74,4 +75,69 @@ void RunPieces(size_t count, const std::function<void(size_t piece)> &work) {
   take();
   for (std::thread &thread : threads) thread.join();
   GiveBackThreads((unsigned)threads.size());
+}
+
+int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size_t piece, unsigned slot)> &make,
+                     const std::function<int(size_t piece, unsigned slot)> &put) {
+  if (count == 0) return 1;
+  if (slots == 0) slots = 1;
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t nextToMake = 0, nextToPut = 0;
+  int stopped = 0;
+  std::vector<char> made(slots, 0);
+  // A helper makes the next piece whose slot is free, until none is left.
+  auto help = [&]() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      while (!stopped && nextToMake < count && nextToMake >= nextToPut + slots) changed.wait(hold);
+      if (stopped || nextToMake >= count) return;
+      const size_t piece = nextToMake++;
+      hold.unlock();
+      make(piece, (unsigned)(piece % slots));
+      hold.lock();
+      made[piece % slots] = 1;
+      changed.notify_all();
+    }
+  };
+  const size_t others = count - 1 < slots - 1 ? count - 1 : slots - 1;
+  unsigned helpers = TakeThreads(others < 256 ? (unsigned)others : 256u);
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (unsigned t = 0; t < helpers; ++t) {
+    try {
+      threads.emplace_back(help);
+    } catch (...) {
+      break;
+    }
+  }
+  GiveBackThreads(helpers - (unsigned)threads.size());
+  // The caller puts each piece once it is made, and makes one itself while
+  // the next to put is not.
+  std::unique_lock<std::mutex> hold(lock);
+  while (nextToPut < count) {
+    const unsigned slot = (unsigned)(nextToPut % slots);
+    if (made[slot]) {
+      made[slot] = 0;
+      hold.unlock();
+      const int ok = put(nextToPut, slot);
+      hold.lock();
+      ++nextToPut;
+      if (!ok) stopped = 1;
+      changed.notify_all();
+      if (stopped) break;
+    } else if (nextToMake < count && nextToMake < nextToPut + slots) {
+      const size_t piece = nextToMake++;
+      hold.unlock();
+      make(piece, (unsigned)(piece % slots));
+      hold.lock();
+      made[piece % slots] = 1;
+    } else {
+      changed.wait(hold);
+    }
+  }
+  hold.unlock();
+  for (std::thread &thread : threads) thread.join();
+  GiveBackThreads((unsigned)threads.size());
+  return !stopped;
 }

@@ -17,6 +17,15 @@
 // done.
 void RunPieces(size_t count, const std::function<void(size_t piece)> &work);
 
+// Makes count pieces on the calling thread and the helpers, at most slots
+// of them ahead of the next to be put, and puts them in order on the calling
+// thread: make(piece, slot) leaves its result in the caller's storage slot
+// (slot < slots), put(piece, slot) takes it from there, and the slot is
+// made again only after. put returns 0 to stop: no piece after it is put,
+// and RunOrderedPieces returns 0; 1 once every piece is put.
+int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size_t piece, unsigned slot)> &make,
+                     const std::function<int(size_t piece, unsigned slot)> &put);
+
 // The threads the process works on at most, the caller's included: one for
 // each processor, or threads when SetWorkThreads gave a number.
 unsigned WorkThreads();
