@@ -296,4 +296,49 @@ TEST_F(PwmChip, OneVoiceTwoOverlappingVoicesAndALoopPlayOnOc2bAsTheHostPlays) {
   if (!elf.empty()) Check("stereo at 11025 Hz", kUno, RunFirmware(elf, kUno.Mcu, kUno.PinPort), {&fastA}, {256}, 0);
 }
 
+TEST_F(PwmChip, TheHeadersBuildWithEveryCompilerWithoutAWarning) {
+  // A unit that only includes them (none of their functions called) and
+  // one that uses every call.
+  const std::string uses = Folder + "/uses.c", includes = Folder + "/includes.c";
+  FILE *file = fopen(uses.c_str(), "w");
+  ASSERT_NE(nullptr, file);
+  fputs("#include \"quendrel_avr_pwm.h\"\n"
+        "static struct quendrel_player player;\n"
+        "int play(const struct quendrel_sound *s, int16_t *out) {\n"
+        "  int voice;\n"
+        "  quendrel_player_init(&player, 8000);\n"
+        "  voice = quendrel_player_start(&player, s, 256);\n"
+        "  quendrel_player_set_gain(&player, voice, 100);\n"
+        "  quendrel_player_fill(&player, out, 16);\n"
+        "  out[0] = quendrel_player_next(&player);\n"
+        "  quendrel_player_stop(&player, voice);\n"
+        "  return quendrel_player_busy(&player, voice);\n"
+        "}\n",
+        file);
+  fclose(file);
+  file = fopen(includes.c_str(), "w");
+  ASSERT_NE(nullptr, file);
+  fputs("#include \"quendrel_avr_pwm.h\"\nint nothing;\n", file);
+  fclose(file);
+  const char *const compilers[] = {"gcc -std=c99", "g++ -x c++ -std=c++11", "clang -std=c99",
+                                   "avr-gcc -mmcu=atmega328p -Os -std=c99 -DF_CPU=16000000UL",
+                                   "avr-g++ -x c++ -mmcu=atmega2560 -Os -DF_CPU=16000000UL",
+                                   "arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb -Os -std=c99"};
+  int built = 0;
+  for (const char *compiler : compilers) {
+    const std::string tool(compiler, strcspn(compiler, " "));
+    if (!HaveTool(tool.c_str())) continue;
+    for (const std::string &unit : {uses, includes}) {
+      const std::string command = std::string(compiler) + " -Wall -Wextra -Wconversion -pedantic -Werror -I" +
+                                  kHeaders + " -c " + unit + " -o " + Folder + "/unit.o";
+      int status = -1;
+      const std::string output = RunCommand(command, &status);
+      EXPECT_EQ(0, status) << command << "\n" << output;
+      EXPECT_EQ("", output) << command;
+    }
+    ++built;
+  }
+  if (!built) GTEST_SKIP() << "none of the compilers is installed";
+}
+
 }  // namespace

@@ -49,10 +49,16 @@
 static struct quendrel_player *volatile quendrel_avr_pwm_player;
 static volatile uint8_t quendrel_avr_pwm_level = 128;
 
+/* The next level, out of the interrupt's line: the interrupt then saves
+ * only the registers a call may change, and this function those it uses. */
+static __attribute__((noinline)) uint8_t quendrel_avr_pwm_next(struct quendrel_player *player) {
+  return (uint8_t)((quendrel_player_next(player) >> 8) + 128);
+}
+
 ISR(TIMER1_COMPA_vect) {
   struct quendrel_player *player = quendrel_avr_pwm_player;
   OCR2B = quendrel_avr_pwm_level;
-  if (player) quendrel_avr_pwm_level = (uint8_t)((quendrel_player_next(player) >> 8) + 128);
+  if (player) quendrel_avr_pwm_level = quendrel_avr_pwm_next(player);
 }
 
 static inline void quendrel_avr_pwm_start(struct quendrel_player *p) {

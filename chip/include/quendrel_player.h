@@ -52,6 +52,21 @@
 #define QUENDREL_PLAYER_BARRIER() ((void)0)
 #endif
 
+/* Out of line, and no warning where a file includes the header and calls
+ * none of them. */
+#if defined(__GNUC__)
+#define QUENDREL_PLAYER_OUTLINE static __attribute__((noinline, unused))
+#define QUENDREL_PLAYER_INLINE static inline __attribute__((always_inline))
+#else
+#define QUENDREL_PLAYER_OUTLINE static
+#define QUENDREL_PLAYER_INLINE static inline
+#endif
+
+/* The rare turns of the per-sample path (a part looked up, a loop's state
+ * kept or taken back) stay out of line, so that the path itself stays
+ * small and keeps its registers. */
+#define QUENDREL_PLAYER_COLD QUENDREL_PLAYER_OUTLINE
+
 /* Where a voice reads the next byte of its data. */
 struct quendrel_player_cursor {
 #if defined(__AVR__)
@@ -76,6 +91,7 @@ struct quendrel_player_decoder {
 /* One voice. */
 struct quendrel_player_voice {
   const struct quendrel_sound *sound;
+  int16_t (*frame)(struct quendrel_player_voice *v); /* decodes the next frame: one for each kind of data */
   struct quendrel_player_decoder now;  /* the state for the next frame */
   struct quendrel_player_decoder loop; /* the state for frame loop_start, once passed */
   uint32_t until;                      /* frames to decode before the next turn (loop start, loop end, end) */
@@ -131,7 +147,7 @@ static inline void quendrel_player_seek(struct quendrel_player_cursor *cursor, c
 }
 
 /* Moves the cursor count bytes on, count at most a part. */
-static inline void quendrel_player_skip(struct quendrel_player_cursor *cursor, uint8_t count) {
+QUENDREL_PLAYER_INLINE void quendrel_player_skip(struct quendrel_player_cursor *cursor, uint8_t count) {
 #if defined(__AVR__)
   if (cursor->left == 0) {
     cursor->address += count; /* still within the part to look up */
@@ -149,16 +165,22 @@ static inline void quendrel_player_skip(struct quendrel_player_cursor *cursor, u
 #endif
 }
 
+#if defined(__AVR__)
+/* Looks up the flash address of the cursor's part. */
+QUENDREL_PLAYER_COLD void quendrel_player_find_part(struct quendrel_player_cursor *cursor,
+                                                    const struct quendrel_sound *sound) {
+  uint16_t within = (uint16_t)cursor->address;
+  cursor->address = sound->part_address(cursor->part) + within;
+  cursor->left = (uint16_t)(QUENDREL_PART_BYTES - within);
+}
+#endif
+
 /* The byte at the cursor, which moves on past it. */
-static inline uint8_t quendrel_player_byte(struct quendrel_player_cursor *cursor,
+QUENDREL_PLAYER_INLINE uint8_t quendrel_player_byte(struct quendrel_player_cursor *cursor,
                                            const struct quendrel_sound *sound) {
 #if defined(__AVR__)
   uint8_t value;
-  if (cursor->left == 0) {
-    uint16_t within = (uint16_t)cursor->address;
-    cursor->address = sound->part_address(cursor->part) + within;
-    cursor->left = (uint16_t)(QUENDREL_PART_BYTES - within);
-  }
+  if (cursor->left == 0) quendrel_player_find_part(cursor, sound);
   if (sound->in_flash) value = QUENDREL_READ_FAR(cursor->address);
   else value = *(const uint8_t *)(uint16_t)cursor->address;
   if (--cursor->left) {
@@ -175,7 +197,7 @@ static inline uint8_t quendrel_player_byte(struct quendrel_player_cursor *cursor
 
 /* The next sample of one IMA ADPCM channel, its header read first at a
  * block's start (by the caller). */
-static inline int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uint8_t channel,
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uint8_t channel,
                                           const struct quendrel_sound *sound) {
   static const int16_t steps[89] QUENDREL_TABLE = {
       7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
@@ -186,7 +208,7 @@ static inline int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uin
       3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
       12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
   uint8_t nibble, index = d->index[channel];
-  uint16_t step, difference;
+  uint16_t step, half, quarter, difference;
   int32_t predictor = d->predictor[channel];
   if (!(d->nibble & 1)) {
     d->byte[channel] = quendrel_player_byte(&d->cursor[channel], sound);
@@ -195,10 +217,14 @@ static inline int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uin
     nibble = (uint8_t)(d->byte[channel] >> 4);
   }
   step = QUENDREL_TABLE_WORD(QUENDREL_TABLE_AT(steps), index);
-  difference = step >> 3;
+  /* One shift at a time: an 8-bit part shifts a 16-bit word by 2 or 3
+   * in a loop. */
+  half = step >> 1;
+  quarter = half >> 1;
+  difference = quarter >> 1;
   if (nibble & 4) difference = (uint16_t)(difference + step);
-  if (nibble & 2) difference = (uint16_t)(difference + (step >> 1));
-  if (nibble & 1) difference = (uint16_t)(difference + (step >> 2));
+  if (nibble & 2) difference = (uint16_t)(difference + half);
+  if (nibble & 1) difference = (uint16_t)(difference + quarter);
   if (nibble & 8) {
     predictor -= difference;
     if (predictor < -32768) predictor = -32768;
@@ -230,12 +256,12 @@ static inline int16_t quendrel_player_ima_header(struct quendrel_player_decoder 
   return d->predictor[channel];
 }
 
-/* The voice's next frame as one sample. */
-static inline int16_t quendrel_player_frame(struct quendrel_player_voice *v) {
+/* The voice's next frame as one sample, for data of the kind. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_voice *v, uint8_t kind) {
   const struct quendrel_sound *sound = v->sound;
   struct quendrel_player_decoder *d = &v->now;
   uint8_t low, high;
-  switch (v->kind) {
+  switch (kind) {
     case QUENDREL_PLAYER_PCM8:
       return quendrel_plain_sample(QUENDREL_PCM8_KIND, v->flip, quendrel_player_byte(&d->cursor[0], sound), 0);
     case QUENDREL_PLAYER_PCM16:
@@ -302,23 +328,50 @@ static inline int16_t quendrel_player_frame(struct quendrel_player_voice *v) {
   }
 }
 
-/* Decodes the voice's next frame into its sample, or ends the voice at the
- * end of its sound. */
-static inline void quendrel_player_advance(struct quendrel_player_voice *v) {
-  if (v->until == 0) {
-    if (v->turn == QUENDREL_PLAYER_LOOP_START) {
-      v->loop = v->now;
-      v->turn = QUENDREL_PLAYER_LOOP_END;
-    } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
-      v->now = v->loop;
-    } else {
-      v->busy = 0;
-      return;
-    }
-    v->until = v->loop_frames;
+/* At until 0: keeps the state at loop_start, takes it back at loop_end, or
+ * ends the voice (0) at the end of its sound. */
+QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *v) {
+  if (v->turn == QUENDREL_PLAYER_LOOP_START) {
+    v->loop = v->now;
+    v->turn = QUENDREL_PLAYER_LOOP_END;
+  } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
+    v->now = v->loop;
+  } else {
+    v->busy = 0;
+    return 0;
   }
-  v->until--;
-  v->sample = quendrel_player_frame(v);
+  v->until = v->loop_frames;
+  return 1;
+}
+
+/* frame_of for each kind, each its own small function. */
+#define QUENDREL_PLAYER_FRAME(name, kind) \
+  QUENDREL_PLAYER_OUTLINE int16_t name(struct quendrel_player_voice *v) { return quendrel_player_frame_of(v, kind); }
+QUENDREL_PLAYER_FRAME(quendrel_player_pcm8_frame, QUENDREL_PLAYER_PCM8)
+QUENDREL_PLAYER_FRAME(quendrel_player_pcm16_frame, QUENDREL_PLAYER_PCM16)
+QUENDREL_PLAYER_FRAME(quendrel_player_ulaw_frame, QUENDREL_PLAYER_ULAW)
+QUENDREL_PLAYER_FRAME(quendrel_player_ima_frame, QUENDREL_PLAYER_IMA)
+QUENDREL_PLAYER_FRAME(quendrel_player_pcm8_stereo_frame, QUENDREL_PLAYER_PCM8 + QUENDREL_PLAYER_STEREO)
+QUENDREL_PLAYER_FRAME(quendrel_player_pcm16_stereo_frame, QUENDREL_PLAYER_PCM16 + QUENDREL_PLAYER_STEREO)
+QUENDREL_PLAYER_FRAME(quendrel_player_ulaw_stereo_frame, QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO)
+QUENDREL_PLAYER_FRAME(quendrel_player_ima_stereo_frame, QUENDREL_PLAYER_IMA + QUENDREL_PLAYER_STEREO)
+
+/* A busy voice's part of the mix (its sample times its gain), the voice
+ * moved on to its next sample (or ended at the end of its sound); out of
+ * line, so that the loop over the voices stays small and an idle voice
+ * costs a test. */
+QUENDREL_PLAYER_OUTLINE int32_t quendrel_player_take(struct quendrel_player_voice *v) {
+  const int32_t part = (int32_t)v->sample * v->gain;
+  const uint16_t before = v->phase;
+  uint16_t frames;
+  v->phase = (uint16_t)(before + v->step_fraction);
+  frames = (uint16_t)(v->step_whole + (v->phase < before ? 1u : 0u));
+  for (; frames > 0; --frames) {
+    if (v->until == 0 && !quendrel_player_turn(v)) break;
+    v->until--;
+    v->sample = v->frame(v);
+  }
+  return part;
 }
 
 static inline void quendrel_player_init(struct quendrel_player *p, uint32_t rate) {
@@ -409,6 +462,16 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
             : s->bits == 16                ? QUENDREL_PLAYER_PCM16
                                            : QUENDREL_PLAYER_PCM8;
   if (s->channels == 2) v->kind = (uint8_t)(v->kind + QUENDREL_PLAYER_STEREO);
+  switch (v->kind) {
+    case QUENDREL_PLAYER_PCM8: v->frame = quendrel_player_pcm8_frame; break;
+    case QUENDREL_PLAYER_PCM16: v->frame = quendrel_player_pcm16_frame; break;
+    case QUENDREL_PLAYER_ULAW: v->frame = quendrel_player_ulaw_frame; break;
+    case QUENDREL_PLAYER_IMA: v->frame = quendrel_player_ima_frame; break;
+    case QUENDREL_PLAYER_PCM8 + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_pcm8_stereo_frame; break;
+    case QUENDREL_PLAYER_PCM16 + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_pcm16_stereo_frame; break;
+    case QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_ulaw_stereo_frame; break;
+    default: v->frame = quendrel_player_ima_stereo_frame; break;
+  }
   v->flip = s->codec == QUENDREL_PCM && !s->is_signed ? 0x80u : 0;
   v->group_count = 0;
   if (s->codec == QUENDREL_IMA_ADPCM)
@@ -428,9 +491,13 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
     v->until = held;
     v->turn = QUENDREL_PLAYER_END;
   }
-  quendrel_player_step(v, s->rate, p->rate);
+  /* Frame 0 decoded, as the sample that plays first. */
   v->phase = 0x8000u;
-  quendrel_player_advance(v);
+  v->step_whole = 1;
+  v->step_fraction = 0;
+  v->sample = 0;
+  (void)quendrel_player_take(v);
+  quendrel_player_step(v, s->rate, p->rate);
   QUENDREL_PLAYER_BARRIER();
   v->busy = 1;
   return i;
@@ -438,17 +505,9 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
 
 static inline int16_t quendrel_player_next(struct quendrel_player *p) {
   int32_t sum = 0;
-  uint8_t i;
-  for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
-    struct quendrel_player_voice *v = &p->voice[i];
-    uint16_t before, frames;
-    if (!v->busy) continue;
-    sum += (int32_t)v->sample * v->gain;
-    before = v->phase;
-    v->phase = (uint16_t)(before + v->step_fraction);
-    frames = (uint16_t)(v->step_whole + (v->phase < before ? 1u : 0u));
-    for (; frames > 0 && v->busy; --frames) quendrel_player_advance(v);
-  }
+  struct quendrel_player_voice *v = p->voice, *const end = p->voice + QUENDREL_PLAYER_VOICES;
+  for (; v != end; ++v)
+    if (v->busy) sum += quendrel_player_take(v);
   sum >>= 8;
   if (sum > 32767) return 32767;
   if (sum < -32768) return -32768;
