@@ -28,6 +28,7 @@ namespace {
 // manifest's order once every sound is done, whatever thread ran it.
 struct Conversion {
   EncodedSound Encoded;  // the sound's data, owned
+  SoundLoop Loop;        // its loop
   int Done;              // 1 when the sound was converted
   FILE *Log;             // its messages (a temporary file), or null: straight to err
 };
@@ -69,7 +70,7 @@ void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversio
       Conversion &conversion = (*conversions)[i];
       conversion.Log = threads > 1 ? OpenLog() : nullptr;
       conversion.Done = ConvertSoundForTarget(&manifest[i]->Options, &conversion.Encoded,
-                                              conversion.Log ? conversion.Log : err);
+                                              conversion.Log ? conversion.Log : err, &conversion.Loop);
       // Most sounds have nothing to say: their logs are not kept open.
       if (conversion.Log && ftell(conversion.Log) == 0) {
         fclose(conversion.Log);
@@ -343,10 +344,13 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
       entry.Name = manifest[i]->Name;
       entry.File = manifest[i]->File;
       entry.Sound = &conversions[i].Encoded;
+      entry.Loop = conversions[i].Loop;
       bank.Entries.push_back(entry);
       TargetCOptions check;
       memset(&check, 0, sizeof check);
       check.Target = bank.Target;
+      check.LoopStart = entry.Loop.Start;
+      check.LoopEnd = entry.Loop.End;
       if (!IsWritableTargetSound(entry.Sound, &check)) {
         converted = 0;
         FileError(err, manifest[i]->Path.c_str(), "the converted sound cannot be written as C");

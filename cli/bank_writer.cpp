@@ -24,6 +24,8 @@ TargetCOptions OptionsOf(const BankText *bank, const BankEntry &entry) {
   options.Target = bank->Target;
   options.Name = entry.Name.c_str();
   options.DecoderPath = bank->DecoderPath;
+  options.LoopStart = entry.Loop.Start;
+  options.LoopEnd = entry.Loop.End;
   return options;
 }
 

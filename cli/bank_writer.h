@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "encoded_sound.h"
+#include "sound_loop.h"
 #include "kernel.h"
 #include "target_c_writer.h"
 
@@ -30,6 +31,7 @@ struct BankEntry {
   std::string Name;            // the sound's name, a C identifier
   std::string File;            // its file, as the manifest names it
   const EncodedSound *Sound;   // its encoded data
+  SoundLoop Loop = {0, 0};     // its loop in the encoded frames; none when empty
 };
 
 struct BankText {

@@ -95,7 +95,8 @@ const char *ValueOptionName(const char *name) {
   static const char *const names[] = {"--output", "--bits",    "--fader",         "--route", "--first",
                                       "--last",   "--name",    "--header",        "--rate",  "--codec",
                                       "--block",  "--decoder", "--trim-silence",  "--target", "--fit",
-                                      "--prefix", "--depfile", "--player", "--avr-pwm", "--stamp"};
+                                      "--prefix", "--depfile", "--player", "--avr-pwm", "--stamp",
+                                      "--loop"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -173,6 +174,16 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
       strcmp(name, "--block") == 0 || strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
       strcmp(name, "--fit") == 0 || strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0)
     return ApplyChainOption(state, name, value);
+  if (strcmp(name, "--loop") == 0) {
+    if (!ParseLoopChoice(value, &options->Loop))
+      return Fail(state,
+                  "--loop: expected FIRST:LAST (frames of the input, FIRST not after LAST), section or none, not "
+                  "'%.100s'",
+                  value);
+    options->LoopGiven = 1;
+    if (!state->ChainOption) state->ChainOption = name;
+    return 1;
+  }
   if (strcmp(name, "--prefix") == 0) {
     char clash[C_NAME_MESSAGE_CAPACITY];
     if (!CheckBankPrefixCName(value, clash)) return Fail(state, "--prefix: %.240s", clash);
@@ -363,18 +374,19 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
     Fail(&state, "unknown option '%s'", arg);
     return CLI_PARSE_ERROR;
   }
+  options->CarriesLoop = UsesConversionChain(options);
   return CheckCombination(&state) ? CLI_PARSE_RUN : CLI_PARSE_ERROR;
 }
 
 int UsesConversionChain(const CliOptions *options) {
   return options->TrimGiven || options->Normalize || options->Rate || options->Dither || options->CodecGiven ||
          options->Block || options->DecoderPath || options->Target || options->FitGiven || options->PlayerPath ||
-         options->AvrPwmPath;
+         options->AvrPwmPath || options->LoopGiven;
 }
 
 int UsesTargetWriter(const CliOptions *options) {
   return options->Target || options->DecoderPath || options->FitGiven || options->PlayerPath ||
-         options->AvrPwmPath || options->Codec != SOUND_CODEC_PCM ||
+         options->AvrPwmPath || options->LoopGiven || options->Codec != SOUND_CODEC_PCM ||
          (options->Name && UsesConversionChain(options));
 }
 

@@ -6,6 +6,7 @@
 
 #include "mixer.h"
 #include "sound_codec.h"
+#include "sound_loop.h"
 
 #define CLI_PROGRAM_NAME "quendrel-cli"
 
@@ -73,6 +74,11 @@ typedef struct CliOptions {
   const char *DepfilePath;              // --depfile: the dependency file to write; null if not given
   const char *StampPath;                // --stamp: the file made new once the outputs are in place; null if not given
   int NoDate;                           // --no-date: the C files without their date line
+  int LoopGiven;                        // 1 when --loop was given
+  LoopChoice Loop;                      // --loop: FIRST:LAST, section or none; the file's loop when not given
+  int CarriesLoop;                      // 1 when the command line gave an option of the chain, the codecs,
+                                        // the target or --loop: the sound then has a loop (as UsesConversionChain
+                                        // says when parsed; a bank sets its target on every line later)
 } CliOptions;
 
 // Fills options from argv[1 .. argc - 1]. Options and operands may come in
@@ -85,9 +91,9 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error);
 int UsesConversionChain(const CliOptions *options);
 
 // 1 when the c command writes the target's C file (one array of the encoded
-// bytes, its macros and descriptor): for --target, --decoder, --fit, a codec
-// other than PCM, or --name with any conversion option; else today's C file
-// over the converted data.
+// bytes, its macros and descriptor): for --target, --decoder, --fit, --loop,
+// a codec other than PCM, or --name with any conversion option; else today's
+// C file over the converted data.
 int UsesTargetWriter(const CliOptions *options);
 
 // The bytes of an IMA ADPCM block: --block, or the default.

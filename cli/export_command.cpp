@@ -51,8 +51,12 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   ConvertedSound converted;
   EncodedSound encoded;
   SoundData mixHeader;
-  if (!ChainSection(options, original, input, settings, first, last, &converted, &mixHeader, err) ||
-      !EncodeSection(options, &converted, &encoded, err))
+  // A file's loop is carried only with a new option: a float file goes
+  // through the chain with none.
+  SoundLoop loop = {0, 0};
+  SoundLoop *carry = options->CarriesLoop ? &loop : nullptr;
+  if (!ChainSection(options, original, input, settings, first, last, &converted, &mixHeader, err, carry) ||
+      !EncodeSection(options, &converted, &encoded, err, carry))
     return CLI_EXIT_FILE;
   // The codecs' writers take the encoded bytes; PCM otherwise goes through
   // today's writers over its record, whose sizes are 32-bit fields.
@@ -65,8 +69,12 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
     FreeEncodedSound(&encoded);
     return FileError(err, options->InputPath, text);
   }
+  if (IsLoop(loop) && options->Command == CLI_COMMAND_C && !encodedWriter)
+    FileWarning(err, options->InputPath,
+                "Warning: the loop is not written: this C file has no descriptor (--loop, --target or --name "
+                "write the target's C file, which holds it)");
   SoundData sound = RecordOverPcm(&mixHeader, &encoded);
-  int result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err);
+  int result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err, nullptr, &loop);
   FreeEncodedSound(&encoded);
   return result;
 }

@@ -10,6 +10,7 @@
 #include "decoder_header.h"
 #include "encoded_wav_writer.h"
 #include "safe_save.h"
+#include "sample_loop.h"
 #include "target_c_writer.h"
 #include "target_export.h"
 #include "wav_writer.h"
@@ -30,7 +31,16 @@ struct ExportJob {
   const char *DecoderPath;       // the decoder header to write with the C file, or null
   int DecoderFailed;             // 1 when the decoder header could not be saved
   char DecoderReason[SAVE_REASON_CAPACITY]; // why
+  BYTE LoopChunk[SAMPLE_LOOP_CHUNK_BYTES];  // for wav: the smpl chunk of the loop
+  DWORD LoopChunkBytes;                     // its bytes; 0 without a loop
 };
+
+// The WAV file, with the loop's smpl chunk after its data when it has one.
+int WriteWave(HANDLE file, const ExportJob *job) {
+  if (job->Encoded)
+    return WriteEncodedWaveWithChunksToHandle(file, job->Encoded, job->LoopChunk, job->LoopChunkBytes);
+  return WriteWaveWithChunksToHandle(file, job->Mix, job->LoopChunk, job->LoopChunkBytes);
+}
 
 int WriteDecoderJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
@@ -74,7 +84,7 @@ int WriteCJob(HANDLE file, const char *path, void *context) {
 int WriteWavJob(HANDLE file, const char *, void *context) {
   ExportJob *job = (ExportJob *)context;
   if (job->Streamed) return WriteStreamedWave(file, job->Streamed);
-  return job->Encoded ? WriteEncodedWaveToHandle(file, job->Encoded) : WriteWaveToHandle(file, job->Mix);
+  return WriteWave(file, job);
 }
 
 int WritePlayerJob(HANDLE file, const char *path, void *context) {
@@ -101,7 +111,7 @@ int SavePlayerHeaders(const CliOptions *options, FILE *err) {
 }  // namespace
 
 int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err,
-                 const StreamedWave *streamedWave) {
+                 const StreamedWave *streamedWave, const SoundLoop *loop) {
   ExportJob job;
   memset(&job, 0, sizeof job);
   job.Mix = sound;
@@ -118,14 +128,20 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
   job.Declarations.ExactWidthTypes = options->Stdint;
   job.Declarations.ReadOnly = options->Const;
   job.HeaderPath = options->HeaderPath;
+  if (loop && IsLoop(*loop)) {
+    job.Target.LoopStart = loop->Start;
+    job.Target.LoopEnd = loop->End;
+    // The format's loop ends on its last frame.
+    MakeSampleLoopChunk(job.LoopChunk, encoded ? encoded->Rate : sound->nSamplesPerSec, (DWORD)loop->Start,
+                        (DWORD)(loop->End - 1));
+    job.LoopChunkBytes = SAMPLE_LOOP_CHUNK_BYTES;
+  }
   const int isC = options->Command == CLI_COMMAND_C;
   if (strcmp(options->OutputPath, "-") == 0) {
     // Standard output is written as it is, the header saved beside it.
     HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
     int streamed = 0;
-    if (!isC) streamed = streamedWave ? WriteStreamedWave(stream, streamedWave)
-                        : encoded    ? WriteEncodedWaveToHandle(stream, encoded)
-                                     : WriteWaveToHandle(stream, sound);
+    if (!isC) streamed = streamedWave ? WriteStreamedWave(stream, streamedWave) : WriteWave(stream, &job);
     else if (encoded) streamed = WriteTargetCSourceToHandle(stream, options->OutputPath, encoded, &job.Target);
     else streamed = WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations);
     if (streamed) streamed = SaveHeader(&job);

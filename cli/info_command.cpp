@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <string>
+
 #include "cli_errors.h"
 #include "core_options.h"
 #include "info_text.h"
@@ -43,11 +45,16 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   if (!PrepareOriginal(options, &original, &input, &settings, &first, &last, &chain, err)) return CLI_EXIT_FILE;
   ConvertedSound converted;
   SoundData mixHeader;
-  if (!ChainSection(options, &original, &input, settings, first, last, &converted, &mixHeader, err))
+  SoundLoop loop = {0, 0};
+  SoundLoop *carry = options->CarriesLoop ? &loop : nullptr;
+  if (!ChainSection(options, &original, &input, settings, first, last, &converted, &mixHeader, err, carry))
     return CLI_EXIT_FILE;
   free(converted.Samples);
   unsigned rate = 0;
   if (!ChooseRate(options, &converted, &rate, err)) return CLI_EXIT_FILE;
+  char loopText[SOUND_LOOP_TEXT_CAPACITY];
+  if (RatedLoop(&loop, converted.Rate, rate, loopText) != LOOP_KEPT)
+    FileWarning(err, options->InputPath, (std::string("Warning: ") + loopText).c_str());
   const EncodeOptions encoding = EncodeOptionsOf(options);
   const TargetSize size = CountTargetData(converted.Frames, converted.Rate, rate, converted.Channels, &encoding);
   const size_t frames = size.Frames;
@@ -64,5 +71,7 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   fprintf(out, "Output codec %s\n", SoundCodecName(options->Codec));
   if (block) fprintf(out, "Output block %d\n", block);
   fprintf(out, "Output bytes %lu\n", (unsigned long)bytes);
+  // As the file's loop line, the last frame inclusive.
+  if (IsLoop(loop)) fprintf(out, "Output loop %lu to %lu\n", (unsigned long)loop.Start, (unsigned long)loop.End - 1);
   return CLI_EXIT_OK;
 }

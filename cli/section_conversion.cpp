@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "cli_errors.h"
 #include "clip_warnings.h"
 #include "core_options.h"
@@ -13,8 +15,40 @@
 #include "output_rate.h"
 #include "target_export.h"
 
+namespace {
+
+void WarnLoop(FILE *err, const char *path, const char *text) {
+  if (text[0]) FileWarning(err, path, (std::string("Warning: ") + text).c_str());
+}
+
+// The loop of --loop, or the file's, in the section's frames. 0 with the
+// message printed when --loop gives frames the section does not hold.
+int SectionLoopOf(const CliOptions *options, const SoundData *original, int first, int last, SoundLoop *loop,
+                  FILE *err) {
+  char text[SOUND_LOOP_TEXT_CAPACITY];
+  const LoopChoice choice = options->LoopGiven ? options->Loop : LoopChoice{LOOP_FROM_FILE, 0, 0};
+  const LoopFate fate = SectionLoop(&choice, original, (size_t)first, (size_t)last, loop, text);
+  // Frames the user gave that the section does not hold are refused, as a
+  // --last past the end is.
+  if (fate != LOOP_KEPT && choice.Mode == LOOP_FRAMES) {
+    snprintf(text, sizeof text, "--loop %lu:%lu: the loop does not lie inside the section, frames %d to %d",
+             (unsigned long)choice.First, (unsigned long)choice.Last, first, last);
+    FileError(err, options->InputPath, text);
+    return 0;
+  }
+  WarnLoop(err, options->InputPath, text);
+  return 1;
+}
+
+}  // namespace
+
 int ChainSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
-                 int first, int last, ConvertedSound *converted, SoundData *mixHeader, FILE *err) {
+                 int first, int last, ConvertedSound *converted, SoundData *mixHeader, FILE *err, SoundLoop *loop) {
+  SoundLoop sectionLoop = {0, 0};
+  if (loop && !SectionLoopOf(options, original, first, last, &sectionLoop, err)) {
+    ReleaseOriginal(original, input);
+    return 0;
+  }
   SoundData section = SectionOf(original, first, last);
   SoundData mix;
   memset(&mix, 0, sizeof mix);
@@ -36,7 +70,17 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   if (settings.InputGain != 1.0) chain.TrimDb += 20.0 * log10(settings.InputGain);
   char error[CONVERSION_ERROR_CAPACITY];
   const size_t lastFrame = mix.NumSamples > 0 ? (size_t)mix.NumSamples - 1 : (size_t)-1;
+  // The trim's frames, counted as the chain counts them, for the loop.
+  size_t keepFirst = 0, keepFrames = mix.NumSamples > 0 ? (size_t)mix.NumSamples : 0;
+  if (chain.TrimGiven && IsLoop(sectionLoop) && keepFrames > 0)
+    SectionTrimmedRange(&mix, 0, lastFrame, chain.TrimDb, &keepFirst, &keepFrames);
   int ok = TrimSection(&mix, 0, lastFrame, &chain, converted, error);
+  if (ok && loop) {
+    char text[SOUND_LOOP_TEXT_CAPACITY];
+    TrimmedLoop(&sectionLoop, options->LoopGiven && options->Loop.Mode == LOOP_SECTION, keepFirst, keepFrames, text);
+    WarnLoop(err, options->InputPath, text);
+    *loop = sectionLoop;
+  }
   *mixHeader = mix;
   mixHeader->SampleData = nullptr;
   FreeSoundData(&mix);
@@ -44,12 +88,18 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   return ok;
 }
 
-int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err) {
+int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err,
+                  SoundLoop *loop) {
   memset(encoded, 0, sizeof *encoded);
   unsigned rate = 0;
   if (!ChooseRate(options, converted, &rate, err)) {
     free(converted->Samples);
     return 0;
+  }
+  if (loop) {
+    char text[SOUND_LOOP_TEXT_CAPACITY];
+    RatedLoop(loop, converted->Rate, rate, text);
+    WarnLoop(err, options->InputPath, text);
   }
   char error[TARGET_EXPORT_ERROR_CAPACITY];
   const EncodeOptions encoding = EncodeOptionsOf(options);
@@ -64,8 +114,13 @@ int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedS
   return 1;
 }
 
-int ConvertSoundForTarget(const CliOptions *options, EncodedSound *encoded, FILE *err) {
+int ConvertSoundForTarget(const CliOptions *options, EncodedSound *encoded, FILE *err, SoundLoop *loop) {
   memset(encoded, 0, sizeof *encoded);
+  SoundLoop carried = {0, 0};
+  if (!loop) loop = &carried;
+  *loop = carried;
+  // Without a new option the sound is what it was before loops were read.
+  SoundLoop *carry = options->CarriesLoop ? loop : nullptr;
   // The target's C file, and so the chain, even with no conversion option.
   CliOptions target = *options;
   if (!target.Target) target.Target = CLI_TARGET_GENERIC;
@@ -77,6 +132,6 @@ int ConvertSoundForTarget(const CliOptions *options, EncodedSound *encoded, FILE
   if (!PrepareOriginal(&target, &original, &input, &settings, &first, &last, &chain, err)) return 0;
   ConvertedSound converted;
   SoundData mixHeader;
-  return ChainSection(&target, &original, &input, settings, first, last, &converted, &mixHeader, err) &&
-         EncodeSection(&target, &converted, encoded, err);
+  return ChainSection(&target, &original, &input, settings, first, last, &converted, &mixHeader, err, carry) &&
+         EncodeSection(&target, &converted, encoded, err, carry);
 }

@@ -86,6 +86,11 @@ int BuildHeader(BYTE *header, const EncodedSound *sound) {
   return (int)cursor;
 }
 
+DWORD U32Of(const BYTE *bytes) {
+  LONG cursor = 0;
+  return ReadU32(bytes, &cursor);
+}
+
 // Only the whole of it counts as written: a short write is a failure.
 int WriteAll(HANDLE file, const void *bytes, DWORD count) {
   DWORD written = 0;
@@ -111,15 +116,22 @@ int WriteFlipped(HANDLE file, const EncodedSound *sound) {
 }  // namespace
 
 int WriteEncodedWaveToHandle(HANDLE file, const EncodedSound *sound) {
-  if (!sound || !CanWrite(sound)) return 0;
+  return WriteEncodedWaveWithChunksToHandle(file, sound, nullptr, 0);
+}
+
+int WriteEncodedWaveWithChunksToHandle(HANDLE file, const EncodedSound *sound, const BYTE *after, DWORD afterBytes) {
+  if (!sound || !CanWrite(sound) || (afterBytes & 1u) || afterBytes > 0xFFFFu) return 0;
   BYTE header[kLargestHeader];
   const int headerBytes = BuildHeader(header, sound);
+  LONG riffSize = 4;
+  const DWORD stated = U32Of(header + 4) + afterBytes;
+  WriteU32(header, &riffSize, stated);
   const int flip = sound->Codec == SOUND_CODEC_PCM && (sound->Bits == 8) == (sound->Signed != 0);
   const BYTE pad = 0;
   if (!WriteAll(file, header, (DWORD)headerBytes)) return 0;
   if (sound->Bytes && !(flip ? WriteFlipped(file, sound) : WriteAll(file, sound->Data, (DWORD)sound->Bytes)))
     return 0;
-  return !(sound->Bytes & 1u) || WriteAll(file, &pad, 1);
+  return (!(sound->Bytes & 1u) || WriteAll(file, &pad, 1)) && (afterBytes == 0 || WriteAll(file, after, afterBytes));
 }
 
 int WriteEncodedWaveSaved(HANDLE file, LPCSTR, void *sound) {

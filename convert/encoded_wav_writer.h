@@ -19,6 +19,9 @@
 // frames' whole blocks, data larger than a WAV file holds) writes nothing
 // and gives 0.
 int WriteEncodedWaveToHandle(HANDLE file, const EncodedSound *sound);
+// The same with chunks of afterBytes bytes (an even count: whole chunks,
+// each padded) after the data chunk, the RIFF size counting them.
+int WriteEncodedWaveWithChunksToHandle(HANDLE file, const EncodedSound *sound, const BYTE *after, DWORD afterBytes);
 // WriteEncodedWaveToHandle as a SaveWriter, its context the sound.
 int WriteEncodedWaveSaved(HANDLE file, LPCSTR path, void *sound);
 // Saves the file at path through SaveFileSafely: nonzero when the whole file

@@ -87,13 +87,19 @@ void WriteComment(TextSink *out, LPCSTR path, const EncodedSound *sound, const T
   AppendText(out, "\r\n");
 }
 
-void WriteMacros(TextSink *out, const EncodedSound *sound, const SoundNames &names) {
+void WriteMacros(TextSink *out, const EncodedSound *sound, const TargetCOptions *options, const SoundNames &names) {
   const std::string &n = names.Upper;
   AppendString(out, "#define " + n + "_NUM_ELEMENTS " + std::to_string(sound->Bytes) + "\r\n");
   AppendString(out, "#define " + n + "_BYTES " + std::to_string(sound->Bytes) + "\r\n");
   AppendString(out, "#define " + n + "_FRAMES " + std::to_string(sound->Frames) + "\r\n");
   AppendString(out, "#define " + n + "_RATE " + std::to_string(sound->Rate) + "\r\n");
   AppendString(out, "#define " + n + "_CHANNELS " + std::to_string(sound->Channels) + "\r\n");
+  // The descriptor's loop, its end the frame after the last, for firmware
+  // that plays it without the descriptor.
+  if (options->LoopEnd > options->LoopStart) {
+    AppendString(out, "#define " + n + "_LOOP_START " + std::to_string(options->LoopStart) + "\r\n");
+    AppendString(out, "#define " + n + "_LOOP_END " + std::to_string(options->LoopEnd) + "\r\n");
+  }
   AppendText(out, "\r\n");
 }
 
@@ -247,7 +253,7 @@ int WriteHeaderTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const Tar
   AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
   WriteTargetIncludes(&out, options->Target);
   AppendText(&out, "\r\n");
-  WriteMacros(&out, sound, names);
+  WriteMacros(&out, sound, options, names);
   AppendText(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
   WriteArrayDeclarations(&out, sound, options, names);
   AppendText(&out, "\r\n/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n");
@@ -281,7 +287,7 @@ void WriteTargetIncludes(TextSink *out, CTarget target) {
 
 void WriteTargetSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
   const SoundNames names = NamesFor(options);
-  WriteMacros(out, sound, names);
+  WriteMacros(out, sound, options, names);
   WriteLinkedDeclarations(out, sound, options, names);
   WriteArrays(out, sound, options, names);
   WriteDescriptor(out, sound, options, names);
@@ -291,7 +297,7 @@ size_t TargetPartCount(const EncodedSound *sound, CTarget target) { return PartC
 
 void WriteTargetSoundDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
   const SoundNames names = NamesFor(options);
-  WriteMacros(out, sound, names);
+  WriteMacros(out, sound, options, names);
   WriteArrayDeclarations(out, sound, options, names);
   AppendString(out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n\r\n");
 }

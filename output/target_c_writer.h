@@ -7,7 +7,8 @@
 //   the comment block of every C file this program writes, with the rate,
 //   the codec (and IMA ADPCM's block) and the target after Bits/Sample;
 //   #include <stdint.h>, <avr/pgmspace.h> for avr, and the decoder header;
-//   #define NAME_NUM_ELEMENTS, NAME_BYTES, NAME_FRAMES, NAME_RATE, NAME_CHANNELS;
+//   #define NAME_NUM_ELEMENTS, NAME_BYTES, NAME_FRAMES, NAME_RATE, NAME_CHANNELS,
+//     and NAME_LOOP_START and NAME_LOOP_END (the descriptor's) when it loops;
 //   const uint8_t NAME[NAME_NUM_ELEMENTS] = { ... }: decimal values, 8 to a
 //     line, as the window's C files; avr: PROGMEM, and data over 32767
 //     bytes split into NAME_0, NAME_1, ... of QUENDREL_PART_BYTES (16384)

@@ -81,3 +81,10 @@ void MakeSampleLoopBody(BYTE *body, DWORD rate, DWORD first, DWORD last) {
   WriteU32(body, &cursor, first);
   WriteU32(body, &cursor, last);
 }
+
+void MakeSampleLoopChunk(BYTE *chunk, DWORD rate, DWORD first, DWORD last) {
+  LONG cursor = 0;
+  WriteBytes(chunk, &cursor, "smpl", 4);
+  WriteU32(chunk, &cursor, SAMPLE_LOOP_CHUNK_BODY);
+  MakeSampleLoopBody(chunk + cursor, rate, first, last);
+}

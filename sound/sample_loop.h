@@ -19,9 +19,14 @@ constexpr DWORD SAMPLE_LOOP_CHUNK_BODY = 60;
 // that runs past them.
 void ReadSampleLoop(SoundData *sound, const BYTE *image, DWORD length);
 
+// Bytes of such a chunk, its header included.
+constexpr DWORD SAMPLE_LOOP_CHUNK_BYTES = 8 + SAMPLE_LOOP_CHUNK_BODY;
+
 // The body of a smpl chunk that states one forward loop of frames first to
 // last (inclusive) for a sound at rate, into body (SAMPLE_LOOP_CHUNK_BODY
 // bytes).
 void MakeSampleLoopBody(BYTE *body, DWORD rate, DWORD first, DWORD last);
+// The whole chunk, its id and size first (SAMPLE_LOOP_CHUNK_BYTES bytes).
+void MakeSampleLoopChunk(BYTE *chunk, DWORD rate, DWORD first, DWORD last);
 
 #endif

@@ -58,9 +58,8 @@ int WriteAll(HANDLE file, const void *bytes, DWORD count) {
   return WriteFile(file, bytes, count, &written, nullptr) && written == count;
 }
 
-}  // namespace
-
-int WriteWaveHeaderToHandle(HANDLE file, const SoundData *sound) {
+// The header of a file that holds afterBytes of chunks after its data.
+int WriteHeader(HANDLE file, const SoundData *sound, DWORD afterBytes) {
   if (!CanWrite(sound)) return 0;
   BYTE header[kHeaderSize + 1];
   SoundData headerOnly = *sound;
@@ -68,20 +67,26 @@ int WriteWaveHeaderToHandle(HANDLE file, const SoundData *sound) {
   BuildFile(header, &headerOnly);
   // The sizes are the whole sound's.
   LONG cursor = 4;
-  WriteU32(header, &cursor, 36 + sound->DataSize + (sound->DataSize & 1u));
+  WriteU32(header, &cursor, 36 + sound->DataSize + (sound->DataSize & 1u) + afterBytes);
   cursor = 40;
   WriteU32(header, &cursor, sound->DataSize);
   return WriteAll(file, header, (DWORD)kHeaderSize);
 }
 
-int WriteWaveToHandle(HANDLE file, const SoundData *sound) {
+}  // namespace
+
+int WriteWaveHeaderToHandle(HANDLE file, const SoundData *sound) { return WriteHeader(file, sound, 0); }
+
+int WriteWaveWithChunksToHandle(HANDLE file, const SoundData *sound, const BYTE *after, DWORD afterBytes) {
   // A record that cannot be written writes nothing.
-  if (!CanWrite(sound)) return 0;
+  if (!CanWrite(sound) || (afterBytes & 1u) || afterBytes > 0xFFFFu) return 0;
   const BYTE pad = 0;
-  return WriteWaveHeaderToHandle(file, sound) &&
+  return WriteHeader(file, sound, afterBytes) &&
          (sound->DataSize == 0 || WriteAll(file, sound->SampleData, sound->DataSize)) &&
-         (!(sound->DataSize & 1u) || WriteAll(file, &pad, 1));
+         (!(sound->DataSize & 1u) || WriteAll(file, &pad, 1)) && (afterBytes == 0 || WriteAll(file, after, afterBytes));
 }
+
+int WriteWaveToHandle(HANDLE file, const SoundData *sound) { return WriteWaveWithChunksToHandle(file, sound, nullptr, 0); }
 
 int WriteWaveSaved(HANDLE file, LPCSTR, void *sound) { return WriteWaveToHandle(file, (const SoundData *)sound); }
 

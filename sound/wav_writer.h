@@ -13,6 +13,10 @@ int WriteWaveFile(LPCSTR path, const SoundData *sound, char *reason = nullptr);
 // output, a pipe): the header, then the samples from where they lie, with no
 // copy of them. The handle stays open. Nonzero when all were written.
 int WriteWaveToHandle(HANDLE file, const SoundData *sound);
+// The same with chunks of afterBytes bytes (an even count: whole chunks,
+// each padded) after the data chunk, the RIFF size counting them: a smpl
+// chunk of the sound's loop.
+int WriteWaveWithChunksToHandle(HANDLE file, const SoundData *sound, const BYTE *after, DWORD afterBytes);
 // The 44 bytes WriteWaveToHandle starts with, for a writer that gives the
 // samples (DataSize bytes, then a zero byte when DataSize is odd) itself,
 // piece by piece. 0, with nothing written, for a record WriteWaveToHandle
