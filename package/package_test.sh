@@ -18,6 +18,7 @@ cmake --install "$build" --prefix "$work/staged" >"$work/install.log" || { cat "
 mv "$work/staged" "$work/prefix"
 prefix=$work/prefix
 for file in bin/quendrel-cli share/man/man1/quendrel-cli.1 include/quendrel_decoder.h \
+    include/quendrel_player.h include/quendrel_avr_pwm.h \
     share/cmake/Quendrel/QuendrelConfig.cmake share/cmake/Quendrel/QuendrelConfigVersion.cmake \
     share/cmake/Quendrel/QuendrelSounds.cmake; do
   [ -f "$prefix/$file" ] || fail "the install has no $file"

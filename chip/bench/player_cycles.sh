@@ -14,9 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mcu=${QUENDREL_MCU:-atmega328p}
 echo "$mcu at 16 MHz in simavr: cycles of each interrupt (entry to reti) over 0.4 s of playing"
-printf '%-10s %6s %6s %9s %6s %9s %8s\n' codec rate voices average worst "budget" "CPU"
+printf '%-10s %6s %6s %9s %6s %7s %s\n' codec rate voices average worst budget "CPU (average, worst)"
 for rate in 8000 16000; do
-  sox -n -r "$rate" -c 1 -b 16 "$work/tone.wav" synth 2 sine 440 vol 0.8
+  # 16,000 frames: 16 KB of pcm8, which the 328P's 32 KB of flash holds.
+  sox -n -r "$rate" -c 1 -b 16 "$work/tone.wav" synth "$((16000 / rate))" sine 440 vol 0.8
   for codec in "pcm --bits 8" "ulaw" "ima-adpcm"; do
     rm -f "$work"/clip.*
     # shellcheck disable=SC2086
@@ -24,9 +25,9 @@ for rate in 8000 16000; do
     for voices in 1 2 4; do
       avr-gcc -mmcu="$mcu" -Os -std=c99 -DF_CPU=16000000UL -DPLAY_RATE="${rate}u" -DVOICES="$voices" -DMS=400 \
         -I"$work" -I"$include" "$here/player_cycles_fw.c" "$work/clip.c" -o "$work/fw.elf"
-      read -r _ count _ average _ worst <<<"$(timeout 600 "$isr" "$work/fw.elf" "$mcu")"
+      read -r _ count _ average _ worst <<<"$(timeout 600 "$isr" "$work/fw.elf" "$mcu" | tail -1)"
       awk -v c="${codec%% *}" -v r="$rate" -v v="$voices" -v a="$average" -v w="$worst" -v n="$count" \
-        'BEGIN { b = 16e6 / r; printf "%-10s %6d %6d %9.1f %6d %9d %7.1f%% (worst %.1f%%, %d interrupts)\n", c, r, v, a, w, b, a / b * 100, w / b * 100, n }'
+        'BEGIN { b = 16e6 / r; printf "%-10s %6d %6d %9.1f %6d %7d %5.1f%%  %5.1f%%  (%d interrupts)\n", c, r, v, a, w, b, a / b * 100, w / b * 100, n }'
     done
   done
 done
