@@ -58,8 +58,9 @@ TEST_F(CliConversionTest, ChainOptionsGoThroughTodaysCWriter) {
   const ConversionCase cases[] = {
       {"trim, 16 bits signed", quietEnds, {"--trim-silence", "-40", "--bits", "16", "--signed"},
        Array(2, "1000, -2000};// 0-1\r\n")},
+      // Narrowed to 8 bits rounded: 1000 is 3.9 steps, stored 128 + 4.
       {"trim, the default 8 bits unsigned", quietEnds, {"--trim-silence", "-40"},
-       Array(2, "131, 120};// 0-1\r\n")},
+       Array(2, "132, 120};// 0-1\r\n")},
       {"trim inside --first and --last", quietEnds,
        {"--trim-silence=-40", "--first", "3", "--last", "5", "--bits", "16"}, Array(1, "30768};// 0-0\r\n")},
       {"normalise at 16 bits", quietEnds, {"--normalize", "--bits", "16", "--signed"},

@@ -55,7 +55,8 @@ Bytes Header(unsigned tag, unsigned channels, DWORD rate, DWORD bytesPerSecond, 
 }
 
 // A chain that changes nothing writes the file the mix's WAV writer writes,
-// whichever sign the PCM record holds.
+// whichever sign the PCM record holds; at 8 bits its samples are the 16-bit
+// mix's rounded to their nearest step (the mixer truncates them).
 TEST(EncodedWaveWriter, WritesPcmAsTheMixIsWritten) {
   Bytes original(2 * 2 * 1001);
   SoundData source = MakeTestSound(16, 2, 1001, original);
@@ -79,6 +80,12 @@ TEST(EncodedWaveWriter, WritesPcmAsTheMixIsWritten) {
       RemoveFile(path);
       std::vector<int16_t> samples((size_t)wide.NumSamples * channels);
       memcpy(samples.data(), wide.SampleData, samples.size() * 2);
+      if (bits == 8) {
+        for (size_t i = 0; i < samples.size(); ++i) {
+          const int rounded = (samples[i] + 128) >> 8;
+          expected[44 + i] = (uint8_t)((rounded > 127 ? 127 : rounded) + 128);
+        }
+      }
       for (int isSigned : {0, 1}) {
         EncodedSound encoded = Encode(samples, channels, TestSoundRate, {SOUND_CODEC_PCM, bits, isSigned, 0, 0});
         EXPECT_EQ(expected, Written(encoded)) << channels << " channels, " << bits << " bits, signed " << isSigned;

@@ -35,20 +35,24 @@ const uint32_t kDitherSeed = 0x51E7D17Eu;
 
 inline int Clip8(int value) { return value < -128 ? -128 : value > 127 ? 127 : value; }
 
-// 8-bit PCM: the top byte of each sample, as the mixer narrows 16 bits to 8
-// (an arithmetic shift, so -1 becomes 127 unsigned), the unsigned value
-// offset by 128 and the signed one not.
-// Returns the samples the dither held at the range's ends.
+// 8-bit PCM: each sample rounded to its nearest 8-bit value, (v + 128) >> 8
+// held to -128..127 (an arithmetic shift: halves upward), after the dither
+// when asked; the unsigned value offset by 128 and the signed one not. The
+// mixer's own 8-bit mix truncates instead, (v >> 8), a bias of half a step
+// that a chain going on to 8 bits does not add.
+// Returns the samples held at the range's ends.
 size_t NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither, uint8_t *out) {
   const int offset = isSigned ? 0 : 128;
+  size_t clipped = 0;
   if (!dither) {
-    for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)((samples[i] >> 8) + offset);
+    // Only a value within half a step of full scale rounds past it: held
+    // there, as the nearest value, and not counted as a clip.
+    for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)(Clip8((samples[i] + 128) >> 8) + offset);
     return 0;
   }
   DitherNoise noise = {kDitherSeed};
-  size_t clipped = 0;
   for (size_t i = 0; i < count; ++i) {
-    const int value = (samples[i] + noise.Next()) >> 8;
+    const int value = (samples[i] + noise.Next() + 128) >> 8;
     clipped += value < -128 || value > 127;
     out[i] = (uint8_t)(Clip8(value) + offset);
   }

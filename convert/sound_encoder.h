@@ -77,12 +77,12 @@ typedef struct EncodeOptions {
 // Encodes the whole sound into out (which it fills afresh; free it with
 // FreeEncodedSound). 1 on success; 0 with the reason in error
 // (ENCODE_ERROR_CAPACITY characters, or null) and out zeroed otherwise.
-// PCM stores every 16-bit sample v as the mixer stores a 16-bit sample mixed
-// to the width: 8 bits unsigned (v >> 8) + 128 (an arithmetic shift), signed
-// v >> 8; 16 bits signed v, unsigned v + 32768. With Dither at 8 bits, a
+// PCM stores every 16-bit sample v at 16 bits as the mixer stores it, signed
+// v, unsigned v + 32768; at 8 bits rounded to the nearest step, r = (v + 128)
+// >> 8 (an arithmetic shift) held to -128..127, unsigned r + 128, signed r
+// (the mixer's own 8-bit mix truncates, v >> 8). With Dither at 8 bits, a
 // triangular noise of -255..255 (from a generator with a fixed seed, so the
-// bytes are the same on every run) is added before the shift, the result held
-// to -128..127. mu-law stores
+// bytes are the same on every run) is added before the rounding. mu-law stores
 // UlawEncode of each sample; IMA ADPCM as the layout above. Data is never
 // null, also for an empty sound.
 int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out, char *error);

@@ -78,9 +78,12 @@ SoundData SweepOriginal(int bits, int channels, int frames) {
   return sound;
 }
 
-// The chain that changes nothing: mixed at 16 bits, then stored at the
-// width asked for, gives the bytes the mixer writes when it mixes straight
-// to that width (and, signed, the values the C export writes for it).
+// The chain that changes nothing: mixed at 16 bits, then stored at 16 bits,
+// gives the bytes the mixer writes when it mixes straight to that width
+// (and, signed, the values the C export writes for it). At 8 bits the chain
+// rounds each sample to its nearest step where the mixer truncates: the
+// same bytes for an 8-bit original at full fader, one step up at most
+// otherwise.
 TEST(PcmEncoding, StoresWhatTheMixerStores) {
   struct MixCase {
     const char *what;
@@ -111,6 +114,13 @@ TEST(PcmEncoding, StoresWhatTheMixerStores) {
         for (size_t i = 0; i < samples.size(); ++i) {
           int stored = GetSample(&narrow, (int)(i % c.outChannels), (int)(i / c.outChannels));
           int value = ExportValue(stored, bits, isSigned);
+          if (bits == 8) {
+            const int rounded = (samples[i] + 128) >> 8 > 127 ? 127 : (samples[i] + 128) >> 8;
+            const int truncated = samples[i] >> 8;
+            EXPECT_TRUE(rounded == truncated || (c.bits != 8 || c.fader != 100)) << c.what << " " << i;
+            EXPECT_LE(rounded - truncated, 1);
+            value = isSigned ? rounded : rounded + 128;
+          }
           expected.push_back((uint8_t)value);
           if (bits == 16) expected.push_back((uint8_t)(value >> 8));
         }
@@ -131,8 +141,10 @@ TEST(PcmEncoding, DecodesAsAPlayerScalesIt) {
     std::vector<uint8_t> stored;
     int16_t decoded;
   } cases[] = {
-      {8, 0, -1, {127}, -256},        {8, 0, 32767, {255}, 32512},   {8, 0, -32768, {0}, -32768},
-      {8, 1, -1, {255}, -256},        {8, 1, 32767, {127}, 32512},   {8, 1, 255, {0}, 0},
+      {8, 0, -1, {128}, 0},           {8, 0, 32767, {255}, 32512},   {8, 0, -32768, {0}, -32768},
+      {8, 1, -1, {0}, 0},             {8, 1, 32767, {127}, 32512},   {8, 1, 255, {1}, 256},
+      {8, 0, -129, {127}, -256},      {8, 1, 127, {0}, 0},           {8, 1, 128, {1}, 256},
+      {8, 0, 32640, {255}, 32512},
       {16, 1, -2, {0xFE, 0xFF}, -2},  {16, 0, -2, {0xFE, 0x7F}, -2}, {16, 0, -32768, {0, 0}, -32768},
       {16, 0, 32767, {0xFF, 0xFF}, 32767},
   };
@@ -152,8 +164,8 @@ TEST(PcmEncoding, DecodesAsAPlayerScalesIt) {
 
 TEST(PcmEncoding, DitherIsTriangularReproducibleAndOnlyAt8Bits) {
   // A slow ramp over a few 8-bit steps: dithered, the mean of the stored
-  // values follows the input between the steps, where the plain shift sticks
-  // to the step below.
+  // values follows the input between the steps, where the plain rounding
+  // sticks to the nearest step.
   std::vector<int16_t> samples(40000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(1000 + (i % 4) * 64 - 20000 * (i % 2));
   ConvertedSound sound = Converted(samples, 2);
@@ -164,17 +176,17 @@ TEST(PcmEncoding, DitherIsTriangularReproducibleAndOnlyAt8Bits) {
   int spread[4][2] = {{255, 0}, {255, 0}, {255, 0}, {255, 0}};
   for (size_t i = 0; i < samples.size(); ++i) {
     // Dithering moves a sample by at most one step either way.
-    int plain = (samples[i] >> 8) + 128;
+    int plain = ((samples[i] + 128) >> 8) + 128;
     EXPECT_LE(abs(dithered[i] - plain), 1) << i;
     int k = (int)(i % 4);
     error[k] += dithered[i] - 128 - samples[i] / 256.0;
     if (dithered[i] < spread[k][0]) spread[k][0] = dithered[i];
     if (dithered[i] > spread[k][1]) spread[k][1] = dithered[i];
   }
-  // As the plain shift, the stored value lies half a step below the input on
-  // the average; the noise does not move it further.
+  // Rounded, the stored value lies on the input on the average, where the
+  // mixer's shift puts it half a step below; the noise does not move it.
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(-0.5, error[k] / 10000, 0.03) << k;
+    EXPECT_NEAR(0.0, error[k] / 10000, 0.03) << k;
     EXPECT_EQ(2, spread[k][1] - spread[k][0]) << k;
   }
   // Signed is the same values with the top bit flipped.
@@ -184,7 +196,7 @@ TEST(PcmEncoding, DitherIsTriangularReproducibleAndOnlyAt8Bits) {
   std::vector<int16_t> ends = {-32768, 32767, -32768, 32767};
   ConvertedSound endSound = Converted(ends, 1);
   std::vector<uint8_t> endBytes = Encoded(endSound, Pcm(8, 0, 1));
-  for (size_t i = 0; i < ends.size(); ++i) EXPECT_LE(abs(endBytes[i] - ((ends[i] >> 8) + 128)), 1);
+  for (size_t i = 0; i < ends.size(); ++i) EXPECT_LE(abs(endBytes[i] - (ends[i] < 0 ? 0 : 255)), 1);
   // No dither at 16 bits or for the other codecs.
   EXPECT_EQ(Encoded(sound, Pcm(16, 1, 0)), Encoded(sound, Pcm(16, 1, 1)));
   EncodeOptions ulaw = Codec(SOUND_CODEC_ULAW), ditheredUlaw = ulaw;
