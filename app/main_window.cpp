@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dpi_scale.h"
 #include "graph_view.h"
 #include "graph_window.h"
 #include "main_commands.h"
@@ -59,31 +60,34 @@ void GetPaneRect(HWND window, int pane, int *x, int *y, int *width, int *height)
   // A window that is gone has no client area: lay out from an empty one.
   if (!GetClientRect(window, &client)) SetRectEmpty(&client);
   int l = client.left, t = client.top, r = client.right, b = client.bottom;
-  int h = (b - t - 2 * PANE_FIXED_HEIGHT) / 2;  // C division truncates toward zero
+  const int dpi = WindowDpi(window);
+  const int fixed = ScaleToDpi(PANE_FIXED_HEIGHT, dpi);
+  const int inset = ScaleToDpi(FRAME_INSET, dpi);
+  int h = (b - t - 2 * fixed) / 2;  // C division truncates toward zero
   *x = l;
   *width = r - l;
   switch (pane) {
     case PANE_INFO:
       *y = t;
-      *height = PANE_FIXED_HEIGHT;
+      *height = fixed;
       break;
     case PANE_ORIGINAL_GRAPH:
-      *y = t + PANE_FIXED_HEIGHT;
+      *y = t + fixed;
       *height = h;
       break;
     case PANE_MIX_GRAPH:
-      *y = t + PANE_FIXED_HEIGHT + h;
+      *y = t + fixed + h;
       *height = h;
       break;
     case PANE_MIXER:
-      *y = b - PANE_FIXED_HEIGHT;
-      *height = PANE_FIXED_HEIGHT;
+      *y = b - fixed;
+      *height = fixed;
       break;
     default:
-      *x = l + FRAME_INSET;
-      *y = t + FRAME_INSET;
-      *width = r - l - 2 * FRAME_INSET;
-      *height = b - t - 2 * FRAME_INSET;
+      *x = l + inset;
+      *y = t + inset;
+      *width = r - l - 2 * inset;
+      *height = b - t - 2 * inset;
       break;
   }
 }
@@ -130,13 +134,11 @@ void ReleaseSharedResources() {
 }
 
 void CreateUiFont(HWND window) {
-  HDC dc = GetDC(window);
   LOGFONTA font;
   memset(&font, 0, sizeof(font));
-  font.lfHeight = UiFontHeight(GetDeviceCaps(dc, LOGPIXELSY));
+  font.lfHeight = UiFontHeight(WindowDpi(window));
   font.lfWeight = FW_NORMAL;
   lstrcpynA(font.lfFaceName, "MS Sans Serif", LF_FACESIZE);
-  ReleaseDC(window, dc);
   UiFont = CreateFontIndirectA(&font);
 }
 
@@ -204,6 +206,29 @@ void OnSystemColorsChanged(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+BOOL CALLBACK SendDpiChanged(HWND child, LPARAM) {
+  SendMessageA(child, WM_DPICHANGED_AFTERPARENT, 0, 0);
+  return TRUE;
+}
+
+// The window moved to a monitor of another dpi (or the user changed it): the
+// window takes the rectangle the system suggests, the font is made again at
+// the new dpi, every window under it is told, as Windows tells the children
+// of a per-monitor-v2 window, and all is laid out and drawn again. The old
+// font dies only once no window holds it.
+void OnDpiChanged(HWND window, const RECT *suggested) {
+  HFONT old = UiFont;
+  CreateUiFont(window);
+  EnumChildWindows(window, SendDpiChanged, 0);
+  if (old != nullptr) DeleteObject(old);
+  if (suggested != nullptr)
+    SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutChildren(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 }  // namespace
 
 HBRUSH CreateBackgroundBrush() {
@@ -253,6 +278,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETHIGHCONTRAST) OnSystemColorsChanged(window);
       return DefWindowProcA(window, message, wParam, lParam);
+    case WM_DPICHANGED:
+      OnDpiChanged(window, (const RECT *)lParam);
+      return 0;
     case WM_DROPFILES:
       OnDropFiles(window, (HDROP)wParam);
       return 0;

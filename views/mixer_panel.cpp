@@ -2,6 +2,7 @@
 
 #include "cust_slider.h"
 #include "cust_spinner.h"
+#include "dpi_scale.h"
 #include "program_state.h"
 #include "resource.h"
 #include "system_contrast.h"
@@ -20,7 +21,8 @@ HWND MixerLastFocus;
 
 namespace {
 
-// The strips stand side by side from x = 80, 54 pixels apart; the spinners
+// The layout at 96 dpi, scaled to the panel's dpi: the strips stand side by
+// side from x = 80, 54 pixels apart; the spinners
 // are 20 pixels high, the input one on top, the output one at the bottom,
 // and the fader fills the height between them.
 constexpr int kStripLeft = 80;
@@ -44,13 +46,13 @@ constexpr int kStripChannelMax = 1;
 constexpr int kMixChannelsMin = 1;
 constexpr int kMixChannelsMax = 2;
 
-SIZE MeasureLetter() {
+SIZE MeasureLetter(HWND panel) {
   SIZE size = {0, 0};
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ previous = UiFont ? SelectObject(screen, UiFont) : nullptr;
-  GetTextExtentPoint32A(screen, "M", 1, &size);
-  if (previous) SelectObject(screen, previous);
-  ReleaseDC(nullptr, screen);
+  HDC dc = GetDC(panel);
+  HGDIOBJ previous = UiFont ? SelectObject(dc, UiFont) : nullptr;
+  GetTextExtentPoint32A(dc, "M", 1, &size);
+  if (previous) SelectObject(dc, previous);
+  ReleaseDC(panel, dc);
   return size;
 }
 
@@ -58,73 +60,113 @@ HINSTANCE InstanceOf(HWND window) {
   return (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
 }
 
-// Label index of the panel, in UiFont.
-void CreateLabel(HWND panel, int index, const char *text, int x, int y) {
-  HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", text, WS_CHILD, x, y, kLabelWidth,
-                               MixerLetterSize.cy, panel, (HMENU)(INT_PTR)(IDC_MIXER_LABEL0 + index),
-                               InstanceOf(panel), nullptr);
+// Label index of the panel, in UiFont; LayOutMixerControls places it.
+void CreateLabel(HWND panel, int index, const char *text) {
+  HWND label = CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", text, WS_CHILD, 0, 0, 0, 0, panel,
+                               (HMENU)(INT_PTR)(IDC_MIXER_LABEL0 + index), InstanceOf(panel),
+                               nullptr);
   MixerLabels[index] = label;
-  ShowWindow(label, SW_SHOW);
-  UpdateWindow(label);
-  SendMessageA(label, WM_SETFONT, (WPARAM)UiFont, TRUE);
+  SendMessageA(label, WM_SETFONT, (WPARAM)UiFont, FALSE);
 }
 
-HWND CreateSpinner(HWND panel, int id, int x, int y, int min, int max) {
-  HWND spinner = CreateCustSpinnerCtrl(InstanceOf(panel), panel, id, x, y, kStripWidth,
-                                       kSpinnerHeight);
+HWND CreateSpinner(HWND panel, int id, int min, int max) {
+  HWND spinner = CreateCustSpinnerCtrl(InstanceOf(panel), panel, id, 0, 0, 0, 0);
   SendMessageA(spinner, CSPM_SETMIN, (WPARAM)min, 0);
   SendMessageA(spinner, CSPM_SETMAX, (WPARAM)max, 0);
   return spinner;
 }
 
 // A standard button in the system's default font.
-HWND CreateButton(HWND panel, const char *text, DWORD style, int id, int x, int y, int width,
-                  int height) {
-  HWND button = CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, x, y, width, height, panel,
-                                (HMENU)(INT_PTR)id, InstanceOf(panel), nullptr);
-  ShowWindow(button, SW_SHOW);
-  UpdateWindow(button);
-  return button;
+HWND CreateButton(HWND panel, const char *text, DWORD style, int id) {
+  return CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, 0, 0, 0, 0, panel,
+                         (HMENU)(INT_PTR)id, InstanceOf(panel), nullptr);
+}
+
+void Place(HWND control, int x, int y, int width, int height) {
+  SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Every control at its place for the panel's dpi and height: each size of
+// the 96-dpi design is scaled, and the rows of the right-hand column follow
+// the height of "M" in UiFont, which is made at the window's dpi. At 96 dpi
+// this is the layout the panel always had.
+void LayOutMixerControls(HWND panel) {
+  RECT client;
+  GetClientRect(panel, &client);
+  const int height = client.bottom - client.top;
+  const int dpi = WindowDpi(panel);
+  auto scaled = [dpi](int designPixels) { return ScaleToDpi(designPixels, dpi); };
+  const int spinnerHeight = scaled(kSpinnerHeight);
+  const int stripWidth = scaled(kStripWidth);
+  const int labelLeft = scaled(kLabelLeft), labelWidth = scaled(kLabelWidth);
+  const int cy = MixerLetterSize.cy;
+
+  Place(MixerLabels[0], labelLeft, scaled(4), labelWidth, cy);
+  Place(MixerLabels[1], labelLeft, (height - cy) / 2, labelWidth, cy);
+  Place(MixerLabels[2], labelLeft, height - spinnerHeight, labelWidth, cy);
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    const int x = scaled(kStripLeft + kStripPitch * i);
+    Place(MixerFaders[i], x, spinnerHeight, stripWidth, height - 2 * spinnerHeight);
+    Place(MixerInSpinners[i], x, 0, stripWidth, spinnerHeight);
+    Place(MixerOutSpinners[i], x, height - spinnerHeight, stripWidth, spinnerHeight);
+  }
+  const int right = scaled(kRightColumn), bits = scaled(kBitColumn);
+  Place(MixerLabels[3], right, scaled(4), labelWidth, cy);
+  Place(MixerChannelSpinner, right, scaled(8) + cy, stripWidth, spinnerHeight);
+  Place(Mixer8BitButton, bits, scaled(8) + cy, scaled(kBitButtonWidth), scaled(kBitButtonHeight));
+  Place(Mixer16BitButton, bits, scaled(24) + cy, scaled(kBitButtonWidth),
+        scaled(kBitButtonHeight));
+  Place(MixerMixButton, right, scaled(32) + cy, scaled(kMixButtonWidth),
+        scaled(kMixButtonHeight));
+}
+
+void ShowControl(HWND control) {
+  ShowWindow(control, SW_SHOW);
+  UpdateWindow(control);
 }
 
 // The controls in their order: the three strip labels, the strips (fader,
 // input spinner, output spinner each), then the right-hand column.
 void OnCreate(HWND panel) {
-  RECT client;
-  GetClientRect(panel, &client);
-  const int height = client.bottom - client.top;
-  MixerLetterSize = MeasureLetter();
-  const int cy = MixerLetterSize.cy;
+  MixerLetterSize = MeasureLetter(panel);
 
-  CreateLabel(panel, 0, "Input chan:", kLabelLeft, 4);
-  CreateLabel(panel, 1, "Fader", kLabelLeft, (height - cy) / 2);
-  CreateLabel(panel, 2, "Output chan:", kLabelLeft, height - kSpinnerHeight);
-
+  CreateLabel(panel, 0, "Input chan:");
+  CreateLabel(panel, 1, "Fader");
+  CreateLabel(panel, 2, "Output chan:");
   for (int i = 0; i < MIX_STRIP_COUNT; i++) {
-    const int x = kStripLeft + kStripPitch * i;
-    MixerFaders[i] = CreateCustSliderCtrl(InstanceOf(panel), panel, IDC_MIXER_FADER0 + i, x,
-                                          kSpinnerHeight, kStripWidth, height - 2 * kSpinnerHeight);
+    MixerFaders[i] = CreateCustSliderCtrl(InstanceOf(panel), panel, IDC_MIXER_FADER0 + i, 0, 0,
+                                          0, 0);
     EnableWindow(MixerFaders[i], FALSE);
-    MixerInSpinners[i] = CreateSpinner(panel, IDC_MIXER_IN_CHANNEL0 + i, x, 0, 0, kStripChannelMax);
-    MixerOutSpinners[i] = CreateSpinner(panel, IDC_MIXER_OUT_CHANNEL0 + i, x,
-                                        height - kSpinnerHeight, 0, kStripChannelMax);
+    MixerInSpinners[i] = CreateSpinner(panel, IDC_MIXER_IN_CHANNEL0 + i, 0, kStripChannelMax);
+    MixerOutSpinners[i] = CreateSpinner(panel, IDC_MIXER_OUT_CHANNEL0 + i, 0, kStripChannelMax);
   }
-
-  CreateLabel(panel, 3, "No. of channels in mix", kRightColumn, 4);
-  MixerChannelSpinner = CreateSpinner(panel, IDC_MIXER_CHANNELS, kRightColumn, 8 + cy,
-                                      kMixChannelsMin, kMixChannelsMax);
+  CreateLabel(panel, 3, "No. of channels in mix");
+  MixerChannelSpinner = CreateSpinner(panel, IDC_MIXER_CHANNELS, kMixChannelsMin,
+                                      kMixChannelsMax);
   SendMessageA(MixerChannelSpinner, CSPM_SETVALUE, kMixChannelsMin, 0);
 
   // No control has WS_GROUP, so the two radio buttons make one group.
-  Mixer8BitButton = CreateButton(panel, "8 bit", WS_VISIBLE | BS_AUTORADIOBUTTON, IDC_MIXER_8BIT,
-                                 kBitColumn, 8 + cy, kBitButtonWidth, kBitButtonHeight);
+  Mixer8BitButton = CreateButton(panel, "8 bit", WS_VISIBLE | BS_AUTORADIOBUTTON, IDC_MIXER_8BIT);
   SendMessageA(Mixer8BitButton, BM_SETCHECK, BST_CHECKED, 0);
   Mixer16BitButton = CreateButton(panel, "16 bit", WS_VISIBLE | BS_AUTORADIOBUTTON,
-                                  IDC_MIXER_16BIT, kBitColumn, 24 + cy, kBitButtonWidth,
-                                  kBitButtonHeight);
+                                  IDC_MIXER_16BIT);
   SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
-  MixerMixButton = CreateButton(panel, "Mix", BS_DEFPUSHBUTTON, IDC_MIXER_MIX, kRightColumn,
-                                32 + cy, kMixButtonWidth, kMixButtonHeight);
+  MixerMixButton = CreateButton(panel, "Mix", BS_DEFPUSHBUTTON, IDC_MIXER_MIX);
+
+  LayOutMixerControls(panel);
+  for (HWND label : MixerLabels) ShowControl(label);
+  ShowControl(Mixer8BitButton);
+  ShowControl(Mixer16BitButton);
+  ShowControl(MixerMixButton);
+}
+
+// UiFont was made again at the new dpi (the old one is deleted after this):
+// the labels take it and the rows follow its height.
+void OnDpiChanged(HWND panel) {
+  MixerLetterSize = MeasureLetter(panel);
+  for (HWND label : MixerLabels) SendMessageA(label, WM_SETFONT, (WPARAM)UiFont, FALSE);
+  LayOutMixerControls(panel);
+  InvalidateRect(panel, nullptr, TRUE);
 }
 
 // The handles die with the panel's children.
@@ -298,6 +340,12 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   switch (message) {
     case WM_CREATE:
       OnCreate(window);
+      return 0;
+    case WM_SIZE:
+      if (MixerFaders[0] != nullptr) LayOutMixerControls(window);
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      if (MixerFaders[0] != nullptr) OnDpiChanged(window);
       return 0;
     case WM_PAINT:
       // The grey class background is all there is to draw.
