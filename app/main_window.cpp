@@ -219,13 +219,13 @@ BOOL CALLBACK SendDpiChanged(HWND child, LPARAM) {
 void OnDpiChanged(HWND window, const RECT *suggested) {
   HFONT old = UiFont;
   CreateUiFont(window);
-  EnumChildWindows(window, SendDpiChanged, 0);
-  if (old != nullptr) DeleteObject(old);
   if (suggested != nullptr)
     SetWindowPos(window, nullptr, suggested->left, suggested->top,
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutChildren(window);
+  EnumChildWindows(window, SendDpiChanged, 0);
+  if (old != nullptr) DeleteObject(old);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

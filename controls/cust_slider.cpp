@@ -3,15 +3,18 @@
 #include <stdio.h>
 
 #include "control_class.h"
+#include "dpi_scale.h"
 #include "system_contrast.h"
 
 namespace {
 
+// Sizes at 96 dpi, scaled to the slider's.
 constexpr int kTrackInset = 9;   // track ends this far inside the number strip and the bottom
 constexpr int kThumbHalfWidth = 12;
 constexpr int kThumbHalfHeight = 5;
 constexpr int kTickCount = 11;
 constexpr int kTickInset = 4;    // ticks start this far in from either side
+constexpr int kTrackWidth = 2;
 constexpr int kStartPos = 100;
 constexpr int kTextCapacity = 16;
 constexpr COLORREF kDisabledFrameColors[kSliderFrameCount] = {
@@ -43,8 +46,8 @@ void CreateSliderColors(CustSliderData *data) {
   data->DisabledBackColor = SchemeColor(contrast, RGB(200, 200, 200), COLOR_WINDOW);
   data->BackColor = SchemeColor(contrast, RGB(200, 200, 255), COLOR_WINDOW);
   COLORREF line = SchemeColor(contrast, RGB(0, 0, 0), COLOR_WINDOWTEXT);
-  data->TrackPen = CreatePen(PS_SOLID, 2, line);
-  data->TickPen = CreatePen(PS_SOLID, 1, line);
+  data->TrackPen = CreatePen(PS_SOLID, ScaleToDpi(kTrackWidth, data->Dpi), line);
+  data->TickPen = CreatePen(PS_SOLID, ScaleToDpi(1, data->Dpi), line);
   data->DisabledThumbBrush = CreateSolidBrush(SchemeColor(contrast, RGB(240, 240, 240), COLOR_BTNFACE));
   data->ThumbBrush = CreateSolidBrush(SchemeColor(contrast, RGB(240, 240, 210), COLOR_BTNFACE));
   for (int i = 0; i < kSliderFrameCount; i++) {
@@ -72,9 +75,11 @@ void DestroySliderColors(CustSliderData *data) {
 CustSliderData *CreateSliderData(HWND window) {
   CustSliderData *data = (CustSliderData *)NewControlRecord(sizeof *data);
   if (data == nullptr) return nullptr;
+  data->Dpi = WindowDpi(window);
   CreateSliderColors(data);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->TextHeight = MeasureTextHeight();
+  data->TextDpi = WindowDpi(nullptr);
   data->Window = window;
   data->Pos = kStartPos;
   data->Min = 0;
@@ -86,6 +91,13 @@ CustSliderData *CreateSliderData(HWND window) {
 void DestroySliderData(HWND window, CustSliderData *data) {
   DestroySliderColors(data);
   FreeControlRecord(window, data);
+}
+
+// The number's strip at the slider's dpi: the screen font it was measured in
+// is of the screen's dpi.
+int NumberHeight(const CustSliderData *data) {
+  return data->Dpi == data->TextDpi ? data->TextHeight
+                                    : MulDiv(data->TextHeight, data->Dpi, data->TextDpi);
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1) {
@@ -119,7 +131,7 @@ void MoveThumb(CustSliderData *data, int pos) {
   RECT oldThumb = CustSliderThumbRect(data, &client);
   data->Pos = pos;
   RECT newThumb = CustSliderThumbRect(data, &client);
-  RECT number = {client.left, client.top, client.right, client.top + data->TextHeight};
+  RECT number = {client.left, client.top, client.right, client.top + NumberHeight(data)};
   InvalidateRect(data->Window, &oldThumb, FALSE);
   InvalidateRect(data->Window, &newThumb, FALSE);
   InvalidateRect(data->Window, &number, FALSE);
@@ -138,7 +150,7 @@ void OnLButtonDown(CustSliderData *data, POINT point) {
     data->Dragging = 1;
     return;
   }
-  if (!PtInRect(&client, point) || point.y < client.top + data->TextHeight) return;
+  if (!PtInRect(&client, point) || point.y < client.top + NumberHeight(data)) return;
   // Up the track is toward Max; beside the thumb its middle decides.
   int middle = (thumb.top + thumb.bottom) / 2;
   MoveThumb(data, data->Pos + (point.y < middle ? kSliderPage : -kSliderPage));
@@ -192,13 +204,14 @@ void UpdateFocusLook(CustSliderData *data) {
 }  // namespace
 
 RECT CustSliderTrackRect(const CustSliderData *data, const RECT *client) {
-  RECT track = {client->left, client->top + data->TextHeight + kTrackInset, client->right,
-                client->bottom - kTrackInset};
+  const int inset = ScaleToDpi(kTrackInset, data->Dpi);
+  RECT track = {client->left, client->top + NumberHeight(data) + inset, client->right,
+                client->bottom - inset};
   return track;
 }
 
 RECT CustSliderFocusRect(const CustSliderData *data, const RECT *client) {
-  RECT focus = {client->left + 1, client->top + data->TextHeight + 1, client->right - 1,
+  RECT focus = {client->left + 1, client->top + NumberHeight(data) + 1, client->right - 1,
                 client->bottom - 1};
   return focus;
 }
@@ -209,8 +222,9 @@ RECT CustSliderThumbRect(const CustSliderData *data, const RECT *client) {
   int range = data->Max - data->Min;
   int y = track.bottom;
   if (range != 0) y += (data->Pos - data->Min) * (track.top - track.bottom) / range;
-  RECT thumb = {cx - kThumbHalfWidth, y - kThumbHalfHeight, cx + kThumbHalfWidth,
-                y + kThumbHalfHeight};
+  const int halfWidth = ScaleToDpi(kThumbHalfWidth, data->Dpi);
+  const int halfHeight = ScaleToDpi(kThumbHalfHeight, data->Dpi);
+  RECT thumb = {cx - halfWidth, y - halfHeight, cx + halfWidth, y + halfHeight};
   return thumb;
 }
 
@@ -232,11 +246,12 @@ void PaintCustSlider(const CustSliderData *data, HDC dc, const RECT *client, int
   HGDIOBJ oldPen = SelectObject(dc, data->TrackPen);
   Line(dc, xm, track.top, xm, track.bottom);
   SelectObject(dc, data->TickPen);
-  int w3 = (client->right - client->left - 2 * kTickInset) / 3;
+  const int tickInset = ScaleToDpi(kTickInset, data->Dpi);
+  int w3 = (client->right - client->left - 2 * tickInset) / 3;
   for (int i = 0; i < kTickCount; i++) {
     int y = track.top + i * (track.bottom - track.top) / (kTickCount - 1);
-    Line(dc, client->left + kTickInset, y, client->left + kTickInset + w3, y);
-    Line(dc, client->right - kTickInset, y, client->right - kTickInset - w3, y);
+    Line(dc, client->left + tickInset, y, client->left + tickInset + w3, y);
+    Line(dc, client->right - tickInset, y, client->right - tickInset - w3, y);
   }
 
   RECT thumb = CustSliderThumbRect(data, client);
@@ -269,6 +284,13 @@ LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPA
       OnPaint(data);
       return 0;
     case WM_SYSCOLORCHANGE:
+      DestroySliderColors(data);
+      CreateSliderColors(data);
+      RepaintControl(window);
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      // The pens are as wide as the dpi makes them.
+      data->Dpi = WindowDpi(window);
       DestroySliderColors(data);
       CreateSliderColors(data);
       RepaintControl(window);

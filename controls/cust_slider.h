@@ -38,8 +38,10 @@ typedef struct CustSliderData {
   HPEN DisabledFramePen[kSliderFrameCount];           // one pen of each DisabledFrameColor
   HPEN FramePen[kSliderFrameCount];                   // one pen of each FrameColor
   HFONT Font;                                         // font of the number, not owned
-  int TextHeight;                                     // height of the number's strip, fixed at creation
+  int TextHeight;                                     // height of the number's strip, measured at creation
   HWND Window;                                        // the slider itself
+  int Dpi;                                            // the slider's dpi, read at creation and at a dpi change
+  int TextDpi;                                        // the screen's dpi when TextHeight was measured
   int Pos;                                            // current position, 100 at creation
   int Min;                                            // position at the bottom of the track, 0
   int Max;                                            // position at the top of the track, 100

@@ -34,13 +34,15 @@ void PaintArrow(const CustSpinnerData *data, HDC dc, const RECT *rect, int state
   Line(dc, rect->right - 1, rect->top, rect->right - 1, rect->bottom - 1);
 
   RECT face = *rect;
-  InflateRect(&face, -kFaceInset, -kFaceInset);
+  const int inset = ScaleToDpi(kFaceInset, data->Dpi);
+  InflateRect(&face, -inset, -inset);
   FillRect(dc, &face, colors->FaceBrush[state]);
 
   int cx = face.left + (face.right - face.left) / 2;
   int cy = face.top + (face.bottom - face.top) / 2;
-  int tip = up ? -2 : 2;
-  POINT triangle[3] = {{cx - 3, cy - tip}, {cx, cy + tip}, {cx + 3, cy - tip}};
+  const int half = ScaleToDpi(3, data->Dpi);
+  const int tip = ScaleToDpi(up ? -2 : 2, data->Dpi);
+  POINT triangle[3] = {{cx - half, cy - tip}, {cx, cy + tip}, {cx + half, cy - tip}};
   SelectObject(dc, colors->OutlinePen[state]);
   HGDIOBJ oldBrush = SelectObject(dc, colors->MarkBrush[state]);
   Polygon(dc, triangle, 3);
@@ -58,9 +60,11 @@ enum class SpinArea { None, Text, Up, Down };
 SpinArea AreaAt(HWND window, int x, int y) {
   RECT client;
   GetClientRect(window, &client);
-  if (PointIn(SpinUpRect(&client), x, y)) return SpinArea::Up;
-  if (PointIn(SpinDownRect(&client), x, y)) return SpinArea::Down;
-  if (PointIn(SpinTextRect(&client), x, y)) return SpinArea::Text;
+  const CustSpinnerData *data = ControlRecord<CustSpinnerData>(window);
+  const int dpi = data != nullptr ? data->Dpi : kDesignDpi;
+  if (PointIn(SpinUpRect(&client, dpi), x, y)) return SpinArea::Up;
+  if (PointIn(SpinDownRect(&client, dpi), x, y)) return SpinArea::Down;
+  if (PointIn(SpinTextRect(&client, dpi), x, y)) return SpinArea::Text;
   return SpinArea::None;
 }
 
@@ -102,6 +106,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   CreateCustCtrlColors(&data->Colors);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->Window = window;
+  data->Dpi = WindowDpi(window);
   data->Value = 1;
   data->Min = 0;
   data->Max = 1;
@@ -260,20 +265,21 @@ LRESULT OnEditMessage(CustSpinnerData *data, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-RECT SpinTextRect(const RECT *client) {
-  RECT rect = {client->left, client->top, client->right - kSpinArrowWidth, client->bottom};
+RECT SpinTextRect(const RECT *client, int dpi) {
+  RECT rect = {client->left, client->top, client->right - ScaleToDpi(kSpinArrowWidth, dpi),
+               client->bottom};
   return rect;
 }
 
-RECT SpinUpRect(const RECT *client) {
-  RECT rect = {client->right - kSpinArrowWidth, client->top, client->right,
+RECT SpinUpRect(const RECT *client, int dpi) {
+  RECT rect = {client->right - ScaleToDpi(kSpinArrowWidth, dpi), client->top, client->right,
                client->top + (client->bottom - client->top) / 2};
   return rect;
 }
 
-RECT SpinDownRect(const RECT *client) {
-  RECT rect = {client->right - kSpinArrowWidth, client->top + (client->bottom - client->top) / 2,
-               client->right, client->bottom};
+RECT SpinDownRect(const RECT *client, int dpi) {
+  RECT rect = {client->right - ScaleToDpi(kSpinArrowWidth, dpi),
+               client->top + (client->bottom - client->top) / 2, client->right, client->bottom};
   return rect;
 }
 
@@ -282,7 +288,7 @@ void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, i
   HGDIOBJ oldFont = SelectObject(dc, data->Font);
   int fieldState = disabled ? CUST_STATE_DISABLED
                             : (data->HotText ? CUST_STATE_HOT : CUST_STATE_NORMAL);
-  RECT field = SpinTextRect(client);
+  RECT field = SpinTextRect(client, data->Dpi);
   FillRect(dc, &field, colors->BackBrush[fieldState]);
 
   // The number in three runs, the selected one in swapped colours.
@@ -309,8 +315,8 @@ void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, i
     x += size.cx;
   }
 
-  RECT up = SpinUpRect(client);
-  RECT down = SpinDownRect(client);
+  RECT up = SpinUpRect(client, data->Dpi);
+  RECT down = SpinDownRect(client, data->Dpi);
   PaintArrow(data, dc, &up, ArrowState(disabled, data->UpPressed, data->HotUp), 1);
   PaintArrow(data, dc, &down, ArrowState(disabled, data->DownPressed, data->HotDown), 0);
   SelectObject(dc, oldFont);
@@ -334,6 +340,10 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_SYSCOLORCHANGE:
       DestroyCustCtrlColors(&data->Colors);
       CreateCustCtrlColors(&data->Colors);
+      RepaintControl(window);
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      data->Dpi = WindowDpi(window);
       RepaintControl(window);
       return 0;
     case WM_KILLFOCUS:

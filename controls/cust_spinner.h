@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "dpi_scale.h"
 #include "shared_drawing.h"
 
 constexpr char kCustSpinnerClassName[] = "CustSpinnerCtrl";
@@ -40,7 +41,8 @@ constexpr UINT_PTR IDT_SPIN_REPEAT = 123;
 // finds the pointer gone, which clears the hot look.
 constexpr UINT_PTR IDT_SPIN_HOVER = 124;
 
-// Width of the arrow column on the right.
+// Width of the arrow column on the right, at 96 dpi (scaled to the
+// spinner's dpi).
 constexpr int kSpinArrowWidth = 25;
 
 // One per spinner, in extra word 0; made at WM_NCCREATE, freed at WM_NCDESTROY.
@@ -48,6 +50,7 @@ typedef struct CustSpinnerData {
   CustCtrlColors Colors;  // the shared colour set, indexed by CUST_STATE_...
   HFONT Font;             // font of the number and of all measuring, not owned
   HWND Window;            // the spinner itself
+  int Dpi;                // the spinner's dpi, read at creation and at a dpi change
   int Value;              // current value, 1 at creation
   int Min;                // smallest value, 0 at creation
   int Max;                // largest value, 1 at creation
@@ -80,10 +83,11 @@ HWND CreateCustSpinnerCtrl(HINSTANCE instance, HWND parent, int id, int x, int y
 LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The spinner's three areas in the given client rectangle; together they
-// cover it without overlap.
-RECT SpinTextRect(const RECT *client);
-RECT SpinUpRect(const RECT *client);
-RECT SpinDownRect(const RECT *client);
+// cover it without overlap. The arrows' column is kSpinArrowWidth scaled to
+// dpi.
+RECT SpinTextRect(const RECT *client, int dpi = kDesignDpi);
+RECT SpinUpRect(const RECT *client, int dpi = kDesignDpi);
+RECT SpinDownRect(const RECT *client, int dpi = kDesignDpi);
 // Paints the whole spinner into dc, laid out in client, in the disabled look
 // when disabled is nonzero, with the focus frame when FocusShown is set.
 void PaintCustSpinner(const CustSpinnerData *data, HDC dc, const RECT *client, int disabled);

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "dpi_scale.h"
 #include "program_state.h"
 #include "shared_drawing.h"
 #include "view_class.h"
@@ -67,7 +68,7 @@ void OnNcDestroy(HWND window, FrameWindowData *data) {
 }  // namespace
 
 void DrawFrame(const FrameWindowData *data, HDC dc, const RECT *rect) {
-  DrawBevel(dc, rect, FRAME_BEVEL_WIDTH, data->HighlightPen, data->FacePen, data->ShadowPen);
+  DrawBevel(dc, rect, ScaleToWindow(data->Window, FRAME_BEVEL_WIDTH), data->HighlightPen, data->FacePen, data->ShadowPen);
 }
 
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

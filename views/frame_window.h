@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-constexpr int FRAME_BEVEL_WIDTH = 4;
+constexpr int FRAME_BEVEL_WIDTH = 4;  // at 96 dpi, scaled to the frame's
 
 // One per frame window, in extra word 0.
 struct FrameWindowData {

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "dpi_scale.h"
 #include "program_state.h"
 #include "resource.h"
 #include "system_contrast.h"
@@ -13,6 +14,7 @@ InfoButton InfoButtons[INFO_BUTTON_COUNT];
 
 namespace {
 
+// At 96 dpi, scaled to the window's.
 constexpr int INFO_BUTTON_WIDTH = 100;
 constexpr int INFO_BUTTON_HEIGHT = 25;
 constexpr int INFO_BUTTON_SPACING = 35;
@@ -72,20 +74,37 @@ void OnCreate(HWND window, const CREATESTRUCTA *create) {
   RECT client;
   int i;
   GetClientRect(window, &client);
+  const int dpi = WindowDpi(window);
   for (i = 0; i < INFO_BUTTON_COUNT; i++) {
     InfoButton *button = &InfoButtons[i];
     button->Id = IDC_INFO_ORIGINAL + i;
-    button->X = client.right - INFO_BUTTON_WIDTH;
-    button->Y = client.top + i * INFO_BUTTON_SPACING;
+    button->X = client.right - ScaleToDpi(INFO_BUTTON_WIDTH, dpi);
+    button->Y = client.top + i * ScaleToDpi(INFO_BUTTON_SPACING, dpi);
     lstrcpynA(button->Caption, captions[i], INFO_TEXT_CAPACITY);
-    button->Window =
-        CreateWindowExA(0, "BUTTON", button->Caption, WS_CHILD | BS_DEFPUSHBUTTON, button->X,
-                        button->Y, INFO_BUTTON_WIDTH, INFO_BUTTON_HEIGHT, window,
-                        (HMENU)(INT_PTR)button->Id, create->hInstance, nullptr);
+    button->Window = CreateWindowExA(
+        0, "BUTTON", button->Caption, WS_CHILD | BS_DEFPUSHBUTTON, button->X, button->Y,
+        ScaleToDpi(INFO_BUTTON_WIDTH, dpi), ScaleToDpi(INFO_BUTTON_HEIGHT, dpi), window,
+        (HMENU)(INT_PTR)button->Id, create->hInstance, nullptr);
     ShowWindow(button->Window, SW_SHOW);
     UpdateWindow(button->Window);
   }
   InfoSelection = INFO_SHOW_ORIGINAL;
+}
+
+// At a new dpi the buttons take their sizes for it, at the right of the
+// window as it is now.
+void OnDpiChanged(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int dpi = WindowDpi(window);
+  for (int i = 0; i < INFO_BUTTON_COUNT; i++) {
+    InfoButton *button = &InfoButtons[i];
+    button->X = client.right - ScaleToDpi(INFO_BUTTON_WIDTH, dpi);
+    button->Y = client.top + i * ScaleToDpi(INFO_BUTTON_SPACING, dpi);
+    SetWindowPos(button->Window, nullptr, button->X, button->Y, ScaleToDpi(INFO_BUTTON_WIDTH, dpi),
+                 ScaleToDpi(INFO_BUTTON_HEIGHT, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 void OnPaint(HWND window) {
@@ -145,7 +164,7 @@ void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *li
              (unsigned long)shown->LoopLast, HasLoopWithinSound(shown) ? "" : " (past the last frame: not used)");
 }
 
-void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines) {
+void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines, int dpi) {
   int oldMode = SetBkMode(dc, TRANSPARENT);
   // On the window colour of high contrast, the text takes the system's text
   // colour; otherwise it stays the device context's black.
@@ -155,7 +174,8 @@ void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *line
   SIZE letter = {0, 0};
   GetTextExtentPoint32A(dc, "M", 1, &letter);
   DrawColumn(dc, client->left, client->top, letter.cy, lines, 0);
-  DrawColumn(dc, client->left + INFO_COLUMN2_X, client->top, letter.cy, lines, 1);
+  DrawColumn(dc, client->left + ScaleToDpi(INFO_COLUMN2_X, dpi), client->top, letter.cy, lines,
+             1);
   if (font) SelectObject(dc, oldFont);
   if (contrast) SetTextColor(dc, oldColor);
   SetBkMode(dc, oldMode);
@@ -171,7 +191,8 @@ void PaintInfoWindow(HDC dc, const RECT *client) {
   if (InfoSelection == INFO_SHOW_MIX && !IsSoundValid(&MixSound)) return;
   shown = InfoSelection == INFO_SHOW_MIX ? &MixSound : &OriginalSound;
   FormatInfoLines(shown, &MixSound, &lines);
-  DrawInfoLines(dc, client, UiFont, &lines);
+  const int dpi = InfoWindow != nullptr ? WindowDpi(InfoWindow) : kDesignDpi;
+  DrawInfoLines(dc, client, UiFont, &lines, dpi);
 }
 
 LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -187,6 +208,9 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_COMMAND:
       OnCommand(window, LOWORD(wParam));
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      OnDpiChanged(window);
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

@@ -12,7 +12,7 @@ constexpr int INFO_SHOW_ORIGINAL = 0;
 constexpr int INFO_SHOW_MIX = 1;
 constexpr int INFO_BUTTON_COUNT = 2;
 constexpr int INFO_TEXT_CAPACITY = 256;
-constexpr int INFO_COLUMN2_X = 300;
+constexpr int INFO_COLUMN2_X = 300;  // at 96 dpi
 constexpr int INFO_MAX_LINES = 6;
 
 // One of the two buttons at the window's right edge.
@@ -43,8 +43,9 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // it has one, ends the second column.
 void FormatInfoLines(const SoundData *shown, const SoundData *mix, InfoLines *lines);
 // Draws the lines into dc from the top left of client, in font (if any),
-// with a transparent background.
-void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines);
+// with a transparent background; the second column stands at INFO_COLUMN2_X
+// scaled to dpi.
+void DrawInfoLines(HDC dc, const RECT *client, HFONT font, const InfoLines *lines, int dpi);
 // What the window paints: the selected record's lines, when the original is
 // valid; nothing otherwise.
 void PaintInfoWindow(HDC dc, const RECT *client);

@@ -1,0 +1,186 @@
+// The real main window at the dpi of the prefix it runs in (run_dpi_layout.sh
+// runs it at 96, 144 and 192): each control stands on the 96-dpi design
+// scaled to that dpi, and every label's text fits its rectangle.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+#include "cust_slider.h"
+#include "cust_spinner.h"
+#include "dpi_scale.h"
+#include "gui_test_support.h"
+#include "info_window.h"
+#include "mixer_panel.h"
+#include "program_state.h"
+
+namespace {
+
+// The dpi the script set for this run; without the script, the prefix's.
+int ExpectedDpi() {
+  const char *text = getenv("QUENDREL_TEST_DPI");
+  return text != nullptr ? atoi(text) : 0;
+}
+
+RECT RectInParent(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), (POINT *)&rect, 2);
+  return rect;
+}
+
+std::string Describe(const RECT &r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+         std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+std::string Text(HWND window) {
+  char text[256] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The size of text in the font the control draws it in (its WM_GETFONT, or
+// the system font when it has none).
+SIZE TextSize(HWND control, const std::string &text) {
+  HDC dc = GetDC(control);
+  HFONT font = (HFONT)SendMessageA(control, WM_GETFONT, 0, 0);
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+  SIZE size = {0, 0};
+  GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size;
+}
+
+class DpiLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = TestMainWindow();
+    ASSERT_NE(nullptr, window_);
+    dpi_ = WindowDpi(window_);
+  }
+  int S(int designPixels) const { return MulDiv(designPixels, dpi_, 96); }
+  void ExpectAt(HWND control, int x, int y, int width, int height, const char *what, int i = 0) {
+    RECT expected = {x, y, x + width, y + height};
+    RECT actual = RectInParent(control);
+    EXPECT_TRUE(EqualRect(&expected, &actual))
+        << what << " " << i << " at " << dpi_ << " dpi: " << Describe(actual) << ", not "
+        << Describe(expected);
+  }
+  HWND window_ = nullptr;
+  int dpi_ = 96;
+};
+
+TEST_F(DpiLayoutTest, TheWindowIsAtTheDpiOfTheRun) {
+  if (ExpectedDpi() == 0) GTEST_SKIP() << "run by run_dpi_layout.sh, which sets the dpi";
+  EXPECT_EQ(ExpectedDpi(), dpi_);
+  EXPECT_EQ(ExpectedDpi(), WindowDpi(MixerFaders[0]));
+}
+
+TEST_F(DpiLayoutTest, PanesAndFramesAreTheDesignScaled) {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int fixed = S(110), inset = S(4);
+  const int graph = (client.bottom - 2 * fixed) / 2;
+  const int y[4] = {0, fixed, fixed + graph, client.bottom - fixed};
+  const int height[4] = {fixed, graph, graph, fixed};
+  HWND views[4] = {InfoWindow, OriginalGraphWindow, MixGraphWindow, MixerPanelWindow};
+  for (int pane = 0; pane < 4; pane++) {
+    ExpectAt(FrameWindows[pane], 0, y[pane], client.right, height[pane], "frame", pane);
+    ExpectAt(views[pane], inset, inset, client.right - 2 * inset, height[pane] - 2 * inset,
+             "view", pane);
+  }
+}
+
+TEST_F(DpiLayoutTest, MixerControlsAreTheDesignScaled) {
+  RECT panel;
+  GetClientRect(MixerPanelWindow, &panel);
+  const int h = panel.bottom, cy = MixerLetterSize.cy;
+  EXPECT_EQ(S(110) - 2 * S(4), h);
+  ExpectAt(MixerLabels[0], S(4), S(4), S(150), cy, "label", 0);
+  ExpectAt(MixerLabels[1], S(4), (h - cy) / 2, S(150), cy, "label", 1);
+  ExpectAt(MixerLabels[2], S(4), h - S(20), S(150), cy, "label", 2);
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    const int x = S(80 + 54 * i);
+    ExpectAt(MixerInSpinners[i], x, 0, S(50), S(20), "input spinner", i);
+    ExpectAt(MixerFaders[i], x, S(20), S(50), h - 2 * S(20), "fader", i);
+    ExpectAt(MixerOutSpinners[i], x, h - S(20), S(50), S(20), "output spinner", i);
+  }
+  const int right = S(80 + 54 * 7 + 90), bits = S(80 + 54 * 7 + 190);
+  ExpectAt(MixerLabels[3], right, S(4), S(150), cy, "label", 3);
+  ExpectAt(MixerChannelSpinner, right, S(8) + cy, S(50), S(20), "channel spinner");
+  ExpectAt(Mixer8BitButton, bits, S(8) + cy, S(100), S(12), "8 bit");
+  ExpectAt(Mixer16BitButton, bits, S(24) + cy, S(100), S(12), "16 bit");
+  ExpectAt(MixerMixButton, right, S(32) + cy, S(100), S(25), "Mix");
+
+  RECT info;
+  GetClientRect(InfoWindow, &info);
+  ExpectAt(InfoButtons[0].Window, info.right - S(100), 0, S(100), S(25), "Original");
+  ExpectAt(InfoButtons[1].Window, info.right - S(100), S(35), S(100), S(25), "Mix");
+}
+
+// Text in a rectangle, less the room the control's own drawing takes
+// across (a push button's edges, a radio button's circle).
+void ExpectFits(HWND control, const std::string &text, int across, int dpi, bool height = true) {
+  RECT rect;
+  GetClientRect(control, &rect);
+  SIZE size = TextSize(control, text);
+  EXPECT_LE(size.cx, rect.right - across) << '"' << text << "\" at " << dpi << " dpi";
+  if (height) EXPECT_LE(size.cy, rect.bottom) << '"' << text << "\" at " << dpi << " dpi";
+}
+
+TEST_F(DpiLayoutTest, EveryLabelsTextFitsItsRectangle) {
+  for (HWND label : MixerLabels) ExpectFits(label, Text(label), 0, dpi_);
+  // A push button draws its text inside a 3-pixel edge on either side.
+  for (const InfoButton &button : InfoButtons) ExpectFits(button.Window, button.Caption, 6, dpi_);
+  ExpectFits(MixerMixButton, "Mix", 6, dpi_);
+  // A radio button's circle and the gap after it.
+  const int circle = GetSystemMetrics(SM_CXMENUCHECK) + S(4);
+  for (HWND button : {Mixer8BitButton, Mixer16BitButton})
+    ExpectFits(button, Text(button), circle, dpi_, false);
+
+  // The spinners' widest value beside the arrows, and the fader's number
+  // above its track: "100" must leave the track its room.
+  RECT spinner;
+  GetClientRect(MixerInSpinners[0], &spinner);
+  RECT field = SpinTextRect(&spinner, dpi_);
+  SIZE digits = TextSize(MixerInSpinners[0], "88");
+  EXPECT_LE(digits.cx, field.right - field.left) << dpi_ << " dpi";
+  EXPECT_LE(digits.cy, field.bottom - field.top) << dpi_ << " dpi";
+
+  const CustSliderData *fader = (const CustSliderData *)GetWindowLongPtrA(MixerFaders[0], 0);
+  ASSERT_NE(nullptr, fader);
+  RECT client;
+  GetClientRect(MixerFaders[0], &client);
+  SIZE number = TextSize(MixerFaders[0], "100");
+  EXPECT_LE(number.cx, client.right) << dpi_ << " dpi";
+  RECT track = CustSliderTrackRect(fader, &client);
+  RECT thumb = CustSliderThumbRect(fader, &client);
+  EXPECT_LE(number.cy, track.top - S(9)) << "the number reaches into the track at " << dpi_;
+  EXPECT_GE(thumb.top, number.cy) << "the thumb at 100 covers the number at " << dpi_;
+  EXPECT_GT(track.bottom - track.top, S(20)) << "a track too short to drag at " << dpi_;
+}
+
+// The system moves the window to a monitor of another dpi: it takes the
+// rectangle suggested, the font is made again, and the panel follows.
+TEST_F(DpiLayoutTest, ADpiChangeTakesTheSuggestedRectangleAndLaysOutAgain) {
+  RECT before;
+  GetWindowRect(window_, &before);
+  RECT suggested = {before.left + 10, before.top + 5, before.left + 710, before.top + 505};
+  HFONT oldFont = UiFont;
+  SendMessageA(window_, WM_DPICHANGED, MAKEWPARAM(dpi_, dpi_), (LPARAM)&suggested);
+  RECT after;
+  GetWindowRect(window_, &after);
+  EXPECT_TRUE(EqualRect(&suggested, &after)) << Describe(after);
+  EXPECT_NE(oldFont, UiFont);
+  EXPECT_EQ((HFONT)SendMessageA(MixerLabels[0], WM_GETFONT, 0, 0), UiFont);
+  RECT panel;
+  GetClientRect(MixerPanelWindow, &panel);
+  ExpectAt(MixerFaders[7], S(80 + 54 * 7), S(20), S(50), panel.bottom - 2 * S(20), "fader", 7);
+  SetWindowPos(window_, nullptr, before.left, before.top, before.right - before.left,
+               before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
