@@ -128,7 +128,9 @@ void ExpectFits(HWND control, const std::string &text, int across, int dpi, bool
   GetClientRect(control, &rect);
   SIZE size = TextSize(control, text);
   EXPECT_LE(size.cx, rect.right - across) << '"' << text << "\" at " << dpi << " dpi";
-  if (height) EXPECT_LE(size.cy, rect.bottom) << '"' << text << "\" at " << dpi << " dpi";
+  if (height) {
+    EXPECT_LE(size.cy, rect.bottom) << '"' << text << "\" at " << dpi << " dpi";
+  }
 }
 
 TEST_F(DpiLayoutTest, EveryLabelsTextFitsItsRectangle) {
@@ -136,7 +138,9 @@ TEST_F(DpiLayoutTest, EveryLabelsTextFitsItsRectangle) {
   // A push button draws its text inside a 3-pixel edge on either side.
   for (const InfoButton &button : InfoButtons) ExpectFits(button.Window, button.Caption, 6, dpi_);
   ExpectFits(MixerMixButton, "Mix", 6, dpi_);
-  // A radio button's circle and the gap after it.
+  // A radio button's circle and the gap after it. Across only: at 96 dpi the
+  // system font's cell (16 pixels) is already taller than the 12-pixel
+  // button, whose text is centred on it, and scaled it keeps that look.
   const int circle = GetSystemMetrics(SM_CXMENUCHECK) + S(4);
   for (HWND button : {Mixer8BitButton, Mixer16BitButton})
     ExpectFits(button, Text(button), circle, dpi_, false);
