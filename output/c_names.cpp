@@ -114,8 +114,8 @@ const char *const kDecoderNames[] = {
     "QUENDREL_TABLE_WORD", "QUENDREL_ULAW_KIND",    "QUENDREL_PCM16_KIND",
     "QUENDREL_PCM8_KIND",  "quendrel_sound",        "quendrel_reader",      "quendrel_ima_state",
     "quendrel_stream",     "quendrel_source",       "quendrel_seek",        "quendrel_start_reader",
-    "quendrel_find_part",  "quendrel_next",         "quendrel_ulaw",        "quendrel_block_frames",
-    "quendrel_frames_held", "quendrel_ima_run",     "quendrel_plain_sample", "quendrel_plain_run",
+    "quendrel_find_part",  "quendrel_fetch_group",  "quendrel_next",        "quendrel_ulaw",
+    "quendrel_block_frames", "quendrel_frames_held", "quendrel_ima_run",     "quendrel_plain_sample", "quendrel_plain_run",
     "quendrel_decode_at",  "quendrel_decode",       "quendrel_stream_start", "quendrel_stream_read"};
 
 typedef std::unordered_map<std::string, const char *> ReservedTable;

@@ -197,6 +197,45 @@ static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) 
   return held < sound->frames ? held : sound->frames;
 }
 
+/* The 4 bytes of a group of IMA ADPCM nibbles at offset (a multiple of 4,
+ * so that they never straddle two parts of split data) into bytes: the
+ * data's place is looked up once for the 4, not for each byte. */
+#if defined(__GNUC__)
+__attribute__((always_inline)) /* in the loop over the frames, one call less a group */
+#endif
+static inline void quendrel_fetch_group(struct quendrel_reader *reader, uint32_t offset, uint8_t *bytes) {
+  const struct quendrel_sound *sound = reader->sound;
+  quendrel_seek(reader, offset);
+#if defined(__AVR__)
+  if (sound->in_flash) {
+    if (!sound->part_address) {
+      const uint8_t *at = sound->data + (uint16_t)offset;
+      bytes[0] = pgm_read_byte(at);
+      bytes[1] = pgm_read_byte(at + 1);
+      bytes[2] = pgm_read_byte(at + 2);
+      bytes[3] = pgm_read_byte(at + 3);
+    } else {
+      uint32_t address;
+      if (reader->left == 0) quendrel_find_part(reader);
+      address = reader->address;
+      bytes[0] = QUENDREL_READ_FAR(address);
+      bytes[1] = QUENDREL_READ_FAR(address + 1);
+      bytes[2] = QUENDREL_READ_FAR(address + 2);
+      bytes[3] = QUENDREL_READ_FAR(address + 3);
+      reader->address = address + 4;
+      reader->left = (uint16_t)(reader->left - 4);
+    }
+    reader->offset = offset + 4;
+    return;
+  }
+#endif
+  bytes[0] = sound->data[offset];
+  bytes[1] = sound->data[offset + 1];
+  bytes[2] = sound->data[offset + 2];
+  bytes[3] = sound->data[offset + 3];
+  reader->offset = offset + 4;
+}
+
 /* The decoding state of one channel of an IMA ADPCM block. */
 struct quendrel_ima_state {
   int32_t predictor;  /* the last frame's sample */
@@ -221,9 +260,9 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
   const quendrel_table_at step_table = QUENDREL_TABLE_AT(steps);
   const uint8_t channels = reader->sound->channels;
   const uint16_t stride = (uint16_t)(4u * channels); /* from a group of the channel to its next */
-  uint32_t frame = from, group;
-  int32_t predictor;
-  uint8_t index, byte = 0, position;
+  uint32_t frame = from, group, left, drop;
+  int16_t predictor;
+  uint8_t index, byte, position, bytes[4];
   if (frame == 0) {
     uint16_t low, high;
     quendrel_seek(reader, start + 4u * channel);
@@ -240,49 +279,63 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
     frame = 1;
   }
   if (frame >= to) return;
-  predictor = state->predictor;
+  predictor = (int16_t)state->predictor;
   index = state->index;
   /* Nibble frame - 1 of the channel: group (frame - 1) / 8, the low nibble
    * of its byte first. */
   position = (uint8_t)((frame - 1) & 7);
   group = start + stride * (1u + (frame - 1) / 8u) + 4u * channel;
-  quendrel_seek(reader, group + position / 2u);
-  if (position & 1) byte = quendrel_next(reader);
-  for (; frame < to; ++frame) {
-    uint8_t nibble;
-    uint16_t step, difference;
-    if (!(position & 1)) {
-      byte = quendrel_next(reader);
-      nibble = byte & 0x0F;
-    } else {
-      nibble = (uint8_t)(byte >> 4);
-    }
-    step = QUENDREL_TABLE_WORD(step_table, index);
-    difference = step >> 3;
-    if (nibble & 4) difference = (uint16_t)(difference + step);
-    if (nibble & 2) difference = (uint16_t)(difference + (step >> 1));
-    if (nibble & 1) difference = (uint16_t)(difference + (step >> 2));
-    if (nibble & 8) {
-      predictor -= difference;
-      if (predictor < -32768) predictor = -32768;
-    } else {
-      predictor += difference;
-      if (predictor > 32767) predictor = 32767;
-    }
-    if (nibble & 4) {
-      index = (uint8_t)(index + ((nibble & 3) + 1) * 2);
-      if (index > 88) index = 88;
-    } else if (index > 0) {
-      --index;
-    }
-    if (frame >= keep) {
-      *out = (int16_t)predictor;
-      out += channels;
-    }
-    if (++position == 8) {
-      position = 0;
-      group += stride;
-      quendrel_seek(reader, group);
+  quendrel_fetch_group(reader, group, bytes);
+  left = to - frame;
+  drop = keep > frame ? keep - frame : 0;
+  /* In runs of at most 65535 frames, counted in 16 bits: the frames left,
+   * and of them those decoded only to reach the first one kept. */
+  while (left > 0) {
+    uint16_t run = left > 0xFFFFu ? 0xFFFFu : (uint16_t)left;
+    uint16_t dropped = drop > run ? run : (uint16_t)drop;
+    left -= run;
+    drop -= dropped;
+    for (; run > 0; --run) {
+      uint8_t nibble;
+      uint16_t step, half, quarter, difference;
+      int32_t next;
+      byte = bytes[position >> 1];
+      nibble = (position & 1) ? (uint8_t)(byte >> 4) : (uint8_t)(byte & 0x0F);
+      step = QUENDREL_TABLE_WORD(step_table, index);
+      /* One shift at a time: an 8-bit part shifts a 16-bit word by 2 or 3
+       * in a loop. */
+      half = step >> 1;
+      quarter = half >> 1;
+      difference = quarter >> 1;
+      if (nibble & 4) difference = (uint16_t)(difference + step);
+      if (nibble & 2) difference = (uint16_t)(difference + half);
+      if (nibble & 1) difference = (uint16_t)(difference + quarter);
+      if (nibble & 8) {
+        next = (int32_t)predictor - difference;
+        predictor = next < -32768 ? (int16_t)-32768 : (int16_t)next;
+      } else {
+        next = (int32_t)predictor + difference;
+        predictor = next > 32767 ? (int16_t)32767 : (int16_t)next;
+      }
+      if (nibble & 4) {
+        index = (uint8_t)(index + ((nibble & 3) + 1) * 2);
+        if (index > 88) index = 88;
+      } else if (index > 0) {
+        --index;
+      }
+      if (dropped) {
+        --dropped;
+      } else {
+        *out = predictor;
+        out += channels;
+      }
+      if (++position == 8) {
+        position = 0;
+        group += stride;
+        /* The next group only when a frame of it is to come: the last may
+         * lie past the data. */
+        if (run > 1 || left > 0) quendrel_fetch_group(reader, group, bytes);
+      }
     }
   }
   state->predictor = predictor;
@@ -402,6 +455,10 @@ struct quendrel_stream {
   const struct quendrel_sound *sound;
   struct quendrel_reader reader;
   uint32_t frame;                       /* the next frame */
+  uint32_t held;                        /* the frames the data holds (quendrel_frames_held) */
+  uint32_t per_block;                   /* IMA ADPCM: frames a block */
+  uint32_t block_start;                 /* IMA ADPCM: the byte where the next frame's block starts */
+  uint32_t within;                      /* IMA ADPCM: the next frame's place in its block */
   uint8_t going;                        /* 1: ima holds the frame before it, in its block */
   struct quendrel_ima_state ima[2];     /* IMA ADPCM: each channel's state */
 };
@@ -412,6 +469,16 @@ static inline void quendrel_stream_start(struct quendrel_stream *stream, const s
   stream->sound = sound;
   stream->frame = first;
   stream->going = 0;
+  /* What each read would work out again, with a division or two: once. */
+  stream->held = quendrel_frames_held(sound);
+  stream->per_block = 0;
+  stream->block_start = 0;
+  stream->within = 0;
+  if (sound->codec == QUENDREL_IMA_ADPCM && stream->held > 0) {
+    stream->per_block = quendrel_block_frames(sound);
+    stream->block_start = first / stream->per_block * sound->block;
+    stream->within = first % stream->per_block;
+  }
   quendrel_start_reader(&stream->reader, sound, 0);
 }
 
@@ -419,7 +486,7 @@ static inline void quendrel_stream_start(struct quendrel_stream *stream, const s
  * quendrel_decode does, and returns how many: 0 at the end of the sound. */
 static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t count, int16_t *out) {
   const struct quendrel_sound *sound = stream->sound;
-  const uint32_t held = quendrel_frames_held(sound);
+  const uint32_t held = stream->held;
   const uint8_t channels = sound->channels;
   uint32_t frames, done = 0;
   if (stream->frame >= held) return 0;
@@ -432,18 +499,22 @@ static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t
   /* From here frames is at most count, so that it fits in a size_t. */
   if ((uint32_t)count < frames && (size_t)(uint32_t)count == count) frames = (uint32_t)count;
   while (done < frames) {
-    const uint32_t per_block = quendrel_block_frames(sound);
-    const uint32_t block = stream->frame / per_block, within = stream->frame % per_block;
-    uint32_t take = per_block - within;
+    const uint32_t within = stream->within;
+    uint32_t take = stream->per_block - within;
     uint8_t channel;
     if (take > frames - done) take = frames - done;
     for (channel = 0; channel < channels; ++channel)
-      quendrel_ima_run(&stream->reader, block * sound->block, channel, &stream->ima[channel],
+      quendrel_ima_run(&stream->reader, stream->block_start, channel, &stream->ima[channel],
                        stream->going && within > 0 ? within : 0, within + take, within,
                        out + (size_t)done * channels + channel);
     stream->going = 1;
     stream->frame += take;
     done += take;
+    stream->within = within + take;
+    if (stream->within == stream->per_block) {
+      stream->within = 0;
+      stream->block_start += sound->block;
+    }
   }
   return (size_t)frames;
 }
