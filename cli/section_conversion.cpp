@@ -50,15 +50,25 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
     return 0;
   }
   SoundData section = SectionOf(original, first, last);
+  // The section is mixed straight into the chain's own block, which the
+  // trim then works on in place: no mix of its own to fill, copy and free.
   SoundData mix;
   memset(&mix, 0, sizeof mix);
-  int mixed = MixChannels(0, &mix, &section, settings.Channels, 16, settings.Strips) && IsSoundValid(&mix);
+  int16_t *samples = nullptr;
+  int mixed = MixHeaderOf(&mix, &section, settings.Channels, 16);
+  if (mixed) {
+    const size_t frames = mix.NumSamples > 0 ? (size_t)mix.NumSamples : 0;
+    samples = (int16_t *)malloc((frames + 1) * (size_t)settings.Channels * sizeof(int16_t));
+    mix.SampleData = (BYTE *)samples;
+    mixed = samples && MixChannelsInto(mix.SampleData, &section, settings.Channels, 16, settings.Strips) &&
+            IsSoundValid(&mix);
+  }
   if (mixed)
     WarnClipped(err, options->InputPath, CLIP_MIX,
                 CountMixClips(mix.SampleData, mix.NumSamples, settings.Channels, 16, &section, settings.Strips));
   ReleaseOriginal(original, input);
   if (!mixed) {
-    FreeSoundData(&mix);
+    free(samples);
     FileError(err, options->InputPath, "could not mix the file");
     return 0;
   }
@@ -74,7 +84,16 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   size_t keepFirst = 0, keepFrames = mix.NumSamples > 0 ? (size_t)mix.NumSamples : 0;
   if (chain.TrimGiven && IsLoop(sectionLoop) && keepFrames > 0)
     SectionTrimmedRange(&mix, 0, lastFrame, chain.TrimDb, &keepFirst, &keepFrames);
-  int ok = TrimSection(&mix, 0, lastFrame, &chain, converted, error);
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+  // The mix's bytes are little-endian: the samples as this machine holds them.
+  for (size_t i = 0; i < (size_t)mix.NumSamples * (size_t)settings.Channels; ++i)
+    samples[i] = (int16_t)(uint16_t)(mix.SampleData[2 * i] | mix.SampleData[2 * i + 1] << 8);
+#endif
+  converted->Samples = samples;
+  converted->Frames = lastFrame + 1;
+  converted->Channels = settings.Channels;
+  converted->Rate = mix.nSamplesPerSec;
+  int ok = TrimInPlace(converted, &chain, error);
   if (ok && loop) {
     char text[SOUND_LOOP_TEXT_CAPACITY];
     TrimmedLoop(&sectionLoop, options->LoopGiven && options->Loop.Mode == LOOP_SECTION, keepFirst, keepFrames, text);
@@ -83,7 +102,6 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   }
   *mixHeader = mix;
   mixHeader->SampleData = nullptr;
-  FreeSoundData(&mix);
   if (!ok) FileError(err, options->InputPath, error);
   return ok;
 }

@@ -101,23 +101,30 @@ int TrimSection(const SoundData *mix, size_t first, size_t last, const ChainOpti
   int16_t *samples = (int16_t *)malloc((frames + 1) * channels * sizeof(int16_t));
   if (!samples) return Fail(error, "not enough memory for the conversion", out);
   if (frames > 0) CopySection(mix, first, frames, samples);
+  out->Samples = samples;
+  out->Frames = frames;
+  out->Channels = channels;
+  out->Rate = mix->nSamplesPerSec;
+  return TrimInPlace(out, options, error);
+}
 
-  size_t keepFirst = 0, keepFrames = frames;
-  if (options->TrimGiven && frames > 0) {
-    TrimmedRange(samples, frames, channels, options->TrimDb, &keepFirst, &keepFrames);
+int TrimInPlace(ConvertedSound *sound, const ChainOptions *options, char *error) {
+  error[0] = '\0';
+  const int channels = sound->Channels;
+  size_t keepFirst = 0, keepFrames = sound->Frames;
+  if (options->TrimGiven && sound->Frames > 0) {
+    TrimmedRange(sound->Samples, sound->Frames, channels, options->TrimDb, &keepFirst, &keepFrames);
     if (keepFrames == 0) {
-      free(samples);
+      free(sound->Samples);
       char text[CONVERSION_ERROR_CAPACITY];
       snprintf(text, sizeof text, "every frame of the section stays below %g dBFS: trimming the silence leaves "
                "nothing", options->TrimDb);
-      return Fail(error, text, out);
+      return Fail(error, text, sound);
     }
-    if (keepFirst > 0) memmove(samples, samples + keepFirst * channels, keepFrames * channels * sizeof(int16_t));
+    if (keepFirst > 0)
+      memmove(sound->Samples, sound->Samples + keepFirst * channels, keepFrames * channels * sizeof(int16_t));
   }
-  out->Samples = samples;
-  out->Frames = keepFrames;
-  out->Channels = channels;
-  out->Rate = mix->nSamplesPerSec;
+  sound->Frames = keepFrames;
   return 1;
 }
 

@@ -39,6 +39,12 @@ int RunConversionChain(const SoundData *mix, size_t first, size_t last, const Ch
 int TrimSection(const SoundData *mix, size_t first, size_t last, const ChainOptions *options, ConvertedSound *out,
                 char *error);
 
+// The trim alone, of a sound at the mix's rate in place: its frames below
+// options->TrimDb at both ends dropped when options->TrimGiven, the block
+// kept. 0 with the reason in error when trimming leaves no frame, and then
+// the samples are freed and the sound zeroed.
+int TrimInPlace(ConvertedSound *sound, const ChainOptions *options, char *error);
+
 // The steps after the trim, on the trimmed section in place: converted to
 // rate (0 or the sound's own keeps it), then, with normalize, the gain that
 // takes its peak to full scale. At the sound's own rate the gain is

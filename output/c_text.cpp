@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -109,9 +110,12 @@ int WriteAfterPending(TextSink *out, const char *text, size_t length) {
   return 1;
 }
 
-// A piece's text, and whether its buffer could be had.
+// A piece's text, and whether its buffer could be had. The buffer is kept
+// from piece to piece and never cleared: only the bytes a piece writes are
+// touched, so that fresh pages cost only where text lands.
 struct PieceText {
-  std::vector<char> Text;
+  std::unique_ptr<char[]> Text;
+  size_t Capacity;
   DWORD Used;
   int Made;
 };
@@ -128,6 +132,7 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
   }
   // Two slots a thread keep every thread busy while the writer catches up.
   std::vector<PieceText> slots(2 * (size_t)WorkThreads());
+  for (PieceText &slot : slots) slot.Capacity = 0;
   RunOrderedPieces(
       pieces, (unsigned)slots.size(),
       [&](size_t piece, unsigned slot) {
@@ -136,17 +141,18 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
         const size_t endLine = firstLine + kPieceLines < lines ? firstLine + kPieceLines : lines;
         text.Made = 0;
         text.Used = 0;
-        try {
-          text.Text.resize((endLine - firstLine) * kLineReserve);
-        } catch (const std::bad_alloc &) {
-          return;
+        const size_t needed = (endLine - firstLine) * kLineReserve;
+        if (text.Capacity < needed) {
+          text.Text.reset(new (std::nothrow) char[needed]);
+          text.Capacity = text.Text ? needed : 0;
+          if (!text.Text) return;
         }
         // Room for every line: the piece never flushes.
         TextSink sink;
         memset(&sink, 0, sizeof sink);
         sink.File = INVALID_HANDLE_VALUE;
-        sink.Buffer = text.Text.data();
-        sink.Capacity = (DWORD)text.Text.size();
+        sink.Buffer = text.Text.get();
+        sink.Capacity = (DWORD)text.Capacity;
         make(&sink, firstLine, endLine);
         text.Used = sink.Used;
         text.Made = !sink.Failed;
@@ -157,7 +163,7 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
           out->Failed = 1;
           return 0;
         }
-        return WriteAfterPending(out, text.Text.data(), text.Used);
+        return WriteAfterPending(out, text.Text.get(), text.Used);
       });
 }
 
