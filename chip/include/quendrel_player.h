@@ -356,12 +356,10 @@ QUENDREL_PLAYER_FRAME(quendrel_player_pcm16_stereo_frame, QUENDREL_PLAYER_PCM16 
 QUENDREL_PLAYER_FRAME(quendrel_player_ulaw_stereo_frame, QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO)
 QUENDREL_PLAYER_FRAME(quendrel_player_ima_stereo_frame, QUENDREL_PLAYER_IMA + QUENDREL_PLAYER_STEREO)
 
-/* A busy voice's part of the mix (its sample times its gain), the voice
- * moved on to its next sample (or ended at the end of its sound); out of
- * line, so that the loop over the voices stays small and an idle voice
- * costs a test. */
-QUENDREL_PLAYER_OUTLINE int32_t quendrel_player_take(struct quendrel_player_voice *v) {
-  const int32_t part = (int32_t)v->sample * v->gain;
+/* Moves a busy voice on to its next sample (or ends it at the end of its
+ * sound); out of line, so that the loop over the voices stays small and an
+ * idle voice costs a test. */
+QUENDREL_PLAYER_OUTLINE void quendrel_player_take(struct quendrel_player_voice *v) {
   const uint16_t before = v->phase;
   uint16_t frames;
   v->phase = (uint16_t)(before + v->step_fraction);
@@ -371,7 +369,6 @@ QUENDREL_PLAYER_OUTLINE int32_t quendrel_player_take(struct quendrel_player_voic
     v->until--;
     v->sample = v->frame(v);
   }
-  return part;
 }
 
 static inline void quendrel_player_init(struct quendrel_player *p, uint32_t rate) {
@@ -496,7 +493,7 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   v->step_whole = 1;
   v->step_fraction = 0;
   v->sample = 0;
-  (void)quendrel_player_take(v);
+  quendrel_player_take(v);
   quendrel_player_step(v, s->rate, p->rate);
   QUENDREL_PLAYER_BARRIER();
   v->busy = 1;
@@ -507,7 +504,10 @@ static inline int16_t quendrel_player_next(struct quendrel_player *p) {
   int32_t sum = 0;
   struct quendrel_player_voice *v = p->voice, *const end = p->voice + QUENDREL_PLAYER_VOICES;
   for (; v != end; ++v)
-    if (v->busy) sum += quendrel_player_take(v);
+    if (v->busy) {
+      sum += (int32_t)v->sample * v->gain;
+      quendrel_player_take(v);
+    }
   sum >>= 8;
   if (sum > 32767) return 32767;
   if (sum < -32768) return -32768;
