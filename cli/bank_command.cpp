@@ -11,6 +11,7 @@
 #include "bank_manifest.h"
 #include "bank_writer.h"
 #include "c_names.h"
+#include "console_text.h"
 #include "cli_errors.h"
 #include "cli_outputs.h"
 #include "decoder_header.h"
@@ -39,11 +40,11 @@ struct Conversion {
 FILE *OpenLog() {
 #ifdef _WIN32
   // tmpfile() would make its file in the root of the drive.
-  char folder[MAX_PATH], path[MAX_PATH];
-  DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length >= sizeof folder || !GetTempFileNameA(folder, "qnd", 0, path)) return nullptr;
-  FILE *log = fopen(path, "w+bD");  // D: deleted once closed
-  if (!log) DeleteFileA(path);
+  wchar_t folder[MAX_PATH + 1], path[MAX_PATH];
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || !GetTempFileNameW(folder, L"qnd", 0, path)) return nullptr;
+  FILE *log = _wfopen(path, L"w+bD");  // D: deleted once closed
+  if (!log) DeleteFileW(path);
   return log;
 #else
   return tmpfile();
@@ -99,9 +100,12 @@ void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversio
 void TellLog(FILE *log, FILE *err) {
   if (!log) return;
   rewind(log);
+  // Whole, so that a character is never parted between two writes.
+  std::string text;
   char block[4096];
   size_t got = 0;
-  while ((got = fread(block, 1, sizeof block, log)) > 0) fwrite(block, 1, got, err);
+  while ((got = fread(block, 1, sizeof block, log)) > 0) text.append(block, got);
+  WriteText(err, text.data(), text.size());
   fclose(log);
 }
 
@@ -333,7 +337,7 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
     TellLog(conversions[i].Log, err);
     if (conversions[i].Done) continue;
     // The file's message names the file; this, the line that asked for it.
-    fprintf(err, "%s: %s:%d: the sound %s was not converted: nothing is written\n", CLI_PROGRAM_NAME,
+    PrintText(err, "%s: %s:%d: the sound %s was not converted: nothing is written\n", CLI_PROGRAM_NAME,
             options->InputPath, manifest[i]->Line, manifest[i]->Name.c_str());
     converted = 0;
   }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "file_names.h"
 #include "message_text.h"
 
 namespace {
@@ -178,7 +179,7 @@ int ParseBankManifest(const char *text, size_t length, const char *manifestPath,
 
 int ReadBankManifest(const char *manifestPath, const char *outputPath, BankManifest *manifest, std::string *error) {
   manifest->clear();
-  FILE *file = fopen(manifestPath, "rb");
+  FILE *file = OpenFileUtf8(manifestPath, "rb");
   if (!file) {
     *error = std::string("Could not open the file: ") + strerror(errno);
     return BANK_MANIFEST_UNREADABLE;

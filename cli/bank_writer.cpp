@@ -6,6 +6,7 @@
 #include "c_names.h"
 #include "c_source_writer.h"
 #include "c_text.h"
+#include "file_names.h"
 #include "target_c_parts.h"
 
 namespace {
@@ -71,7 +72,7 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   BeginText(&out, file);
   WriteBankComment(&out, path, bank);
   WriteTargetIncludes(&out, bank->Target);
-  const char *decoder = bank->DecoderPath ? PathFindFileNameA(bank->DecoderPath) : TARGET_C_DEFAULT_DECODER;
+  const char *decoder = bank->DecoderPath ? FileNamePart(bank->DecoderPath) : TARGET_C_DEFAULT_DECODER;
   AppendString(&out, std::string("#include \"") + decoder + "\"\r\n\r\n");
   for (const BankEntry &entry : bank->Entries) {
     const TargetCOptions options = OptionsOf(bank, entry);

@@ -2,10 +2,11 @@
 #include "cli_errors.h"
 
 #include "cli_options.h"
+#include "console_text.h"
 #include "message_text.h"
 
 int UsageError(FILE *err, const char *text) {
-  fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", CLI_PROGRAM_NAME, text, CLI_PROGRAM_NAME);
+  PrintText(err, "%s: %s\nTry '%s --help' for more information.\n", CLI_PROGRAM_NAME, text, CLI_PROGRAM_NAME);
   return CLI_EXIT_USAGE;
 }
 
@@ -15,14 +16,14 @@ int FileError(FILE *err, const char *path, const char *text) {
 }
 
 void FileWarning(FILE *err, const char *path, const char *text) {
-  fprintf(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, ShortenedText(path).c_str(), text);
+  PrintText(err, "%s: %s: %s\n", CLI_PROGRAM_NAME, ShortenedText(path).c_str(), text);
 }
 
 // "could not write PATH: reason", the reason left out where the system gave
 // none.
 int WriteError(FILE *err, const char *path, const char *reason) {
   const std::string shown = ShortenedText(path);
-  if (reason[0]) fprintf(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, shown.c_str(), reason);
-  else fprintf(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, shown.c_str());
+  if (reason[0]) PrintText(err, "%s: could not write %s: %s\n", CLI_PROGRAM_NAME, shown.c_str(), reason);
+  else PrintText(err, "%s: could not write %s\n", CLI_PROGRAM_NAME, shown.c_str());
   return CLI_EXIT_FILE;
 }

@@ -1,11 +1,12 @@
 #include "clip_warnings.h"
 
 #include "cli_options.h"
+#include "console_text.h"
 
 namespace {
 
 void Warn(FILE *err, const char *path, const char *text) {
-  fprintf(err, "%s: %s: Warning: %s\n", CLI_PROGRAM_NAME, path, text);
+  PrintText(err, "%s: %s: Warning: %s\n", CLI_PROGRAM_NAME, path, text);
 }
 
 }  // namespace

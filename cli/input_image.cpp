@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "file_names.h"
 #include "process_guards.h"
 #include "riff_id.h"
 #include "safe_save.h"
@@ -96,7 +97,11 @@ int ReadStream(HANDLE stream, InputImage *image, char *reason) {
 // may still cut the file short while it is read: the guard turns the fault
 // of a vanished page into a message.
 int MapFile(HANDLE file, DWORD size, const char *path, InputImage *image) {
+#ifdef _WIN32
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+#else
   HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+#endif
   if (!mapping) return 0;
   LPVOID view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
   CloseHandle(mapping);  // the view keeps the mapping alive
@@ -137,8 +142,7 @@ int OpenInputImage(const char *path, InputImage *image, char *reason) {
   memset(image, 0, sizeof *image);
   reason[0] = '\0';
   if (strcmp(path, "-") == 0) return ReadStream(GetStdHandle(STD_INPUT_HANDLE), image, reason);
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) {
     LastErrorReason(reason);
     return 0;

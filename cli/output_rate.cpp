@@ -3,6 +3,7 @@
 
 #include "cli_errors.h"
 #include "clip_warnings.h"
+#include "console_text.h"
 #include "core_options.h"
 #include "fit_rate.h"
 #include "resampler.h"
@@ -38,7 +39,7 @@ int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsig
   }
   if (!options->FitGiven && *rate > converted->Rate) WarnUpsampled(err, options->InputPath, *rate, converted->Rate);
   if (options->FitGiven)
-    fprintf(err, "%s: --fit: %u Hz%s, %lu bytes of data in %lu\n", CLI_PROGRAM_NAME, *rate,
+    PrintText(err, "%s: --fit: %u Hz%s, %lu bytes of data in %lu\n", CLI_PROGRAM_NAME, *rate,
             *rate == converted->Rate ? " (the sound's own rate)" : "", (unsigned long)bytes, options->FitBytes);
   return 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "c_source_reference.h"
+#include "file_names.h"
 #include "parallel_work.h"
 #include "test_sound.h"
 
@@ -64,11 +65,12 @@ class CSourceWriter : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(Folder, ignored);
   }
-  std::string PathOf(const std::string &name) { return (Folder / name).string(); }
+  // Joined as text: a UTF-8 name stays UTF-8.
+  std::string PathOf(const std::string &name) { return Folder.string() + "/" + name; }
 
   static std::string ReadFileText(const std::string &path) {
     std::string text;
-    FILE *file = fopen(path.c_str(), "rb");
+    FILE *file = OpenFileUtf8(path.c_str(), "rb");
     if (!file) return "<missing>";
     char chunk[4096];
     size_t n;
@@ -429,7 +431,15 @@ TEST_F(CSourceWriter, GuardsTheHeaderByItsFileName) {
   const CDeclarations declarations = {nullptr, 0, 0};
   const struct {
     const char *Name, *Guard;
-  } cases[] = {{"drum-kit.v2.h", "DRUM_KIT_V2_H"}, {"808.h", "INCLUDE_808_H"}, {"Sfx_Snare.H", "SFX_SNARE_H"}};
+  } cases[] = {{"drum-kit.v2.h", "DRUM_KIT_V2_H"},
+               {"808.h", "INCLUDE_808_H"},
+               {"Sfx_Snare.H", "SFX_SNARE_H"},
+               // Names of other scripts keep guards of their own, each letter by
+               // its code point; a byte of a code page by its value.
+               {"\xD0\xB7\xD0\xB2\xD1\x83\xD0\xBA.h", "U0437U0432U0443U043A_H"},  // звук
+               {"\xD0\xBC\xD0\xB8\xD0\xBA\xD1\x81.h", "U043CU0438U043AU0441_H"},  // микс
+               {"bell-\xF0\x9F\x94\x94.h", "BELL_U0001F514_H"},
+               {"caf\xE9.h", "CAFXE9_H"}};
   for (const auto &c : cases) {
     ASSERT_NE(0, WriteCHeader(PathOf(c.Name).c_str(), &beep.Sound, &options, &declarations));
     EXPECT_NE(std::string::npos, ReadFileText(PathOf(c.Name)).find(std::string("\r\n#ifndef ") + c.Guard +

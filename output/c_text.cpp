@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "c_source_writer.h"
+#include "file_names.h"
 #include "parallel_work.h"
 
 namespace {
@@ -179,7 +180,7 @@ void WriteCommentHead(TextSink *out, LPCSTR path) {
   }
   // The name is appended as it is, however long.
   AppendText(out, "* FileName:\t\t\t");
-  AppendText(out, PathFindFileNameA(path));
+  AppendText(out, FileNamePart(path));
   AppendText(out, "\r\n");
 }
 
@@ -197,10 +198,48 @@ void WriteCommentEnd(TextSink *out) {
   AppendText(out, "**********************************************************************/\r\n");
 }
 
+namespace {
+
+// The character of UTF-8 that starts at text, its length into *length; 0
+// when the bytes there are not UTF-8 (one byte is then taken).
+unsigned long Utf8Character(const unsigned char *text, int *length) {
+  *length = 1;
+  int extra = text[0] >= 0xF0 && text[0] <= 0xF4 ? 3 : text[0] >= 0xE0 ? 2 : text[0] >= 0xC2 ? 1 : 0;
+  if (extra == 0 || text[0] > 0xF4) return 0;
+  unsigned long character = text[0] & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
+    character = character << 6 | (text[i] & 0x3F);
+  }
+  static const unsigned long lowest[] = {0, 0x80, 0x800, 0x10000};
+  if (character < lowest[extra] || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return 0;
+  *length = extra + 1;
+  return character;
+}
+
+}  // namespace
+
 std::string IncludeGuard(LPCSTR path) {
   std::string guard;
-  for (const char *p = PathFindFileNameA(path); *p; ++p)
-    guard += isalnum((unsigned char)*p) ? (char)toupper((unsigned char)*p) : '_';
+  const unsigned char *p = (const unsigned char *)FileNamePart(path);
+  while (*p) {
+    if (*p < 0x80) {
+      guard += isalnum(*p) ? (char)toupper(*p) : '_';
+      ++p;
+      continue;
+    }
+    // Each letter beyond ASCII is spelt as C spells it in a universal
+    // character name, so that names of other scripts keep guards of their
+    // own; a byte that is not UTF-8 is spelt by its value.
+    int length = 1;
+    unsigned long character = Utf8Character(p, &length);
+    char spelt[16];
+    if (character == 0) snprintf(spelt, sizeof spelt, "X%02X", *p);
+    else if (character <= 0xFFFF) snprintf(spelt, sizeof spelt, "U%04lX", character);
+    else snprintf(spelt, sizeof spelt, "U%08lX", character);
+    guard += spelt;
+    p += length;
+  }
   if (guard.empty() || isdigit((unsigned char)guard[0])) guard = "INCLUDE_" + guard;
   return guard;
 }

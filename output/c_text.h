@@ -63,8 +63,10 @@ void WriteCommentTop(TextSink *out, LPCSTR path, int interleaved, int isSigned, 
 // The comment block's last line.
 void WriteCommentEnd(TextSink *out);
 
-// The include guard of a header: its file name in upper case, every
-// character that cannot be part of a macro name turned into '_'.
+// The include guard of a header: its file name in upper case, every ASCII
+// character that cannot be part of a macro name turned into '_', every
+// other character spelt UXXXX or UXXXXXXXX by its code point (a byte that
+// is not UTF-8 XHH).
 std::string IncludeGuard(LPCSTR path);
 // A name in upper case, for its macros.
 std::string UpperCase(const char *name);

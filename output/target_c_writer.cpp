@@ -5,6 +5,7 @@
 #include <string>
 
 #include "c_text.h"
+#include "file_names.h"
 #include "target_c_parts.h"
 #include "safe_save.h"
 #include "sound_codec.h"
@@ -225,7 +226,7 @@ void WriteLinkedDeclarations(TextSink *out, const EncodedSound *sound, const Tar
 }
 
 std::string DecoderName(const TargetCOptions *options) {
-  return options->DecoderPath && options->DecoderPath[0] ? PathFindFileNameA(options->DecoderPath)
+  return options->DecoderPath && options->DecoderPath[0] ? FileNamePart(options->DecoderPath)
                                                          : TARGET_C_DEFAULT_DECODER;
 }
 

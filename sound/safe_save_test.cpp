@@ -80,19 +80,14 @@ TEST_F(SafeSaveTest, WritesANewFileOrReplacesTheOldOneWhole) {
   EXPECT_EQ(std::vector<std::string>{"sound data.c"}, ListFolder(Folder));
 
   // The longest names: the temporary file's name must fit the file system's
-  // too (Linux, 255 bytes), or the path is refused whole (Windows, 260).
+  // too (255 bytes or characters), and on Windows the path, past MAX_PATH,
+  // takes its long form.
   std::string longName = std::string(250, 'n') + ".c";
   std::string longPath = JoinPath(Folder, longName);
   WriterScript writer = {"long", 1, ""};
-#ifdef _WIN32
-  EXPECT_EQ(0, SaveFileSafely(longPath.c_str(), ScriptedWriter, &writer, reason));
-  EXPECT_NE('\0', reason[0]);
-  EXPECT_EQ(std::vector<std::string>{"sound data.c"}, ListFolder(Folder));
-#else
   ASSERT_EQ(1, SaveFileSafely(longPath.c_str(), ScriptedWriter, &writer, reason)) << reason;
   EXPECT_EQ("long", FileText(longPath));
   EXPECT_EQ((std::vector<std::string>{longName, "sound data.c"}), ListFolder(Folder));
-#endif
 }
 
 TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {

@@ -1,22 +1,27 @@
 // SaveFileSafely and IsSameFile on Windows: a temporary file beside the
-// target, FlushFileBuffers, then ReplaceFileA over a file that exists (it
-// keeps the old file's attributes and security) or MoveFileExA for a new one.
+// target, FlushFileBuffers, then ReplaceFileW over a file that exists (it
+// keeps the old file's attributes and security) or MoveFileExW for a new one.
+// Paths are UTF-8 and reach the system through file_names.h.
 #include "safe_save.h"
 
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
+#include "file_names.h"
 #include "save_temp_files.h"
 
 namespace {
 
-// The paths of the ANSI file calls.
-constexpr DWORD kPathCapacity = MAX_PATH;
+// The paths a save works with, in UTF-8 bytes: the temporary file's name is
+// held for an interruption's handler in a list of this capacity.
+constexpr DWORD kPathCapacity = SAVE_TEMP_PATH_CAPACITY;
 // The target's name is cut to this many characters in the temporary name.
 constexpr size_t kTempNameStem = 200;
 constexpr int kTempNameAttempts = 100;
 
-// ReplaceFileA's failure with the old file gone and the new one still under
+// ReplaceFileW's failure with the old file gone and the new one still under
 // its temporary name (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
 constexpr DWORD kUnableToMoveReplacement = 1176;
 
@@ -24,9 +29,20 @@ void SetReason(char *reason, DWORD code) {
   if (!reason) return;
   reason[0] = '\0';
   if (code == 0) return;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                reason, SAVE_REASON_CAPACITY, nullptr);
-  if (length == 0) snprintf(reason, SAVE_REASON_CAPACITY, "system error %lu", (unsigned long)code);
+  // The system's text in UTF-8, as every text of the program is.
+  wchar_t wide[SAVE_REASON_CAPACITY];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, wide,
+                                SAVE_REASON_CAPACITY, nullptr);
+  if (length == 0) {
+    snprintf(reason, SAVE_REASON_CAPACITY, "system error %lu", (unsigned long)code);
+  } else {
+    std::string text = Utf8Text(wide);
+    // Cut where a UTF-8 character starts.
+    size_t end = text.size() < SAVE_REASON_CAPACITY - 1 ? text.size() : SAVE_REASON_CAPACITY - 1;
+    while (end > 0 && end < text.size() && ((unsigned char)text[end] & 0xC0) == 0x80) --end;
+    memcpy(reason, text.data(), end);
+    reason[end] = '\0';
+  }
   // The system's texts end in a full stop and a line end; the callers put
   // the text into a line of their own.
   size_t end = strlen(reason);
@@ -40,39 +56,23 @@ int Fail(char *reason, DWORD code) {
   return 0;
 }
 
-// GetFinalPathNameByHandleA, where the system has it (Vista and later): the
-// path of the file a link leads to.
-typedef DWORD(WINAPI *FinalPathFunction)(HANDLE file, LPSTR path, DWORD capacity, DWORD flags);
-
-FinalPathFunction FinalPathCall() {
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  return kernel ? (FinalPathFunction)(void *)GetProcAddress(kernel, "GetFinalPathNameByHandleA") : nullptr;
-}
-
 // The path of the file that path leads to, through any symbolic link, into
 // resolved (kPathCapacity characters); the path itself where the system
 // cannot say.
 void FollowLinks(LPCSTR path, char *resolved) {
   lstrcpynA(resolved, path, kPathCapacity);
-  FinalPathFunction finalPath = FinalPathCall();
-  if (!finalPath) return;
-  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileUtf8(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) return;
-  char final[kPathCapacity + 8];
-  DWORD length = finalPath(file, final, sizeof final, 0);
+  std::string final;
+  bool known = FinalPathUtf8(file, &final);
   CloseHandle(file);
-  if (length == 0 || length >= sizeof final) return;
+  if (!known) return;
   // The answer is in the long form, \\?\C:\... or \\?\UNC\server\share\...
-  const char *plain = final;
-  char unc[kPathCapacity + 8];
-  if (strncmp(final, "\\\\?\\UNC\\", 8) == 0) {
-    snprintf(unc, sizeof unc, "\\\\%s", final + 8);
-    plain = unc;
-  } else if (strncmp(final, "\\\\?\\", 4) == 0) {
-    plain = final + 4;
-  }
-  if (strlen(plain) < kPathCapacity) lstrcpynA(resolved, plain, kPathCapacity);
+  std::string plain = final;
+  if (final.compare(0, 8, "\\\\?\\UNC\\") == 0) plain = "\\\\" + final.substr(8);
+  else if (final.compare(0, 4, "\\\\?\\") == 0) plain = final.substr(4);
+  if (plain.size() < kPathCapacity) lstrcpynA(resolved, plain.c_str(), kPathCapacity);
 }
 
 // Creates the temporary file beside the target, named after it, and puts it
@@ -94,8 +94,7 @@ HANDLE CreateTempFile(const char *full, char *tempPath, int *slot, DWORD *code) 
       *code = ERROR_FILENAME_EXCED_RANGE;
       return INVALID_HANDLE_VALUE;
     }
-    HANDLE file = CreateFileA(tempPath, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileUtf8(tempPath, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (file != INVALID_HANDLE_VALUE) {
       // Held only once it is ours: an interruption must never remove
       // another's file.
@@ -130,13 +129,13 @@ int WriteThrough(HANDLE file, LPCSTR path, SaveWriter writer, void *context, cha
 int CanReplace(const char *target, DWORD *code) {
   // Where the process could write to it all the same (Wine run as root), the
   // attribute still says the file is not to be changed.
-  DWORD attributes = GetFileAttributesA(target);
+  DWORD attributes = GetFileAttributesUtf8(target);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     *code = ERROR_ACCESS_DENIED;
     return 0;
   }
-  HANDLE probe = CreateFileA(target, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE probe = CreateFileUtf8(target, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (probe == INVALID_HANDLE_VALUE) {
     *code = GetLastError();
     return 0;
@@ -150,10 +149,10 @@ int CanReplace(const char *target, DWORD *code) {
 int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code) {
   if (exists) {
     // Asked again, as the old file may have been opened meanwhile: this gives
-    // the system's own reason, and spares a ReplaceFileA that would fail half
+    // the system's own reason, and spares a ReplaceFileW that would fail half
     // way (Wine's leaves a file of its own behind).
     if (CanReplace(target, code)) {
-      if (ReplaceFileA(target, tempPath, nullptr, 0, nullptr, nullptr)) return 1;
+      if (ReplaceFileUtf8(target, tempPath)) return 1;
       *code = GetLastError();
       // Only where the old file is gone (or went meanwhile) and the new one
       // is still under its temporary name does a move finish the work.
@@ -162,7 +161,7 @@ int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code
       return 0;
     }
   }
-  if (MoveFileExA(tempPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+  if (MoveFileExUtf8(tempPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
   *code = GetLastError();
   return 0;
 }
@@ -181,8 +180,8 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   // What is there now. Opening for writing without creating changes nothing
   // and tells a device or a pipe (written through) from a file on a disk.
   int exists = 0;
-  HANDLE direct = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE direct =
+      CreateFileUtf8(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (direct != INVALID_HANDLE_VALUE) {
     if (GetFileType(direct) != FILE_TYPE_DISK) {
       // A device or pipe is written as it goes: the next save follows it.
@@ -192,7 +191,7 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
     CloseHandle(direct);
     exists = 1;
   }
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = GetFileAttributesUtf8(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD code = GetLastError();
     // A file held open without any sharing cannot even be asked for its
@@ -208,10 +207,10 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   char target[kPathCapacity];
   if (exists) FollowLinks(path, target);
   else lstrcpynA(target, path, kPathCapacity);
-  char full[kPathCapacity];
-  DWORD length = GetFullPathNameA(target, kPathCapacity, full, nullptr);
-  if (length == 0) return Fail(reason, GetLastError());
-  if (length >= kPathCapacity) return Fail(reason, ERROR_FILENAME_EXCED_RANGE);
+  std::string fullPath;
+  if (!FullPathUtf8(target, &fullPath)) return Fail(reason, GetLastError());
+  if (fullPath.size() >= kPathCapacity) return Fail(reason, ERROR_FILENAME_EXCED_RANGE);
+  const char *full = fullPath.c_str();
   // A file that cannot be replaced is refused before anything is written.
   DWORD refusal = 0;
   if (exists && !CanReplace(full, &refusal) && refusal != ERROR_FILE_NOT_FOUND) return Fail(reason, refusal);
@@ -228,14 +227,14 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
     complete = 0;
   }
   if (complete && unchanged && exists && SaveFilesHoldSameBytes(tempPath, full)) {
-    DeleteFileA(tempPath);
+    DeleteFileUtf8(tempPath);
     ReleaseSaveTempFile(slot);
     if (next && !next(nextContext)) return Fail(reason, 0);
     *unchanged = 1;
     return 1;
   }
   if (complete && next && !next(nextContext)) {
-    DeleteFileA(tempPath);
+    DeleteFileUtf8(tempPath);
     ReleaseSaveTempFile(slot);
     return Fail(reason, 0);
   }
@@ -245,7 +244,7 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   }
   // Only when the old file is gone and the complete new one could not take
   // its place is the temporary file the one copy left: then it stays.
-  if (!complete || !exists || GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES) DeleteFileA(tempPath);
+  if (!complete || !exists || GetFileAttributesUtf8(full) != INVALID_FILE_ATTRIBUTES) DeleteFileUtf8(tempPath);
   ReleaseSaveTempFile(slot);
   return Fail(reason, code);
 }
@@ -272,8 +271,8 @@ namespace {
 
 // The volume and index of the file at path; 0 when it cannot be asked.
 int FileIdentity(LPCSTR path, BY_HANDLE_FILE_INFORMATION *info) {
-  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileUtf8(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) return 0;
   BOOL known = GetFileInformationByHandle(file, info);
   CloseHandle(file);
@@ -286,20 +285,18 @@ int SameIdentity(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFOR
 }
 
 // Where a save of path puts its file, as a full path with the folder in its
-// long form, into where (kPathCapacity characters). 0 when it cannot be said.
-int SaveTargetOf(LPCSTR path, char *where) {
+// long form. false when it cannot be said.
+bool SaveTargetOf(LPCSTR path, std::string *where) {
   char target[kPathCapacity];
   FollowLinks(path, target);
-  char full[kPathCapacity];
-  char *name = nullptr;
-  DWORD length = GetFullPathNameA(target, kPathCapacity, full, &name);
-  if (length == 0 || length >= kPathCapacity || !name) return 0;
-  char folder[kPathCapacity];
-  lstrcpynA(folder, full, (int)(name - full) + 1);
-  char longFolder[kPathCapacity];
-  length = GetLongPathNameA(folder, longFolder, kPathCapacity);
-  if (length == 0 || length >= kPathCapacity) lstrcpynA(longFolder, folder, kPathCapacity);
-  return snprintf(where, kPathCapacity, "%s%s", longFolder, name) < (int)kPathCapacity;
+  std::string full;
+  if (!FullPathUtf8(target, &full)) return false;
+  const size_t name = full.size() - strlen(FileNamePart(full.c_str()));
+  if (name == 0 || name == full.size()) return false;
+  std::string folder = full.substr(0, name), longFolder;
+  if (!LongPathUtf8(folder.c_str(), &longFolder)) longFolder = folder;
+  *where = longFolder + full.substr(name);
+  return true;
 }
 
 }  // namespace
@@ -315,8 +312,9 @@ int IsSameFile(LPCSTR first, LPCSTR second) {
 int IsSameSaveTarget(LPCSTR first, LPCSTR second) {
   if (!first || !second) return 0;
   if (IsSameFile(first, second)) return 1;
-  char a[kPathCapacity], b[kPathCapacity];
-  return SaveTargetOf(first, a) && SaveTargetOf(second, b) && lstrcmpiA(a, b) == 0;
+  std::string a, b;
+  return SaveTargetOf(first, &a) && SaveTargetOf(second, &b) && lstrcmpiW(WideText(a.c_str()).c_str(),
+                                                                           WideText(b.c_str()).c_str()) == 0;
 }
 
 int IsStandardInputFile(LPCSTR path) {

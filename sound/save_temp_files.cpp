@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "file_names.h"
 #include "kernel.h"
 #include "safe_save.h"
 
@@ -80,13 +81,13 @@ void ReleaseSaveTempFile(int slot) {
 
 void RemovePendingSaveFiles(void) {
   for (PendingFile &pending : PendingFiles)
-    if (pending.Set) DeleteFileA(pending.Path);
+    if (pending.Set) DeleteFileUtf8(pending.Path);
 }
 
 int SaveFilesHoldSameBytes(const char *first, const char *second) {
-  FILE *a = fopen(first, "rb");
+  FILE *a = OpenFileUtf8(first, "rb");
   if (!a) return 0;
-  FILE *b = fopen(second, "rb");
+  FILE *b = OpenFileUtf8(second, "rb");
   if (!b) {
     fclose(a);
     return 0;

@@ -3,7 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "byte_cursor.h"
+#include "file_names.h"
 #include "riff_id.h"
 #include "sample_loop.h"
 
@@ -12,10 +15,12 @@ char AppTitle[100] = "Quendrel";
 namespace {
 
 // The main window's title: "<AppTitle>: <file name>", cut to fit.
-const int kTitleCapacity = 256;
+const size_t kTitleCapacity = 256;
 // Files this large cannot be held by a 32-bit process, and every offset into
 // a smaller image (its terminating zero included) fits a signed 32-bit cursor.
 const DWORD kLargestFile = 0x7FFFFFFEu;
+// ERROR_NOT_ENOUGH_MEMORY, the last error of a file too large to be read.
+const DWORD kNotEnoughMemory = 8;
 // A mapped image (quendrel-cli's, on a 64-bit system) may reach RIFF's own
 // limit. The chunks before the data must still lie within the cursor's
 // reach; the data chunk's samples may run to the image's end.
@@ -169,16 +174,19 @@ int WalkImage(SoundData *sound, const Image &image) {
 }  // namespace
 
 void ShowFileTitle(HWND window, LPCSTR path) {
-  char title[kTitleCapacity];
-  snprintf(title, sizeof title, "%s: %s", AppTitle, PathFindFileNameA(path));
-  title[kTitleCapacity - 1] = '\0';
-  SetWindowTextA(window, title);
+  std::string title = std::string(AppTitle) + ": " + FileNamePart(path);
+  if (title.size() >= kTitleCapacity) {
+    // Cut where a UTF-8 character starts, so that the title stays UTF-8.
+    size_t end = kTitleCapacity - 1;
+    while (end > 0 && ((unsigned char)title[end] & 0xC0) == 0x80) --end;
+    title.resize(end);
+  }
+  SetWindowTextUtf8(window, title.c_str());
 }
 
 BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length) {
   if (length) *length = 0;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileUtf8(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD sizeHigh = 0;
   DWORD size = GetFileSize(file, &sizeHigh);
@@ -186,11 +194,14 @@ BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length) {
   // too large either way.
   if (size == INVALID_FILE_SIZE || sizeHigh != 0 || size > kLargestFile) {
     CloseHandle(file);
+    // The process cannot hold it: the system's own words for that.
+    SetLastError(kNotEnoughMemory);
     return nullptr;
   }
   BYTE *image = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)size + 1);
   if (!image) {
     CloseHandle(file);
+    SetLastError(kNotEnoughMemory);
     return nullptr;
   }
   DWORD read = 0;

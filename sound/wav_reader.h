@@ -29,7 +29,8 @@ extern char AppTitle[100];
 
 // Reads the whole file into a new global block of its size + 1 (the last byte
 // zero) and titles the window "<AppTitle>: <file name>". Null when the file
-// cannot be opened, sized or held in memory. The window may be null; length,
+// cannot be opened, sized or held in memory, the system's last error then
+// saying why. The window may be null; length,
 // when not null, receives the number of bytes read (0 when the read failed:
 // the block is then all zeros).
 BYTE *LoadFileImage(HWND window, LPCSTR path, DWORD *length = nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "file_names.h"
 #include "wav_reader.h"
 
 #ifdef _WIN32
@@ -138,13 +139,12 @@ static std::string ScratchFolder() {
 }
 
 std::string ScratchPath(const char *name) { return ScratchFolder() + "\\" + name; }
-int MakeFolder(const std::string &path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
-void RemoveFolder(const std::string &path) { RemoveDirectoryA(path.c_str()); }
-void RemoveFile(const std::string &path) { DeleteFileA(path.c_str()); }
+int MakeFolder(const std::string &path) { return CreateDirectoryUtf8(path.c_str()) != 0; }
+void RemoveFolder(const std::string &path) { RemoveDirectoryUtf8(path.c_str()); }
+void RemoveFile(const std::string &path) { DeleteFileUtf8(path.c_str()); }
 
 int MakeSparseFile(const std::string &path, unsigned long long size) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileUtf8(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return 0;
   LONG high = (LONG)(size >> 32);
   DWORD low = SetFilePointer(file, (LONG)(DWORD)size, &high, FILE_BEGIN);
@@ -173,7 +173,7 @@ static std::string ScratchFolder() {
 std::string ScratchPath(const char *name) { return ScratchFolder() + "/" + name; }
 int MakeFolder(const std::string &path) { return mkdir(path.c_str(), 0755) == 0; }
 void RemoveFolder(const std::string &path) { rmdir(path.c_str()); }
-void RemoveFile(const std::string &path) { DeleteFileA(path.c_str()); }
+void RemoveFile(const std::string &path) { DeleteFileUtf8(path.c_str()); }
 
 int MakeSparseFile(const std::string &path, unsigned long long size) {
   FILE *file = fopen(path.c_str(), "wb");
@@ -185,8 +185,7 @@ int MakeSparseFile(const std::string &path, unsigned long long size) {
 #endif
 
 int WriteFileBytes(const std::string &path, const Bytes &bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileUtf8(path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
   int done = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr) &&
@@ -197,8 +196,7 @@ int WriteFileBytes(const std::string &path, const Bytes &bytes) {
 
 Bytes ReadFileBytes(const std::string &path) {
   Bytes bytes;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileUtf8(path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return bytes;
   DWORD size = GetFileSize(file, nullptr);
   if (size != INVALID_FILE_SIZE) {
@@ -212,8 +210,7 @@ Bytes ReadFileBytes(const std::string &path) {
 }
 
 int FileExists(const std::string &path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileUtf8(path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(file);
   return 1;
@@ -222,13 +219,13 @@ int FileExists(const std::string &path) {
 std::vector<std::string> ListFolder(const std::string &folder) {
   std::vector<std::string> names;
 #ifdef _WIN32
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(SystemPath((folder + "\\*").c_str()).c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = found.cFileName;
+      std::string name = Utf8Text(found.cFileName);
       if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
 #else
