@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "c_text.h"
+#include "file_names.h"
 #include "safe_save.h"
 
 // The texts of chip/include/, LF line ends (written as CR LF).
@@ -60,7 +61,7 @@ int WriteSavedDecoder(HANDLE file, LPCSTR, void *context) {
 
 // The file name an include gives for the header written at path, or the
 // header's own name when none is written.
-const char *IncludedName(LPCSTR path, const char *fallback) { return path ? PathFindFileNameA(path) : fallback; }
+const char *IncludedName(LPCSTR path, const char *fallback) { return path ? FileNamePart(path) : fallback; }
 
 }  // namespace
 
