@@ -291,6 +291,11 @@ void OnExportTargetCommand(HWND window) {
   options.Target = request.Target;
   options.Name = request.Name;
   options.DecoderPath = request.WriteDecoder ? decoderPath : nullptr;
+  // OK counted the loop of the options it exports.
+  if (request.SizeKnown && IsLoop(request.OutputLoop)) {
+    options.LoopStart = request.OutputLoop.Start;
+    options.LoopEnd = request.OutputLoop.End;
+  }
   char reason[SAVE_REASON_CAPACITY];
   int fault = SaveTargetFiles(SavePath, request.WriteHeader ? headerPath : nullptr, options.DecoderPath, &encoded,
                               &options, reason);

@@ -26,6 +26,7 @@
 #include "mixer_panel.h"
 #include "program_state.h"
 #include "resource.h"
+#include "sample_loop.h"
 #include "target_export_dialog.h"
 #include "wav_reader.h"
 #include "wav_test_files.h"
@@ -293,7 +294,8 @@ TEST_F(TargetExportTest, TabGoesInReadingOrderAndEveryOptionHasItsKey) {
   // for this mix, bytes for the budget.
   const std::vector<int> expected = {IDC_TARGET_TARGET,   IDC_TARGET_NAME,     IDC_TARGET_RATE,    IDC_TARGET_CODEC,
                                      IDC_TARGET_BITS16,   IDC_TARGET_UNSIGNED, IDC_TARGET_DITHER,  IDC_TARGET_TRIM,
-                                     IDC_TARGET_NORMALISE, IDC_TARGET_HEADER,  IDC_TARGET_DECODER, IDC_TARGET_BUDGET,
+                                     IDC_TARGET_NORMALISE, IDC_TARGET_LOOP,    IDC_TARGET_HEADER,  IDC_TARGET_DECODER,
+                                     IDC_TARGET_BUDGET,
                                      IDC_TARGET_BYTES,    IDC_TARGET_FIT,      IDC_TARGET_PREVIEW, IDOK,
                                      IDCANCEL};
   // The dither (for 8-bit PCM) and the trim's level (once the trim is
@@ -303,10 +305,11 @@ TEST_F(TargetExportTest, TabGoesInReadingOrderAndEveryOptionHasItsKey) {
     if (id != IDC_TARGET_DITHER) enabled.push_back(id);
   EXPECT_EQ(enabled, TabOrder);
   // Target, Name, Rate, cOdec, 8, 6, Signed, Unsigned, Dither, triM,
-  // normaLise, Header, dEcoder, budGet, bYtes, KiB, Fit, Preview: each once.
+  // normaLise, loopIng, Header, dEcoder, budGet, bYtes, KiB, Fit, Preview:
+  // each once.
   std::string keys = AccessKeys;
   std::sort(keys.begin(), keys.end());
-  EXPECT_EQ("68DEFGHKLMNOPRSTUY", keys);
+  EXPECT_EQ("68DEFGHIKLMNOPRSTUY", keys);
 }
 
 TEST_F(TargetExportTest, WithoutAMixSaysSo) {
@@ -904,6 +907,158 @@ TEST_F(TargetExportTest, PreviewPlaysTheDecodedTargetSoundAtItsRate) {
       EXPECT_EQ(0, memcmp(played.data(), decoded.data(), bytes)) << label;
     }
   }
+}
+
+// The tone of WriteToneWav with a smpl chunk after its data: frames first
+// to last loop.
+std::string WriteLoopedToneWav(const char *name, int channels, unsigned rate, int frames, int lead, DWORD first,
+                               DWORD last) {
+  std::string file = ReadText(WriteToneWav(name, channels, 16, rate, frames, lead));
+  BYTE chunk[SAMPLE_LOOP_CHUNK_BYTES];
+  MakeSampleLoopChunk(chunk, rate, first, last);
+  file.append((const char *)chunk, sizeof chunk);
+  const DWORD riffSize = (DWORD)file.size() - 8;
+  for (int i = 0; i < 4; ++i) file[4 + i] = (char)(riffSize >> (8 * i));
+  return WriteTestFile(name, file);
+}
+
+int LoopChoice;             // the loop box's entry a case chooses; -1 leaves it
+std::string LoopShown;      // the entry it opened on
+std::string LoopReadout;    // the readout once the case's options are in
+void PutLoopAndPressOk(HWND dialog) {
+  LoopShown = SelectedText(dialog, IDC_TARGET_LOOP);
+  PutSetting(dialog);
+  if (LoopChoice >= 0) Choose(dialog, IDC_TARGET_LOOP, LoopChoice);
+  LoopReadout = ControlText(dialog, IDC_TARGET_READOUT);
+  PressOk(dialog);
+}
+
+// The Loop choice: the file's loop by default when it has one, counted in
+// the readout as info counts it, and the C file OK writes quendrel-cli's
+// for the same loop.
+TEST_F(TargetExportTest, TheLoopChoiceIsCountedAndWrittenAsQuendrelCliWritesIt) {
+  const std::string win = TestPath("target-loop-win"), cli = TestPath("target-loop-cli");
+  CreateDirectoryA(win.c_str(), nullptr);
+  CreateDirectoryA(cli.c_str(), nullptr);
+  const struct {
+    int Choice;          // the loop box's entry, -1: as it opens
+    const char *CliLoop; // --loop's value, null: none given
+    Setting Set;
+  } cases[] = {
+      {-1, nullptr, {"generic", "pcm", 16, false, "11025", nullptr, false, false, true, false}},
+      {1, nullptr, {"avr", "ima-adpcm", 8, false, "8000", "-60", false, false, false, false}},
+      {2, "section", {"avr", "ima-adpcm", 8, false, "8000", "-60", false, false, true, false}},
+      {2, "section", {"arm", "ulaw", 8, false, nullptr, nullptr, false, false, false, false}},
+      {0, "none", {"generic", "pcm", 8, false, "16000", nullptr, false, false, false, false}},
+  };
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = win + "\\tune.c";
+  std::string wav = WriteLoopedToneWav("target-loop.wav", 2, 22050, 5000, 300, 1000, 2999);
+  OpenAndMix(wav, 2, 16, 20, 4979);
+  for (const auto &c : cases) {
+    const std::string label = std::string(c.Set.Target) + " " + c.Set.Codec + " loop " + std::to_string(c.Choice);
+    for (const char *name : {"tune.c", "tune.h"}) {
+      DeleteFileA((win + "\\" + name).c_str());
+      DeleteFileA((cli + "\\" + name).c_str());
+    }
+    Current = &c.Set;
+    LoopChoice = c.Choice;
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutLoopAndPressOk}});
+    ASSERT_EQ(1, run.StepsDone) << label;
+    EXPECT_EQ("the file's loop", LoopShown) << label;
+    std::vector<std::string> args = CliArgs("info", wav, 2, 20, 4979, c.Set);
+    if (c.CliLoop) args.insert(args.end(), {"--loop", c.CliLoop});
+    CliRun info = RunQuendrelCli(args);
+    ASSERT_EQ(0, info.Code) << info.Err;
+    const size_t at = info.Out.find("Output loop ");
+    if (at == std::string::npos) {
+      EXPECT_EQ(std::string::npos, LoopReadout.find("Loop")) << label << ": " << LoopReadout;
+    } else {
+      const std::string frames = info.Out.substr(at + 12, info.Out.find('\n', at) - at - 12);
+      EXPECT_NE(std::string::npos, LoopReadout.find("\nLoops frames " + frames)) << label << ": " << LoopReadout;
+    }
+    args = CliArgs("c", wav, 2, 20, 4979, c.Set);
+    if (c.CliLoop) args.insert(args.end(), {"--loop", c.CliLoop});
+    args.insert(args.end(), {"-o", cli + "\\tune.c"});
+    if (c.Set.Header) args.insert(args.end(), {"--header", cli + "\\tune.h"});
+    CliRun written = RunQuendrelCli(args);
+    ASSERT_EQ(0, written.Code) << written.Err;
+    EXPECT_EQ(Undated(ReadText(cli + "\\tune.c")), Undated(ReadText(win + "\\tune.c"))) << label;
+    EXPECT_EQ(Undated(ReadText(cli + "\\tune.h")), Undated(ReadText(win + "\\tune.h"))) << label;
+    EXPECT_EQ(c.Choice != 0, ReadText(win + "\\tune.c").find("#define SOUND_LOOP_END ") != std::string::npos)
+        << label;
+  }
+  // The file's loop at 22050 Hz, frames 1000 to 2999, from a section that
+  // starts at 20 and at 11025 Hz: the descriptor's 490 to 1490.
+  Current = &cases[0].Set;
+  LoopChoice = -1;
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutLoopAndPressOk}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_NE(std::string::npos, LoopReadout.find("\nLoops frames 490 to 1489")) << LoopReadout;
+  EXPECT_NE(std::string::npos, ReadText(win + "\\tune.c").find("#define SOUND_LOOP_START 490\r\n"
+                                                               "#define SOUND_LOOP_END 1490\r\n"));
+
+  // A file without a loop opens on none; the file's loop, chosen, says so.
+  std::string plain = WriteToneWav("target-noloop.wav", 2, 16, 22050, 5000, 300);
+  OpenAndMix(plain, 2, 16, 20, 4979);
+  Current = &cases[0].Set;
+  LoopChoice = 1;
+  run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutLoopAndPressOk}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("none", LoopShown);
+  EXPECT_EQ(std::string::npos, LoopReadout.find("Loop")) << LoopReadout;
+  EXPECT_EQ(std::string::npos, ReadText(win + "\\tune.c").find("LOOP"));
+
+  // A file's loop outside the section: dropped, and the readout says why.
+  OpenAndMix(wav, 2, 16, 2000, 4979);
+  LoopChoice = -1;
+  run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutLoopAndPressOk}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_NE(std::string::npos, LoopReadout.find("\nLoop: the file's loop of frames 1000 to 2999 does not lie inside "
+                                                "the section, frames 2000 to 4979"))
+      << LoopReadout;
+  EXPECT_EQ(std::string::npos, ReadText(win + "\\tune.c").find("LOOP"));
+}
+
+// Preview of a sound that loops: its frames up to the loop's end, then the
+// loop again and again, until stopped or the time limit.
+TEST_F(TargetExportTest, PreviewPlaysTheLoopUntilStopped) {
+  ASSERT_FALSE(CapturePath().empty()) << "ALSA_CAPTURE_FILE is not set";
+  ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device";
+  std::string wav = WriteLoopedToneWav("target-loop-preview.wav", 1, 16000, 3000, 100, 1000, 1399);
+  OpenAndMix(wav, 1, 16, 0, 2999);
+  const Setting s = {"generic", "pcm", 16, true, "8000", nullptr, false, false, false, false};
+  Current = &s;
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PlayOnceAndCancel}});
+  ASSERT_EQ(1, run.StepsDone);
+  ASSERT_TRUE(PlayedToItsEnd);
+  // The sound as the target holds it, decoded; at 8000 Hz the loop is
+  // frames 500 to 699.
+  TargetSettings settings;
+  memset(&settings, 0, sizeof settings);
+  settings.Rate = 8000;
+  settings.Encoding.Codec = SOUND_CODEC_PCM;
+  settings.Encoding.Bits = 16;
+  settings.Encoding.Signed = 1;
+  EncodedSound encoded;
+  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  ASSERT_TRUE(ConvertSectionForTarget(&MixSound, 0, 2999, &settings, &encoded, error)) << error;
+  std::vector<int16_t> decoded(encoded.Frames);
+  ASSERT_EQ(encoded.Frames, DecodeEncodedSound(&encoded, 0, encoded.Frames, decoded.data()));
+  FreeEncodedSound(&encoded);
+  std::vector<int16_t> expected;
+  for (size_t frame = 0; frame < 700; ++frame) expected.push_back(decoded[frame]);
+  // Ten seconds of the loop after its end, as the time limit plays.
+  while (expected.size() < 8000 * PLAYBACK_TIME_LIMIT / 1000)
+    for (size_t frame = 500; frame < 700; ++frame) expected.push_back(decoded[frame]);
+  std::vector<BYTE> played;
+  FILE *f = fopen(CapturePath().c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  int c;
+  while ((c = fgetc(f)) != EOF) played.push_back((BYTE)c);
+  fclose(f);
+  ASSERT_GE(played.size(), expected.size() * 2);
+  EXPECT_EQ(0, memcmp(played.data(), expected.data(), expected.size() * 2));
 }
 
 }  // namespace

@@ -153,6 +153,20 @@ int StoredSampleBits(const EncodeOptions *encoding) {
   return encoding->Bits;
 }
 
+LoopFate ExportLoop(LoopMode mode, const SoundData *mix, size_t first, size_t last, size_t keepFirst,
+                    size_t keepFrames, unsigned toRate, SoundLoop *loop, char *text) {
+  const LoopChoice choice = {mode, 0, 0};
+  LoopFate fate = SectionLoop(&choice, mix, first, last, loop, text);
+  if (fate != LOOP_KEPT) return fate;
+  fate = TrimmedLoop(loop, mode == LOOP_SECTION, keepFirst, keepFrames, text);
+  if (fate != LOOP_KEPT && fate != LOOP_CUT) return fate;
+  char rateText[SOUND_LOOP_TEXT_CAPACITY];
+  const LoopFate rated = RatedLoop(loop, mix->nSamplesPerSec, toRate, rateText);
+  if (rated == LOOP_KEPT) return fate;
+  snprintf(text, SOUND_LOOP_TEXT_CAPACITY, "%s", rateText);
+  return rated;
+}
+
 int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, const EncodeOptions *encoding,
                     EncodedSound *encoded, TargetClips *clips, char *error) {
   memset(encoded, 0, sizeof *encoded);

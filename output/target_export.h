@@ -17,6 +17,7 @@
 #include "safe_save.h"
 #include "sound_data.h"
 #include "sound_encoder.h"
+#include "sound_loop.h"
 #include "target_c_writer.h"
 
 // Characters of the export's error texts, terminator included.
@@ -45,6 +46,16 @@ typedef struct TargetSize {
 // from either end.
 void SectionTrimmedRange(const SoundData *mix, size_t first, size_t last, double db, size_t *keepFirst,
                          size_t *keepFrames);
+
+// The loop of an export of frames first to last (inclusive) of the mix,
+// numbered as the mix's own, where its file's loop lies: mode's loop (the
+// file's, the whole section or none) through the trim, which kept
+// keepFrames frames from keepFirst of the section (all of them without a
+// trim), and the rate, from the mix's to toRate (0: the mix's). LOOP_KEPT,
+// or the fate of what dropped or cut it with its text
+// (SOUND_LOOP_TEXT_CAPACITY characters), as quendrel-cli warns of it.
+LoopFate ExportLoop(LoopMode mode, const SoundData *mix, size_t first, size_t last, size_t keepFirst,
+                    size_t keepFrames, unsigned toRate, SoundLoop *loop, char *text);
 
 // The layout FitRate and FitDataBytes count for an encoding of channels.
 FitLayout TargetFitLayout(const EncodeOptions *encoding, int channels);

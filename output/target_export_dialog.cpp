@@ -19,6 +19,9 @@ constexpr int READOUT_CAPACITY = 256;
 
 const char *const TargetNames[] = {"generic", "avr", "arm"};
 const char *const CodecNames[] = {"pcm", "ulaw", "ima-adpcm"};
+// The loop box's entries, in the order of LoopModes.
+const char *const LoopNames[] = {"none", "the file's loop", "the whole section"};
+const LoopMode LoopModes[] = {LOOP_NONE, LOOP_FROM_FILE, LOOP_SECTION};
 
 void ShowRule(HWND dialog, const char *text, int focus) {
   MessageBoxA(dialog, text, "Error", MB_OK);
@@ -79,6 +82,7 @@ int ReadOptions(HWND dialog, TargetExportRequest *request, int *bad) {
   request->Settings.Normalize = Checked(dialog, IDC_TARGET_NORMALISE);
   request->WriteHeader = Checked(dialog, IDC_TARGET_HEADER);
   request->WriteDecoder = Checked(dialog, IDC_TARGET_DECODER);
+  request->Loop = LoopModes[SelectedIndex(dialog, IDC_TARGET_LOOP) % 3];
   char text[FIELD_CAPACITY];
   if (request->Settings.TrimGiven) {
     FieldText(dialog, IDC_TARGET_TRIM_DB, text);
@@ -101,20 +105,21 @@ int ReadOptions(HWND dialog, TargetExportRequest *request, int *bad) {
 // count is taken once for each level, on the samples the chain trims. 1, or
 // 0 when the trim keeps nothing, or -1 with the reason in error when those
 // samples could not be had.
-int KeptFrames(TargetExportRequest *request, size_t *frames, char *error) {
+int KeptFrames(TargetExportRequest *request, size_t *frames, char *error, size_t *keepFirst = nullptr) {
   size_t first = 0, last = 0;
   TargetSection(request->Mix, &first, &last);
   *frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
+  if (keepFirst) *keepFirst = 0;
   if (!request->Settings.TrimGiven) return 1;
   if (!request->TrimCounted || request->TrimDbCounted != request->Settings.TrimDb) {
     const SoundData *sound = nullptr;
     if (!TargetChainSection(request, &sound, &first, &last, error)) return -1;
-    size_t keepFirst = 0;
-    SectionTrimmedRange(sound, first, last, request->Settings.TrimDb, &keepFirst, &request->TrimFrames);
+    SectionTrimmedRange(sound, first, last, request->Settings.TrimDb, &request->TrimFirst, &request->TrimFrames);
     request->TrimCounted = 1;
     request->TrimDbCounted = request->Settings.TrimDb;
   }
   *frames = request->TrimFrames;
+  if (keepFirst) *keepFirst = request->TrimFirst;
   return *frames > 0;
 }
 
@@ -154,14 +159,16 @@ void Update(HWND dialog, TargetExportRequest *request) {
 
   char text[READOUT_CAPACITY];
   char error[TARGET_EXPORT_ERROR_CAPACITY];
-  size_t frames = 0;
+  size_t frames = 0, keepFirst = 0;
   request->SizeKnown = 0;
+  request->OutputLoop = SoundLoop{0, 0};
+  request->LoopText[0] = '\0';
   int kept = 0;
   if (bad == IDC_TARGET_RATE) {
     snprintf(text, sizeof text, "%s", TEXT_TARGET_RATE_RULE);
   } else if (bad == IDC_TARGET_TRIM_DB) {
     snprintf(text, sizeof text, "%s", TEXT_TARGET_TRIM_RULE);
-  } else if ((kept = KeptFrames(request, &frames, error)) < 0) {
+  } else if ((kept = KeptFrames(request, &frames, error, &keepFirst)) < 0) {
     snprintf(text, sizeof text, "%s", error);
   } else if (!kept) {
     snprintf(text, sizeof text, "Every frame of the section is below %g dBFS: trimming the silence leaves nothing",
@@ -177,8 +184,19 @@ void Update(HWND dialog, TargetExportRequest *request) {
     else if (request->Budget)
       snprintf(budget, sizeof budget, "\n%llu bytes over the budget of %llu bytes",
                (unsigned long long)size.Bytes - request->Budget, request->Budget);
-    snprintf(text, sizeof text, "%lu bytes (%.1f KiB), %lu frames, %.3f seconds at %u Hz%s", (unsigned long)size.Bytes,
-             size.Bytes / 1024.0, (unsigned long)size.Frames, size.Seconds, OutputRate(request), budget);
+    size_t first = 0, last = 0;
+    TargetSection(request->Mix, &first, &last);
+    ExportLoop(request->Loop, request->Mix, first, last, keepFirst, frames, OutputRate(request), &request->OutputLoop,
+               request->LoopText);
+    char loop[SOUND_LOOP_TEXT_CAPACITY + 16] = "";
+    if (IsLoop(request->OutputLoop) && !request->LoopText[0])
+      snprintf(loop, sizeof loop, "\nLoops frames %lu to %lu", (unsigned long)request->OutputLoop.Start,
+               (unsigned long)request->OutputLoop.End - 1);
+    else if (request->LoopText[0])
+      snprintf(loop, sizeof loop, "\nLoop: %s", request->LoopText);
+    snprintf(text, sizeof text, "%lu bytes (%.1f KiB), %lu frames, %.3f seconds at %u Hz%s%s",
+             (unsigned long)size.Bytes, size.Bytes / 1024.0, (unsigned long)size.Frames, size.Seconds,
+             OutputRate(request), budget, loop);
   }
   text[sizeof text - 1] = '\0';
   SetDlgItemTextA(dialog, IDC_TARGET_READOUT, text);
@@ -186,6 +204,12 @@ void Update(HWND dialog, TargetExportRequest *request) {
 
 void InitDialog(HWND dialog, TargetExportRequest *request) {
   TargetDialogRequest = request;
+  // First: the fields set below notify the dialog, which reads every
+  // control back into the request.
+  for (int i = 0; i < 3; ++i) {
+    SendDlgItemMessageA(dialog, IDC_TARGET_LOOP, CB_ADDSTRING, 0, (LPARAM)LoopNames[i]);
+    if (LoopModes[i] == request->Loop) SendDlgItemMessageA(dialog, IDC_TARGET_LOOP, CB_SETCURSEL, i, 0);
+  }
   const SoundData *mix = request->Mix;
   size_t first = 0, last = 0;
   TargetSection(mix, &first, &last);
@@ -260,6 +284,7 @@ int CheckedOptions(HWND dialog, TargetExportRequest *request, bool name) {
 // rate, played.
 void StartPreview(HWND dialog, TargetExportRequest *request) {
   if (!CheckedOptions(dialog, request, false)) return;
+  Update(dialog, request);  // the loop of the options shown
   size_t first = 0, last = 0;
   HCURSOR cursor = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
   EncodedSound encoded;
@@ -280,8 +305,25 @@ void StartPreview(HWND dialog, TargetExportRequest *request) {
   }
   SoundData &sound = request->PreviewSound;
   memset(&sound, 0, sizeof sound);
+  size_t frames = 0;
   if (ok) {
-    const size_t frames = DecodeEncodedSound(&encoded, 0, encoded.Frames, samples);
+    frames = DecodeEncodedSound(&encoded, 0, encoded.Frames, samples);
+    // The time limit's frames and one more: the play ends at the limit,
+    // as a play of a longer section does.
+    const size_t limit = (size_t)((unsigned long long)encoded.Rate * PLAYBACK_TIME_LIMIT / 1000) + 1;
+    if (request->SizeKnown && IsLoop(request->OutputLoop)) {
+      size_t looped = 0;
+      int16_t *preview = LoopedPreview(samples, frames, encoded.Channels, request->OutputLoop, limit, &looped);
+      free(samples);
+      samples = preview;
+      frames = looped;
+      if (!samples) {
+        snprintf(error, sizeof error, "not enough memory for the preview");
+        ok = 0;
+      }
+    }
+  }
+  if (ok) {
     sound.wFormatTag = WAVE_FORMAT_PCM_TAG;
     sound.nChannels = (WORD)encoded.Channels;
     sound.nSamplesPerSec = encoded.Rate;
@@ -383,6 +425,7 @@ void OnCommand(HWND dialog, TargetExportRequest *request, int id, int code) {
       return;
     case IDC_TARGET_TARGET:
     case IDC_TARGET_CODEC:
+    case IDC_TARGET_LOOP:
       if (code == CBN_SELCHANGE) Update(dialog, request);
       return;
     case IDC_TARGET_TRIM_DB:
@@ -448,6 +491,22 @@ void InitTargetExportRequest(TargetExportRequest *request, const SoundData *mix)
   request->Settings.Encoding.Codec = SOUND_CODEC_PCM;
   request->Settings.Encoding.Bits = mix->wBitsPerSample == 16 ? 16 : 8;
   request->Settings.Encoding.Block = IMA_ADPCM_DEFAULT_BLOCK;
+  request->Loop = mix->LoopFound ? LOOP_FROM_FILE : LOOP_NONE;
+}
+
+int16_t *LoopedPreview(const int16_t *samples, size_t frames, int channels, SoundLoop loop, size_t limitFrames,
+                       size_t *previewFrames) {
+  if (loop.End > frames) loop.End = frames;
+  size_t total = loop.End;
+  const size_t length = loop.End > loop.Start ? loop.End - loop.Start : 0;
+  if (length > 0 && total < limitFrames) total += (limitFrames - total + length - 1) / length * length;
+  int16_t *preview = (int16_t *)malloc((total + 1) * channels * sizeof(int16_t));
+  if (!preview) return nullptr;
+  memcpy(preview, samples, loop.End * channels * sizeof(int16_t));
+  for (size_t at = loop.End; at < total; at += length)
+    memcpy(preview + at * channels, samples + loop.Start * channels, length * channels * sizeof(int16_t));
+  *previewFrames = total;
+  return preview;
 }
 
 void TargetFilePaths(const char *cPath, char *headerPath, char *decoderPath, int capacity) {

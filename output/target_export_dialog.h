@@ -10,11 +10,12 @@
 // through its controls in reading order; each option has its access key.
 // The readout (IDC_TARGET_READOUT) is counted again from frame counts on each
 // change of an option (CountTargetData; the trim's frames counted once for
-// each level). Fit sets the rate to the highest that fits the budget
+// each level), with the loop (ExportLoop) or what dropped it. Fit sets the rate to the highest that fits the budget
 // (FitRate), or says the smallest size there is. Preview converts and
 // encodes the section as OK would, decodes it with the core's decoder and
 // plays that at the target's rate through the program's playback (its
-// device, time limit and messages); a second press, or Escape, stops it, and
+// device, time limit and messages): a sound that loops plays up to its
+// loop's end, then the loop again and again until the time limit; a second press, or Escape, stops it, and
 // the play is stopped when the dialog ends. OK over a budget that the data
 // exceeds says by how much and asks before the dialog ends.
 #ifndef QUENDREL_OUTPUT_TARGET_EXPORT_DIALOG_H
@@ -56,13 +57,17 @@ typedef struct TargetExportRequest {
   char Name[TARGET_NAME_LONGEST + 1];  // the sound's name
   int WriteHeader;                   // 1: the header beside the C file
   int WriteDecoder;                  // 1: the decoder header beside the C file
+  LoopMode Loop;                     // none, the file's loop (the mix's, where it lies) or the whole section
   unsigned long long Budget;         // bytes of data the sound may take; 0: no budget
   // Kept up to date while the dialog is open:
   int SizeKnown;                     // 1 when Size is counted for the options shown
   TargetSize Size;                   // what the data takes for them
   int TrimCounted;                   // 1 when TrimFrames holds the frames kept at TrimDbCounted
   double TrimDbCounted;              // the level they were counted at
+  size_t TrimFirst;                  // the first of them, in the section
   size_t TrimFrames;                 // frames the trim keeps
+  SoundLoop OutputLoop;              // the loop in the frames written, when SizeKnown; none when empty
+  char LoopText[SOUND_LOOP_TEXT_CAPACITY]; // what dropped or cut the loop, "" when nothing did
   SoundPlay Play;                    // the preview that plays (Device null when none)
   SoundData PreviewSound;            // the decoded preview, its samples a malloc block
   // An 8-bit mix has lost what the chain keeps: the section is mixed again
@@ -74,7 +79,8 @@ typedef struct TargetExportRequest {
 
 // The request a new dialog opens on, for mix: the generic target, the name
 // "sound", the mix's own rate and bits, unsigned PCM, no trim, normalise or
-// dither, no header or decoder file, no budget.
+// dither, no header or decoder file, no budget; the file's loop when it has
+// one (as quendrel-cli's target keeps it), else none.
 void InitTargetExportRequest(TargetExportRequest *request, const SoundData *mix);
 
 // The sound the chain takes and the section's frames in it: the mix and its
@@ -100,5 +106,13 @@ void TargetFilePaths(const char *cPath, char *headerPath, char *decoderPath, int
 
 // The section's first and last frames: the mix's markers.
 void TargetSection(const SoundData *mix, size_t *first, size_t *last);
+
+// The preview of a decoded sound of frames frames of channels channels that
+// loops over [loop.Start, loop.End): its frames up to the loop's end, then
+// the loop repeated until at least limitFrames frames (or the loop's end,
+// when that is later) are there, into a new malloc block (the caller frees
+// it); *previewFrames is its length. Null when the memory cannot be had.
+int16_t *LoopedPreview(const int16_t *samples, size_t frames, int channels, SoundLoop loop, size_t limitFrames,
+                       size_t *previewFrames);
 
 #endif

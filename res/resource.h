@@ -68,6 +68,7 @@
 #define IDC_TARGET_FIT 1119        // Fit
 #define IDC_TARGET_READOUT 1120    // the data's size
 #define IDC_TARGET_PREVIEW 1121    // Preview
+#define IDC_TARGET_LOOP 1122       // none, the file's loop, the whole section
 
 // Controls of the About dialog.
 #define IDC_ABOUT_BANNER 2
