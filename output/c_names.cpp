@@ -177,10 +177,24 @@ const ReservedTable &Reserved() {
 void Say(char *message, const std::string &text) { snprintf(message, C_NAME_MESSAGE_CAPACITY, "%s", text.c_str()); }
 
 // The table's own entries, without the rule for the compiler's names.
+// The player's and the AVR output's headers keep every name of their own
+// prefixes: their macros make functions whose names the header's text does
+// not spell out, and the next voice kind joins them without a table's edit.
+const char kPlayer[] = "a name of the player header";
+const char kAvrPwm[] = "a name of the AVR PWM header";
+const struct {
+  const char *Prefix;
+  const char *Owner;
+} kReservedPrefixes[] = {{"quendrel_player", kPlayer}, {"QUENDREL_PLAYER", kPlayer},
+                         {"quendrel_avr_pwm", kAvrPwm}, {"QUENDREL_AVR_PWM", kAvrPwm}};
+
 const char *ListedOwner(const std::string &name) {
   const ReservedTable &table = Reserved();
   const auto found = table.find(name);
-  return found != table.end() ? found->second : nullptr;
+  if (found != table.end()) return found->second;
+  for (const auto &each : kReservedPrefixes)
+    if (name.compare(0, strlen(each.Prefix), each.Prefix) == 0) return each.Owner;
+  return nullptr;
 }
 
 // The owner of a name that a sound's or a prefix's name gives: the table's,

@@ -131,20 +131,29 @@ std::set<std::string> Matches(const std::string &text, const char *pattern) {
   return found;
 }
 
-// A name the decoder header comes to declare joins the table, or this fails.
-TEST(CNames, EveryNameTheDecoderHeaderDeclaresIsRefused) {
-  const std::string text = FileText(QUENDREL_DECODER_HEADER_PATH);
-  ASSERT_FALSE(text.empty());
-  std::set<std::string> declared;
-  for (const char *pattern : {R"(\n#define (\w+))", R"(\nstruct (\w+) \{)", R"(\nstatic inline [^(;]*?\b(\w+)\()",
-                              R"(\n(?:static )?const [^=;(]*?\b(\w+) *\[)", R"(\ntypedef [^;]*?\b(\w+);)"})
-    for (const std::string &name : Matches(text, pattern)) declared.insert(name);
-  EXPECT_GT(declared.size(), 20u);
-  for (const std::string &name : declared) {
-    const char *owner = nullptr;
-    EXPECT_TRUE(IsReservedCName(name, &owner)) << name;
-    if (owner) {
-      EXPECT_STREQ("a name of the decoder header", owner) << name;
+// A name a shipped header comes to declare joins the table, or this fails.
+TEST(CNames, EveryNameTheShippedHeadersDeclareIsRefused) {
+  const struct {
+    const char *Path;
+    const char *Owner;
+    size_t Least;
+  } kHeaders[] = {{QUENDREL_DECODER_HEADER_PATH, "a name of the decoder header", 20},
+                  {QUENDREL_PLAYER_HEADER_PATH, "a name of the player header", 20},
+                  {QUENDREL_AVR_PWM_HEADER_PATH, "a name of the AVR PWM header", 4}};
+  for (const auto &header : kHeaders) {
+    const std::string text = FileText(header.Path);
+    ASSERT_FALSE(text.empty()) << header.Path;
+    std::set<std::string> declared;
+    for (const char *pattern : {R"(\n#define (\w+))", R"(\nstruct (\w+) \{)", R"(\nstatic inline [^(;]*?\b(\w+)\()",
+                                R"(\n(?:static )?const [^=;(]*?\b(\w+) *\[)", R"(\ntypedef [^;]*?\b(\w+);)"})
+      for (const std::string &name : Matches(text, pattern)) declared.insert(name);
+    EXPECT_GE(declared.size(), header.Least) << header.Path;
+    for (const std::string &name : declared) {
+      const char *owner = nullptr;
+      EXPECT_TRUE(IsReservedCName(name, &owner)) << name;
+      if (owner) {
+        EXPECT_STREQ(header.Owner, owner) << name;
+      }
     }
   }
 }
