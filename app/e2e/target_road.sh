@@ -4,11 +4,12 @@
 # mixed with Tools > Mix to Mono (its markers on the whole mix, where a mix
 # puts them), then File > Export for a Target by Ctrl+T: avr chosen with the
 # arrow keys, the rate typed (Alt+R, 8000), IMA ADPCM chosen (Alt+O), the
-# header and the decoder header asked for (Alt+H, Alt+E), OK by Enter and the
-# C file named in the save dialog. The three files are compared byte for
-# byte with quendrel-cli's of the same settings (the date lines by pattern),
-# then built for the ATmega328P with avr-gcc and run in simavr, which must
-# print the same decoding as the host's build of them.
+# whole section made to loop where the file's own loop was chosen (Alt+I,
+# Down), the header and the decoder header asked for (Alt+H, Alt+E), OK by
+# Enter and the C file named in the save dialog. The three files are
+# compared byte for byte with quendrel-cli's of the same settings (the date
+# lines by pattern), then built for the ATmega328P with avr-gcc and run in
+# simavr, which must print the same decoding as the host's build of them.
 #
 #   app/e2e/target_road.sh <path of Quendrel.exe> <path of quendrel-cli.exe>
 #
@@ -34,13 +35,15 @@ fail() {
 . "$here/drive_window.sh"
 . "$here/cli_twin.sh"
 
-# A chime of a second and a half at 22050 Hz, 8 bits, with quiet ends.
+# A chime of a second and a half at 22050 Hz, 8 bits, with quiet ends, and
+# a loop of its middle second in a smpl chunk after the data.
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" python3 - "$work/chime.wav" <<'PY' || fail "could not write chime.wav"
-import math, sys
+import math, struct, sys
 from wav_files import chunk, pcm_format, riff, write
 n = 33075
 frames = bytes(128 + int(100 * math.sin(math.pi * f / n) * math.sin(f * 2 * math.pi * 660 / 22050)) for f in range(n))
-write(sys.argv[1], riff([pcm_format(1, 22050, 8), chunk(b'data', frames)]))
+smpl = struct.pack('<9I', 0, 0, 45351, 60, 0, 0, 0, 1, 0) + struct.pack('<6I', 0, 0, 5512, 27562, 0, 0)
+write(sys.argv[1], riff([pcm_format(1, 22050, 8), chunk(b'data', frames), chunk(b'smpl', smpl)]))
 PY
 
 cd "$work" || fail "no work folder"
@@ -58,7 +61,7 @@ dialog=$(wait_window 'Export for a Target') || exit 1
 keys_to "$dialog" Down
 keys_to "$dialog" alt+r
 type_to "$dialog" 8000
-keys_to "$dialog" alt+o Down Down alt+h alt+e Return
+keys_to "$dialog" alt+o Down Down alt+i Down alt+h alt+e Return
 wait_gone 'Export for a Target'
 choose_file 'Save As' "$winwork\\chime.c"
 exit_program "$main" "the program"
@@ -68,10 +71,13 @@ for name in chime.c chime.h chime_decoder.h; do
 done
 grep -q '^#define SOUND_RATE 8000.$' "$work/chime.c" || fail "chime.c is not at 8000 Hz"
 grep -q '^\* Codec:.*ima-adpcm' "$work/chime.c" || fail "chime.c is not IMA ADPCM"
+frames=$(sed -n 's/^#define SOUND_FRAMES \([0-9]*\).$/\1/p' "$work/chime.c")
+grep -q '^#define SOUND_LOOP_START 0.$' "$work/chime.c" && grep -q "^#define SOUND_LOOP_END $frames.\$" "$work/chime.c" ||
+  fail "chime.c does not loop its whole section"
 expect_date_line "$work/chime.c"
 
 mkdir "$work/cli" || fail "no folder for the command line's files"
-run_cli c "$winwork\\chime.wav" --target avr --name sound --rate 8000 --codec ima-adpcm \
+run_cli c "$winwork\\chime.wav" --target avr --name sound --rate 8000 --codec ima-adpcm --loop section \
   --header "$winwork\\cli\\chime.h" --decoder "$winwork\\cli\\chime_decoder.h" -o "$winwork\\cli\\chime.c"
 same_c "$work/chime.c" "$work/cli/chime.c" "quendrel-cli's chime.c differs from the window's"
 same_c "$work/chime.h" "$work/cli/chime.h" "quendrel-cli's chime.h differs from the window's"
@@ -85,7 +91,7 @@ if command -v avr-gcc >/dev/null && command -v simavr >/dev/null && command -v g
   printf '#include "chime_decoder.h"\n' >"$work/build/quendrel_decoder.h"
   cp "$work/chime.c" "$work/chime.h" "$work/chime_decoder.h" "$work/build/"
   # On the host, <avr/pgmspace.h> is not there: the generic twin of the files.
-  run_cli c "$winwork\\chime.wav" --target generic --name sound --rate 8000 --codec ima-adpcm \
+  run_cli c "$winwork\\chime.wav" --target generic --name sound --rate 8000 --codec ima-adpcm --loop section \
     --header "$winwork\\build\\host.h" --decoder "$winwork\\build\\host_decoder.h" -o "$winwork\\build\\host.c"
   mkdir "$work/host" || fail "no host folder"
   printf '#include "host.h"\n#define clip_sound sound_sound\n' >"$work/host/clip.h"
