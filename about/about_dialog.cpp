@@ -219,6 +219,66 @@ int MakeHyperlink(HWND control) {
   return 1;
 }
 
+namespace {
+
+// The banner's picture drawn to size: halftoned into a new bitmap of the
+// screen's format. Null when it cannot be made.
+HBITMAP StretchedBitmap(HBITMAP source, int width, int height) {
+  BITMAP size;
+  if (!GetObjectA(source, sizeof size, &size)) return nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP stretched = CreateCompatibleBitmap(screen, width, height);
+  HDC from = CreateCompatibleDC(screen);
+  HDC to = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  if (stretched != nullptr && from != nullptr && to != nullptr) {
+    HGDIOBJ oldFrom = SelectObject(from, source);
+    HGDIOBJ oldTo = SelectObject(to, stretched);
+    SetStretchBltMode(to, HALFTONE);
+    SetBrushOrgEx(to, 0, 0, nullptr);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+    SelectObject(to, oldTo);
+    SelectObject(from, oldFrom);
+  }
+  if (from != nullptr) DeleteDC(from);
+  if (to != nullptr) DeleteDC(to);
+  return stretched;
+}
+
+// The template's banner is a fixed picture in a box of dialog units, which
+// grow with the font and the dpi: at no size did the picture fit the box (its
+// right edge was cut at 96 dpi, and at more it no longer reached across). The
+// picture is drawn again to the dialog's width, its proportions kept, within
+// the room above the text box, and stands centred there.
+void FitBanner(HWND dialog) {
+  HWND banner = GetDlgItem(dialog, IDC_ABOUT_BANNER);
+  HWND text = GetDlgItem(dialog, IDC_ABOUT_TEXT);
+  HBITMAP picture = (HBITMAP)SendMessageA(banner, STM_GETIMAGE, IMAGE_BITMAP, 0);
+  BITMAP size;
+  if (banner == nullptr || text == nullptr || picture == nullptr ||
+      !GetObjectA(picture, sizeof size, &size) || size.bmWidth <= 0 || size.bmHeight <= 0)
+    return;
+  RECT client, below;
+  GetClientRect(dialog, &client);
+  GetWindowRect(text, &below);
+  MapWindowPoints(nullptr, dialog, (POINT *)&below, 2);
+  int width = client.right;
+  int height = MulDiv(width, size.bmHeight, size.bmWidth);
+  if (height > below.top) {
+    height = below.top;
+    width = MulDiv(height, size.bmWidth, size.bmHeight);
+  }
+  if (width <= 0 || height <= 0) return;
+  HBITMAP stretched = StretchedBitmap(picture, width, height);
+  if (stretched == nullptr) return;
+  HGDIOBJ old = (HGDIOBJ)SendMessageA(banner, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)stretched);
+  if (old != nullptr) DeleteObject(old);
+  SetWindowPos(banner, nullptr, (client.right - width) / 2, 0, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   switch (message) {
@@ -228,11 +288,12 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       LinkColors[LINK_STATE_HOT] = RGB(0, 0, 255);
       MakeHyperlink(GetDlgItem(dialog, IDC_ABOUT_LINK));
       SetAboutText(dialog, IDC_ABOUT_TEXT);
+      FitBanner(dialog);
       return TRUE;
     case WM_DESTROY: {
-      // The banner's static control loads its bitmap from the template and
-      // leaves it behind when destroyed: taken back and deleted here, so that
-      // every About box does not cost the process a bitmap.
+      // The banner's static control leaves its bitmap (the template's, or
+      // the one FitBanner drew) behind when destroyed: taken back and deleted
+      // here, so that every About box does not cost the process a bitmap.
       HGDIOBJ banner = (HGDIOBJ)SendDlgItemMessageA(dialog, IDC_ABOUT_BANNER, STM_SETIMAGE,
                                                     IMAGE_BITMAP, 0);
       if (banner != nullptr) DeleteObject(banner);

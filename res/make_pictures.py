@@ -19,7 +19,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SAND = (222, 200, 150)
 RED = (200, 20, 20)
 DARK_RED = (110, 0, 0)
-VISIBLE_BANNER_WIDTH = 460
 
 # 5x7 capitals of the program's name.
 GLYPHS = {
@@ -221,10 +220,8 @@ def make_banner():
     text = "QUENDREL"
     scale = 9
     width = len(text) * 6 * scale - scale
-    # The About box shows about the left 460 pixels of the banner: centre the
-    # name on those.
-    draw_text(pixels, text, (VISIBLE_BANNER_WIDTH - width) // 2, (120 - 7 * scale) // 2, scale,
-              RED, DARK_RED)
+    # The About box shows the whole banner, drawn to the dialog's width.
+    draw_text(pixels, text, (480 - width) // 2, (120 - 7 * scale) // 2, scale, RED, DARK_RED)
     return pixels
 
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "about_dialog.h"
 #include "cust_slider.h"
 #include "cust_spinner.h"
 #include "dpi_scale.h"
@@ -14,6 +15,7 @@
 #include "info_window.h"
 #include "mixer_panel.h"
 #include "program_state.h"
+#include "resource.h"
 
 namespace {
 
@@ -185,6 +187,39 @@ TEST_F(DpiLayoutTest, ADpiChangeTakesTheSuggestedRectangleAndLaysOutAgain) {
   ExpectAt(MixerFaders[7], S(80 + 54 * 7), S(20), S(50), panel.bottom - 2 * S(20), "fader", 7);
   SetWindowPos(window_, nullptr, before.left, before.top, before.right - before.left,
                before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The About box's banner shows its whole picture across the dialog, its
+// proportions kept, above the text box.
+TEST_F(DpiLayoutTest, TheAboutBannerShowsWholeAcrossTheDialog) {
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUTBOX),
+                                   window_, AboutDlgProc, 0);
+  ASSERT_NE(nullptr, dialog);
+  HWND banner = GetDlgItem(dialog, IDC_ABOUT_BANNER);
+  RECT client, shown, text;
+  GetClientRect(dialog, &client);
+  shown = RectInParent(banner);
+  text = RectInParent(GetDlgItem(dialog, IDC_ABOUT_TEXT));
+  BITMAP picture = {};
+  GetObjectA((HGDIOBJ)SendMessageA(banner, STM_GETIMAGE, IMAGE_BITMAP, 0), sizeof picture,
+             &picture);
+  EXPECT_EQ(shown.right - shown.left, picture.bmWidth) << dpi_ << " dpi";
+  EXPECT_EQ(shown.bottom - shown.top, picture.bmHeight) << dpi_ << " dpi";
+  EXPECT_GE(shown.left, 0) << Describe(shown) << " in " << Describe(client);
+  EXPECT_LE(shown.right, client.right) << Describe(shown) << " in " << Describe(client);
+  EXPECT_LE(shown.bottom, text.top) << Describe(shown) << " over " << Describe(text);
+  // Across the dialog, or as high as the room above the text: one of the two.
+  EXPECT_TRUE(shown.right - shown.left == client.right || shown.bottom == text.top)
+      << Describe(shown) << " in " << Describe(client);
+  EXPECT_NEAR(4.0, (double)picture.bmWidth / picture.bmHeight, 0.05);
+  for (HWND label = GetWindow(GetDlgItem(dialog, IDC_ABOUT_LINK), GW_HWNDFIRST); label != nullptr;
+       label = GetWindow(label, GW_HWNDNEXT)) {
+    char className[16] = "";
+    GetClassNameA(label, className, sizeof className);
+    if (lstrcmpiA(className, "Static") == 0 && label != banner)
+      ExpectFits(label, Text(label), 0, dpi_);
+  }
+  DestroyWindow(dialog);
 }
 
 }  // namespace
