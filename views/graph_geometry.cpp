@@ -11,17 +11,19 @@ constexpr long long kFarColumn = 1 << 26;
 
 }  // namespace
 
-GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound) {
+GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound, int dpi) {
   GraphGeometry geometry = {};
   geometry.Plot = *client;
-  if (geometry.Plot.right - geometry.Plot.left < GRAPH_MIN_PLOT_SIZE)
-    geometry.Plot.right = geometry.Plot.left + GRAPH_MIN_PLOT_SIZE;
-  if (geometry.Plot.bottom - geometry.Plot.top < GRAPH_MIN_PLOT_SIZE)
-    geometry.Plot.bottom = geometry.Plot.top + GRAPH_MIN_PLOT_SIZE;
+  const int least = ScaleToDpi(GRAPH_MIN_PLOT_SIZE, dpi);
+  if (geometry.Plot.right - geometry.Plot.left < least)
+    geometry.Plot.right = geometry.Plot.left + least;
+  if (geometry.Plot.bottom - geometry.Plot.top < least)
+    geometry.Plot.bottom = geometry.Plot.top + least;
+  geometry.Bevel = ScaleToDpi(GRAPH_LANE_BEVEL, dpi);
   geometry.Lanes = sound->nChannels;
   geometry.LaneHeight = (geometry.Plot.bottom - geometry.Plot.top) / geometry.Lanes;
-  geometry.Left = geometry.Plot.left + GRAPH_LANE_BEVEL;
-  geometry.Right = geometry.Plot.right - GRAPH_LANE_BEVEL;
+  geometry.Left = geometry.Plot.left + geometry.Bevel;
+  geometry.Right = geometry.Plot.right - geometry.Bevel;
   geometry.Frames = sound->NumSamples;
   geometry.First = 0;
   geometry.Shown = geometry.Frames;
@@ -44,10 +46,10 @@ RECT GraphLaneOuter(const GraphGeometry *geometry, int lane) {
 
 RECT GraphLaneInner(const GraphGeometry *geometry, int lane) {
   RECT inner = GraphLaneOuter(geometry, lane);
-  inner.left += GRAPH_LANE_BEVEL;
-  inner.top += GRAPH_LANE_BEVEL;
-  inner.right -= GRAPH_LANE_BEVEL;
-  inner.bottom -= GRAPH_LANE_BEVEL;
+  inner.left += geometry->Bevel;
+  inner.top += geometry->Bevel;
+  inner.right -= geometry->Bevel;
+  inner.bottom -= geometry->Bevel;
   return inner;
 }
 

@@ -9,16 +9,19 @@
 
 #include <windows.h>
 
+#include "dpi_scale.h"
+
 #include "sound_data.h"
 
 // The plot area is never smaller than this in either direction; a smaller
 // window shows its top left part.
-constexpr int GRAPH_MIN_PLOT_SIZE = 50;
+constexpr int GRAPH_MIN_PLOT_SIZE = 50;  // at 96 dpi
 // Width of each lane's bevel, and so the inset of its inner rectangle.
-constexpr int GRAPH_LANE_BEVEL = 4;
+constexpr int GRAPH_LANE_BEVEL = 4;  // at 96 dpi
 
 struct GraphGeometry {
-  RECT Plot;       // the client rectangle, widened and heightened to 50 pixels
+  RECT Plot;       // the client rectangle, widened and heightened to GRAPH_MIN_PLOT_SIZE
+  int Bevel;       // the lanes' bevel: GRAPH_LANE_BEVEL at the window's dpi
   int Lanes;       // one per channel
   int LaneHeight;  // (Plot.bottom - Plot.top) / Lanes; rows left over stay empty
   int Left;        // inner left edge of every lane: the x of frame 0
@@ -31,7 +34,8 @@ struct GraphGeometry {
 // The geometry of a valid sound in a window with this client rectangle, for
 // the shared view cut to the sound: a view of no frames, of N or more, or of
 // a sound of no frames is the whole sound.
-GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound);
+// The sizes are those of the 96-dpi design scaled to dpi.
+GraphGeometry GetGraphGeometry(const RECT *client, const SoundData *sound, int dpi = kDesignDpi);
 // Lane k's outer rectangle (its bevel) and its inner one (its waveform).
 RECT GraphLaneOuter(const GraphGeometry *geometry, int lane);
 RECT GraphLaneInner(const GraphGeometry *geometry, int lane);

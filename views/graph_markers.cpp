@@ -5,16 +5,17 @@
 
 namespace {
 
-// The three columns of a marker at x0, its red line and its dark edges,
-// over the client area's full height.
-void InvalidateStrip(HWND window, int x0) {
+// The columns of a marker at x0, its red line and its dark edges (one pixel
+// each at 96 dpi, wider at more), over the client area's full height.
+void InvalidateStrip(const GraphWindowData *data, int x0) {
   RECT client, strip;
-  GetClientRect(window, &client);
-  strip.left = x0 - 1;
-  strip.right = x0 + 2;
+  GetClientRect(data->Window, &client);
+  const int width = ScaleToDpi(1, data->Dpi);
+  strip.left = x0 - 2 * width + 1;
+  strip.right = x0 + 2 * width;
   strip.top = client.top;
   strip.bottom = client.bottom;
-  InvalidateRect(window, &strip, TRUE);
+  InvalidateRect(data->Window, &strip, TRUE);
 }
 
 // A frame count far past the sound kept within a LONG.
@@ -42,17 +43,17 @@ void ScrollToMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG m
 void MoveStartMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
   SoundData *sound = data->Sound;
   if (frame >= sound->MarkerEnd) return;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerStart));
+  InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerStart));
   sound->MarkerStart = frame > 0 ? frame : 0;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerStart));
+  InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerStart));
 }
 
 void MoveEndMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
   SoundData *sound = data->Sound;
   if (frame <= sound->MarkerStart) return;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerEnd));
+  InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerEnd));
   sound->MarkerEnd = frame < geometry->Frames ? frame : geometry->Frames - 1;
-  InvalidateStrip(data->Window, GraphFrameX(geometry, sound->MarkerEnd));
+  InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerEnd));
 }
 
 int TakeMarkerKey(GraphWindowData *data, WPARAM key, bool shift, bool ctrl) {
@@ -61,7 +62,7 @@ int TakeMarkerKey(GraphWindowData *data, WPARAM key, bool shift, bool ctrl) {
   SoundData *sound = data->Sound;
   RECT client;
   GetClientRect(data->Window, &client);
-  GraphGeometry geometry = GetGraphGeometry(&client, sound);
+  GraphGeometry geometry = GetGraphGeometry(&client, sound, data->Dpi);
   if (geometry.Frames <= 0) return 1;
   long long step = ctrl ? geometry.Shown / 10 : 1;
   if (step < 1) step = 1;

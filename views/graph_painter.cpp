@@ -258,9 +258,10 @@ void DrawMarkers(HDC dc, const GraphWindowData *data, const GraphGeometry *geome
   for (LONG marker : markers)
     if (marker >= geometry->First && marker - geometry->First < geometry->Shown)
       xs[count++] = GraphFrameX(geometry, marker);
+  const int width = ScaleToDpi(1, data->Dpi);  // of the line and of each edge
   HGDIOBJ old = SelectObject(dc, data->MarkerEdgePen);
   for (int i = 0; i < count; i++)
-    for (int edge : {xs[i] - 1, xs[i] + 1}) {
+    for (int edge : {xs[i] - width, xs[i] + width}) {
       if (edge < geometry->Left || edge >= geometry->Right) continue;
       MoveToEx(dc, edge, inner->top, nullptr);
       LineTo(dc, edge, inner->bottom);
@@ -278,14 +279,14 @@ void DrawMarkers(HDC dc, const GraphWindowData *data, const GraphGeometry *geome
 void PaintGraph(HDC dc, const RECT *client, const RECT *update, const GraphWindowData *data) {
   const SoundData *sound = data->Sound;
   if (sound == nullptr || !IsSoundValid(sound)) return;
-  GraphGeometry geometry = GetGraphGeometry(client, sound);
+  GraphGeometry geometry = GetGraphGeometry(client, sound, data->Dpi);
   GraphWalk walk;
   WalkFrames(sound, &geometry, update, &walk);
   bool zoomed = GraphIsZoomed(&geometry);
   for (int k = 0; k < geometry.Lanes; k++) {
     RECT outer = GraphLaneOuter(&geometry, k);
     RECT inner = GraphLaneInner(&geometry, k);
-    DrawBevel(dc, &outer, GRAPH_LANE_BEVEL, data->HighlightPen, data->BandPen, data->ShadowPen);
+    DrawBevel(dc, &outer, geometry.Bevel, data->HighlightPen, data->BandPen, data->ShadowPen);
     // A zoomed view's segments into and out of it end at the lanes' edges.
     int saved = zoomed ? SaveDC(dc) : 0;
     if (zoomed) IntersectClipRect(dc, geometry.Left, geometry.Plot.top, geometry.Right,

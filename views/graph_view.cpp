@@ -77,7 +77,7 @@ void UpdateGraphScrollBar(HWND graph) {
   if (data->Sound != nullptr && IsSoundValid(data->Sound)) {
     RECT client;
     GetClientRect(graph, &client);
-    geometry = GetGraphGeometry(&client, data->Sound);
+    geometry = GetGraphGeometry(&client, data->Sound, data->Dpi);
     zoomed = GraphIsZoomed(&geometry);
   }
   bool shown = (GetWindowLongA(graph, GWL_STYLE) & WS_HSCROLL) != 0;
@@ -113,7 +113,8 @@ int ZoomToMarkedSection() {
   if (!IsSoundValid(&MixSound)) return 0;
   RECT client = {0, 0, 0, 0};
   if (MixGraphWindow != nullptr) GetClientRect(MixGraphWindow, &client);
-  GraphGeometry geometry = GetGraphGeometry(&client, &MixSound);
+  const int dpi = MixGraphWindow != nullptr ? WindowDpi(MixGraphWindow) : kDesignDpi;
+  GraphGeometry geometry = GetGraphGeometry(&client, &MixSound, dpi);
   GraphRange range = GraphSectionRange(&geometry, MixSound.MarkerStart, MixSound.MarkerEnd);
   SetGraphView(nullptr, &range);
   return 1;

@@ -40,8 +40,10 @@ void CreateGraphPens(GraphWindowData *data) {
   data->HighlightPen = CreatePen(PS_SOLID, 1, data->HighlightColor);
   data->BandPen = CreatePen(PS_SOLID, 1, data->BandColor);
   data->ShadowPen = CreatePen(PS_SOLID, 1, data->ShadowColor);
-  data->MarkerPen = CreatePen(PS_SOLID, 1, data->MarkerColor);
-  data->MarkerEdgePen = CreatePen(PS_SOLID, 1, data->MarkerEdgeColor);
+  // The markers' line and edges are as wide as the dpi makes a pixel.
+  const int marker = ScaleToDpi(1, data->Dpi);
+  data->MarkerPen = CreatePen(PS_SOLID, marker, data->MarkerColor);
+  data->MarkerEdgePen = CreatePen(PS_SOLID, marker, data->MarkerEdgeColor);
 }
 
 void DeleteGraphPens(GraphWindowData *data) {
@@ -57,6 +59,7 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   GraphWindowData *data = (GraphWindowData *)calloc(1, sizeof *data);
   if (data == nullptr) return 0;
   data->Window = window;
+  data->Dpi = WindowDpi(window);
   CreateGraphPens(data);
   SetWindowTextA(window, create->lpszName);
   SetWindowLongPtrA(window, 0, (LONG_PTR)data);
@@ -124,7 +127,7 @@ void OnMouse(GraphWindowData *data, UINT message, LPARAM lParam) {
   if (!data->MarkersOn || data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
   RECT client;
   GetClientRect(data->Window, &client);
-  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
+  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound, data->Dpi);
   int x = (int)(short)LOWORD(lParam);
   // A sound without frames has no marker to move: the drag is still taken.
   LONG frame = GraphFrameAtX(&geometry, x);
@@ -174,7 +177,7 @@ void OnWheel(GraphWindowData *data, UINT message, WPARAM wParam, LPARAM lParam) 
   if (data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
   RECT client;
   GetClientRect(data->Window, &client);
-  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
+  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound, data->Dpi);
   if (geometry.Frames <= 0) return;
   // With the focus here the wheel comes here wherever the pointer is: it
   // goes on to the graph under the pointer, as from the main window.
@@ -203,7 +206,7 @@ void OnHScroll(GraphWindowData *data, int code) {
   if (data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
   RECT client;
   GetClientRect(data->Window, &client);
-  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound);
+  GraphGeometry geometry = GetGraphGeometry(&client, data->Sound, data->Dpi);
   if (!GraphIsZoomed(&geometry)) return;
   long long line = geometry.Shown / GRAPH_SCROLL_PER_LINE;
   if (line < 1) line = 1;
@@ -296,6 +299,13 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_SYSCOLORCHANGE:
       if (data == nullptr) break;
+      DeleteGraphPens(data);
+      CreateGraphPens(data);
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      if (data == nullptr) break;
+      data->Dpi = WindowDpi(window);
       DeleteGraphPens(data);
       CreateGraphPens(data);
       InvalidateRect(window, nullptr, TRUE);

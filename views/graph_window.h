@@ -39,6 +39,7 @@ constexpr COLORREF GRAPH_MARKER_EDGE_COLOR = RGB(0, 0, 0);
 // One per graph window, in extra word 0.
 struct GraphWindowData {
   HWND Window;              // the graph itself
+  int Dpi;                  // the graph's dpi, read at creation and at a dpi change
   int MarkersOn;            // nonzero: markers shown and movable; 0 until set
   int FocusShown;           // nonzero: has the focus and shows it
   SoundData *Sound;         // the record drawn; null until set

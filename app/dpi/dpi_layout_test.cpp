@@ -11,11 +11,14 @@
 #include "cust_slider.h"
 #include "cust_spinner.h"
 #include "dpi_scale.h"
+#include "graph_window.h"
 #include "gui_test_support.h"
 #include "info_window.h"
 #include "mixer_panel.h"
 #include "program_state.h"
 #include "resource.h"
+#include "sound_data.h"
+#include "test_canvas.h"
 
 namespace {
 
@@ -185,6 +188,47 @@ TEST_F(DpiLayoutTest, ADpiChangeTakesTheSuggestedRectangleAndLaysOutAgain) {
   RECT panel;
   GetClientRect(MixerPanelWindow, &panel);
   ExpectAt(MixerFaders[7], S(80 + 54 * 7), S(20), S(50), panel.bottom - 2 * S(20), "fader", 7);
+  SetWindowPos(window_, nullptr, before.left, before.top, before.right - before.left,
+               before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The graphs' lanes keep their bevel of four rings at the scaled width (white
+// outside, the band, blue inside), and a marker its red line between two
+// dark edges, each a pixel of the dpi wide.
+TEST_F(DpiLayoutTest, TheGraphsBevelAndMarkersAreScaled) {
+  ScriptRun run = OpenFileWithDialogs(window_, WriteTestWav("dpi-graph.wav", 1, 8, 400), {});
+  ASSERT_EQ(0, run.TimedOut);
+  SendMessageA(window_, WM_COMMAND, IDM_MIX_MONO, 0);
+  ASSERT_TRUE(IsSoundValid(&MixSound));
+  // At 192 dpi the panes take most of a small screen: the window fills it,
+  // so that the graphs keep some height.
+  RECT before;
+  GetWindowRect(window_, &before);
+  SetWindowPos(window_, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER | SWP_NOACTIVATE);
+  // The original's graph has no markers over its bevel.
+  RECT client;
+  GetClientRect(OriginalGraphWindow, &client);
+  TestCanvas canvas(client.right, client.bottom, RGB(1, 2, 3));
+  SendMessageA(OriginalGraphWindow, WM_PRINTCLIENT, (WPARAM)canvas.Dc, PRF_CLIENT);
+  const int n = S(4), y = client.bottom / 2;
+  EXPECT_EQ(GRAPH_HIGHLIGHT_COLOR, canvas.At(0, y)) << dpi_ << " dpi";
+  for (int x = 1; x < n - 1; x++) EXPECT_EQ(GRAPH_BAND_COLOR, canvas.At(x, y)) << x;
+  EXPECT_EQ(GRAPH_SHADOW_COLOR, canvas.At(n - 1, y)) << dpi_ << " dpi";
+  EXPECT_NE(GRAPH_SHADOW_COLOR, canvas.At(n, y)) << "the bevel is wider than " << n;
+
+  // The mix's start marker stands at its first frame, on the lane's inner
+  // left edge; its dark edge after it.
+  GetClientRect(MixGraphWindow, &client);
+  TestCanvas mix(client.right, client.bottom, RGB(1, 2, 3));
+  SendMessageA(MixGraphWindow, WM_PRINTCLIENT, (WPARAM)mix.Dc, PRF_CLIENT);
+  int red = 0, dark = 0;
+  for (int x = n - S(1); x < n + 3 * S(1); x++) {
+    red += mix.At(x, y) == GRAPH_MARKER_COLOR;
+    dark += mix.At(x, y) == GRAPH_MARKER_EDGE_COLOR;
+  }
+  EXPECT_EQ(S(1), red) << "the marker's red line at " << dpi_ << " dpi";
+  EXPECT_EQ(S(1), dark) << "the marker's dark edge at " << dpi_ << " dpi";
   SetWindowPos(window_, nullptr, before.left, before.top, before.right - before.left,
                before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -7,7 +7,7 @@
 void PaintGraphPolyline(HDC dc, const RECT *client, const GraphWindowData *data) {
   const SoundData *sound = data->Sound;
   if (sound == nullptr || !IsSoundValid(sound)) return;
-  GraphGeometry geometry = GetGraphGeometry(client, sound);
+  GraphGeometry geometry = GetGraphGeometry(client, sound, data->Dpi);
   // The frames in view, with the one before and the one after it: their
   // segments run in from beyond the lanes' edges, which cut them.
   LONG from = geometry.First > 0 ? geometry.First - 1 : 0;
@@ -16,7 +16,7 @@ void PaintGraphPolyline(HDC dc, const RECT *client, const GraphWindowData *data)
   for (int k = 0; k < geometry.Lanes; k++) {
     RECT outer = GraphLaneOuter(&geometry, k);
     RECT inner = GraphLaneInner(&geometry, k);
-    DrawBevel(dc, &outer, GRAPH_LANE_BEVEL, data->HighlightPen, data->BandPen, data->ShadowPen);
+    DrawBevel(dc, &outer, geometry.Bevel, data->HighlightPen, data->BandPen, data->ShadowPen);
     int saved = SaveDC(dc);
     IntersectClipRect(dc, geometry.Left, geometry.Plot.top, geometry.Right, geometry.Plot.bottom);
     HGDIOBJ old = SelectObject(dc, ChannelPens[k]);
