@@ -94,6 +94,8 @@ const char *CliHelpText(void) {
          "  --codec C          pcm (default), ulaw (8 bits a sample) or ima-adpcm\n"
          "                     (4 bits a sample, WAV format 0x0011 blocks)\n"
          "  --block BYTES      bytes of an IMA ADPCM block (default: 256)\n"
+         "  --effort E         IMA ADPCM's search: best (default) or fast (about a\n"
+         "                     third of the time, about 0.8 dB less SNR)\n"
          "  --loop L           the sound's loop: FIRST:LAST (frames of FILE, inclusive,\n"
          "                     inside the section), section (the whole section) or\n"
          "                     none; without it a conversion option keeps FILE's own\n"

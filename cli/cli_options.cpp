@@ -96,7 +96,7 @@ const char *ValueOptionName(const char *name) {
                                       "--last",   "--name",    "--header",        "--rate",  "--codec",
                                       "--block",  "--decoder", "--trim-silence",  "--target", "--fit",
                                       "--prefix", "--depfile", "--player", "--avr-pwm", "--stamp",
-                                      "--loop"};
+                                      "--loop", "--effort"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -137,6 +137,10 @@ int ApplyChainOption(ParseState *state, const char *name, const char *value) {
     if (!ParseCount(value, '\0', &block, 0) || block == 0)
       return Fail(state, "--block: expected a number of bytes, not '%.100s'", value);
     options->Block = block;
+  } else if (strcmp(name, "--effort") == 0) {
+    if (strcmp(value, "best") == 0) options->EffortFast = 0;
+    else if (strcmp(value, "fast") == 0) options->EffortFast = 1;
+    else return Fail(state, "--effort: expected best or fast, not '%.100s'", value);
   } else if (strcmp(name, "--decoder") == 0) {
     if (!*value) return Fail(state, "%s: the decoder header's path is empty", name);
     if (strcmp(value, "-") == 0)
@@ -172,7 +176,8 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   CliOptions *options = state->Options;
   if (strcmp(name, "--trim-silence") == 0 || strcmp(name, "--rate") == 0 || strcmp(name, "--codec") == 0 ||
       strcmp(name, "--block") == 0 || strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
-      strcmp(name, "--fit") == 0 || strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0)
+      strcmp(name, "--fit") == 0 || strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0 ||
+      strcmp(name, "--effort") == 0)
     return ApplyChainOption(state, name, value);
   if (strcmp(name, "--loop") == 0) {
     if (!ParseLoopChoice(value, &options->Loop))

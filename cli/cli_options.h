@@ -64,6 +64,7 @@ typedef struct CliOptions {
   int CodecGiven;                       // 1 when --codec was given
   SoundCodec Codec;                     // --codec, SOUND_CODEC_PCM when not given
   int Block;                            // --block: bytes of an IMA ADPCM block; 0 when not given
+  int EffortFast;                       // --effort fast: IMA ADPCM's faster search; 0 for best (the default)
   const char *DecoderPath;              // --decoder: the decoder header to write; null if not given
   const char *PlayerPath;               // --player: the player header to write; null if not given
   const char *AvrPwmPath;               // --avr-pwm: the AVR's PWM output header to write; null if not given

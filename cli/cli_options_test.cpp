@@ -104,6 +104,10 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
       {{"c", "a.wav", "-o", "x.c", "--codec", "ulaw", "--dither"},
        "--dither does not apply to --codec ulaw (it applies to pcm)"},
       {{"c", "a.wav", "-o", "x.c", "--block", "256"}, "--block applies to --codec ima-adpcm only"},
+      {{"c", "a.wav", "-o", "x.c", "--effort", "fast", "--codec", "ulaw"},
+       "--effort applies to --codec ima-adpcm only"},
+      {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--effort", "slow"},
+       "--effort: expected best or fast, not 'slow'"},
       {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--block", "0"},
        "--block: expected a number of bytes, not '0'"},
       {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--block", "258"},
@@ -205,8 +209,9 @@ TEST(CliOptionsTest, OptionsAndOperandsInAnyOrder) {
   // The conversion options, and info taking them.
   std::vector<std::string> chain = {"info",  "in.wav",          "--trim-silence", "-60.5", "--normalize",
                                     "--rate=8000", "--codec", "ima-adpcm", "--block", "512",
-                                    "--stereo"};
+                                    "--stereo", "--effort", "fast"};
   ASSERT_EQ(CLI_PARSE_RUN, Parse(chain, &options));
+  EXPECT_EQ(1, options.EffortFast);
   EXPECT_EQ(CLI_COMMAND_INFO, options.Command);
   EXPECT_TRUE(options.TrimGiven);
   EXPECT_DOUBLE_EQ(-60.5, options.TrimDb);

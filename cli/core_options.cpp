@@ -1,6 +1,8 @@
 // The command line's options translated for the core.
 #include "core_options.h"
 
+#include "ima_adpcm.h"
+
 namespace {
 
 // The width written at the end of the chain: --bits, or the panel's 8.
@@ -25,6 +27,7 @@ EncodeOptions EncodeOptionsOf(const CliOptions *options) {
                                                                                   : encoding.Bits == 16;
   encoding.Dither = options->Dither;
   encoding.Block = ImaBlockBytes(options);
+  encoding.Effort = options->EffortFast ? IMA_ADPCM_EFFORT_FAST : IMA_ADPCM_EFFORT_BEST;
   return encoding;
 }
 

@@ -33,6 +33,8 @@ int CheckChain(ParseState *state) {
   }
   if (options->Dither && options->Bits == 16)
     return Fail(state, "%s", "--dither applies when the result is narrowed to 8 bits, not to --bits 16");
+  if (options->EffortFast && options->Codec != SOUND_CODEC_IMA_ADPCM)
+    return Fail(state, "%s", "--effort applies to --codec ima-adpcm only");
   if (options->Block) {
     if (options->Codec != SOUND_CODEC_IMA_ADPCM)
       return Fail(state, "%s", "--block applies to --codec ima-adpcm only");

@@ -85,11 +85,11 @@ TEST(SystemCodecs, DecodeOurMuLawAndImaAdpcmFilesAsWeDo) {
     size_t frames;
     EncodeOptions options;
   } cases[] = {
-      {"mu-law mono", 1, 3001, {SOUND_CODEC_ULAW, 0, 0, 0, 0}},
-      {"mu-law stereo", 2, 2000, {SOUND_CODEC_ULAW, 0, 0, 0, 0}},
-      {"IMA ADPCM mono, 256", 1, 5050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
-      {"IMA ADPCM stereo, 512", 2, 505 * 6, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 512}},
-      {"IMA ADPCM stereo, 256, frames ending within the last block", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
+      {"mu-law mono", 1, 3001, {SOUND_CODEC_ULAW, 0, 0, 0, 0, 0}},
+      {"mu-law stereo", 2, 2000, {SOUND_CODEC_ULAW, 0, 0, 0, 0, 0}},
+      {"IMA ADPCM mono, 256", 1, 5050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256, 0}},
+      {"IMA ADPCM stereo, 512", 2, 505 * 6, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 512, 0}},
+      {"IMA ADPCM stereo, 256, frames ending within the last block", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256, 0}},
   };
   for (const Case &c : cases) {
     std::vector<int16_t> samples(c.frames * c.channels);

@@ -86,7 +86,7 @@ TEST(EncodedWaveReader, ReadsBackEveryFileTheWriterSaves) {
     std::vector<int16_t> samples;
     for (size_t i = 0; i < c.Frames * c.Channels; ++i) samples.push_back((int16_t)((i * 7919) % 50000 - 25000));
     ConvertedSound sound = {samples.data(), c.Frames, c.Channels, 11025};
-    EncodeOptions options = {c.Codec, 16, 1, 0, c.Block};
+    EncodeOptions options = {c.Codec, 16, 1, 0, c.Block, 0};
     EncodedSound encoded;
     ASSERT_EQ(1, EncodeSound(&sound, &options, &encoded, nullptr));
     std::vector<int16_t> expected(c.Frames * c.Channels + 1);
@@ -169,7 +169,7 @@ TEST(EncodedWaveReader, AFileCutShortHasTheFramesThatAreThereAndSaysSo) {
       {SOUND_CODEC_IMA_ADPCM, 60 + 2 * 256 + 8 + 16, 2 * 249 + 17},
   };
   for (const auto &c : cases) {
-    EncodeOptions options = {c.Codec, 16, 1, 0, 256};
+    EncodeOptions options = {c.Codec, 16, 1, 0, 256, 0};
     EncodedSound encoded;
     ASSERT_EQ(1, EncodeSound(&sound, &options, &encoded, nullptr));
     Bytes file = Written(encoded);
@@ -233,7 +233,7 @@ TEST(EncodedWaveReader, EveryTruncationIsReadWithinTheImage) {
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(i * 97);
   ConvertedSound sound = {samples.data(), 600, 2, 8000};
   for (SoundCodec codec : {SOUND_CODEC_ULAW, SOUND_CODEC_IMA_ADPCM}) {
-    EncodeOptions options = {codec, 16, 1, 0, 256};
+    EncodeOptions options = {codec, 16, 1, 0, 256, 0};
     EncodedSound encoded;
     ASSERT_EQ(1, EncodeSound(&sound, &options, &encoded, nullptr));
     const Bytes whole = Written(encoded);

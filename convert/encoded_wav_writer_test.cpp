@@ -87,7 +87,7 @@ TEST(EncodedWaveWriter, WritesPcmAsTheMixIsWritten) {
         }
       }
       for (int isSigned : {0, 1}) {
-        EncodedSound encoded = Encode(samples, channels, TestSoundRate, {SOUND_CODEC_PCM, bits, isSigned, 0, 0});
+        EncodedSound encoded = Encode(samples, channels, TestSoundRate, {SOUND_CODEC_PCM, bits, isSigned, 0, 0, 0});
         EXPECT_EQ(expected, Written(encoded)) << channels << " channels, " << bits << " bits, signed " << isSigned;
         FreeEncodedSound(&encoded);
       }
@@ -100,7 +100,7 @@ TEST(EncodedWaveWriter, WritesPcmAsTheMixIsWritten) {
 
 TEST(EncodedWaveWriter, WritesMuLawAsFormat7) {
   std::vector<int16_t> samples = {0, 32767, -32768};
-  EncodedSound encoded = Encode(samples, 1, 8000, {SOUND_CODEC_ULAW, 0, 0, 0, 0});
+  EncodedSound encoded = Encode(samples, 1, 8000, {SOUND_CODEC_ULAW, 0, 0, 0, 0, 0});
   Bytes expected = Header(7, 1, 8000, 8000, 1, 8, {0, 0}, 3, 3);
   expected.insert(expected.end(), {0xFF, 0x80, 0x00, 0});
   EXPECT_EQ(expected, Written(encoded));
@@ -120,7 +120,7 @@ TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
   for (const Case &c : cases) {
     std::vector<int16_t> samples(c.frames * c.channels);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(i * 37);
-    EncodedSound encoded = Encode(samples, c.channels, 22050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, c.block});
+    EncodedSound encoded = Encode(samples, c.channels, 22050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, c.block, 0});
     Bytes extension;
     AppendU16(&extension, 2);
     AppendU16(&extension, c.perBlock);

@@ -67,12 +67,12 @@ struct Path {
   long long Cost;
 };
 
-// The search keeps the kSearchWidth paths of least error at each frame
+// The search keeps the paths of least error at each frame (8 of them)
 // (two that reach the same state are one), and tries from each the nibbles
 // of the sign of the move: a nibble of the other sign changes the index
 // alike and lands farther away (but where the predictor is on the target).
 // It starts from all 89 step indexes and over a block's first
-// kOpeningFrames frames keeps, for every step index, the cheapest path that
+// frames (8 of them) keeps, for every step index, the cheapest path that
 // reaches it, so that the header's index is chosen once the sound has shown
 // what it needs. Measured on tones, sweeps, drums and a buzz: of what
 // keeping a path for every state gains over the nearest nibble alone, 8
@@ -81,8 +81,15 @@ struct Path {
 // the sound closer than one of the 89 cheapest states did (up to 0.6 dB on
 // those sounds and 0.1 dB on music in blocks of 256 bytes), in a fraction
 // of its time.
-const int kSearchWidth = 8;
-const int kOpeningFrames = 8;
+// The fast effort keeps 2 paths and opens over 4 frames: on the benchmark's
+// music at 8 kHz, 3.4 times as fast, 0.84 dB below the best search (still
+// above SoX's and ffmpeg's encoders).
+struct SearchEffort {
+  int Width;          // the paths kept at each frame
+  int OpeningFrames;  // the frames of a block's opening
+};
+const SearchEffort kBest = {8, 8};
+const SearchEffort kFast = {2, 4};
 const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
 // A candidate's sort key: its error, then (for the same error) the larger
 // step index first, as it can follow what comes more quickly, then its
@@ -236,7 +243,8 @@ void OpenFrame(const Path *current, int currentCount, int target, int sorted, Ch
 // frame; the search starts from all 89 step indexes and follows the paths of
 // least squared error to the end of the last group, whose padding after the
 // last frame aims at the last sample.
-void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, uint8_t *out, Search *search) {
+void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, const SearchEffort &effort,
+                   uint8_t *out, Search *search) {
   const size_t steps = (count - 1 + 7) / 8 * 8;
   const int stride = kMaxWidth;
   search->Targets.resize(steps + 1);
@@ -251,10 +259,10 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
   int nearest[kMaxWidth][2];
   for (size_t k = 1; k <= steps; ++k) {
     const int target = search->Targets[k];
-    if (k <= (size_t)kOpeningFrames) {
-      OpenFrame(current, currentCount, target, k == (size_t)kOpeningFrames, &cheapest);
+    if (k <= (size_t)effort.OpeningFrames) {
+      OpenFrame(current, currentCount, target, k == (size_t)effort.OpeningFrames, &cheapest);
     } else {
-      cheapest.Start(kSearchWidth);
+      cheapest.Start(effort.Width);
       // The paths come cheapest first, and a nibble's error grows with its
       // distance from the nearest one's on either side: first the nearest
       // nibble of each path, then the others about it, each run stopping where
@@ -321,8 +329,9 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
 }
 
 // One block of frames frames (1 .. per block) at out.
-void EncodeBlock(const int16_t *samples, size_t frames, int channels, uint8_t *out, Search *search) {
-  for (int c = 0; c < channels; ++c) EncodeChannel(samples + c, frames, channels, c, out, search);
+void EncodeBlock(const int16_t *samples, size_t frames, int channels, const SearchEffort &effort, uint8_t *out,
+                 Search *search) {
+  for (int c = 0; c < channels; ++c) EncodeChannel(samples + c, frames, channels, c, effort, out, search);
 }
 
 // The blocks a thread takes at a time: enough that a piece costs far more
@@ -385,6 +394,12 @@ int ImaAdpcmSearchStep(int nibble, int *predictor, int *index) {
 }
 
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out) {
+  ImaAdpcmEncodeWithEffort(samples, frames, channels, blockBytes, IMA_ADPCM_EFFORT_BEST, out);
+}
+
+void ImaAdpcmEncodeWithEffort(const int16_t *samples, size_t frames, int channels, int blockBytes,
+                              ImaAdpcmEffort effort, uint8_t *out) {
+  const SearchEffort &search = effort == IMA_ADPCM_EFFORT_FAST ? kFast : kBest;
   const size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
   if (perBlock == 0 || frames == 0) return;
   // Every block is searched from its own header, so blocks are encoded
@@ -393,14 +408,14 @@ void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blo
   const size_t blocks = (frames + perBlock - 1) / perBlock;
   const size_t pieces = (blocks + kBlocksPerPiece - 1) / kBlocksPerPiece;
   RunPieces(pieces, [&](size_t piece) {
-    Search search;
+    Search scratch;
     const size_t firstBlock = piece * kBlocksPerPiece;
     const size_t endBlock = firstBlock + kBlocksPerPiece < blocks ? firstBlock + kBlocksPerPiece : blocks;
     for (size_t b = firstBlock; b < endBlock; ++b) {
       const size_t first = b * perBlock;
       const size_t count = frames - first < perBlock ? frames - first : perBlock;
       uint8_t *block = out + b * (size_t)blockBytes;
-      EncodeBlock(samples + first * (size_t)channels, count, channels, block, &search);
+      EncodeBlock(samples + first * (size_t)channels, count, channels, search, block, &scratch);
       // The last block is whole too: padded from the group of its last
       // frame to its end.
       if (count < perBlock) FillBlock(block, (size_t)(4 * channels) * (1 + (count - 1 + 7) / 8), channels, blockBytes);

@@ -31,6 +31,15 @@ int ImaAdpcmSearchStep(int nibble, int *predictor, int *index);
 // group, the nibbles nearest the last sample decoded after it).
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out);
 
+// How hard the encoder searches: the best it finds (the default), or a
+// narrower search, a few times as fast and slightly worse (about 0.8 dB of
+// SNR on music).
+enum ImaAdpcmEffort { IMA_ADPCM_EFFORT_BEST = 0, IMA_ADPCM_EFFORT_FAST = 1 };
+
+// ImaAdpcmEncode with the search of that effort.
+void ImaAdpcmEncodeWithEffort(const int16_t *samples, size_t frames, int channels, int blockBytes,
+                              ImaAdpcmEffort effort, uint8_t *out);
+
 // The frames whose bytes lie within bytes bytes of data of that layout; 0
 // when the layout is impossible.
 size_t ImaAdpcmFramesInData(size_t bytes, int channels, int blockBytes);

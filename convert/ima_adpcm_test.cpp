@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <random>
 #include <vector>
@@ -17,10 +18,11 @@ std::vector<int16_t> DecodeAll(const std::vector<uint8_t> &data, int channels, i
   return out;
 }
 
-std::vector<uint8_t> Encode(const std::vector<int16_t> &samples, int channels, int block) {
+std::vector<uint8_t> Encode(const std::vector<int16_t> &samples, int channels, int block,
+                            ImaAdpcmEffort effort = IMA_ADPCM_EFFORT_BEST) {
   size_t frames = samples.size() / (size_t)channels;
   std::vector<uint8_t> data(EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, channels, 4, frames, block), 0xEE);
-  ImaAdpcmEncode(samples.data(), frames, channels, block, data.data());
+  ImaAdpcmEncodeWithEffort(samples.data(), frames, channels, block, effort, data.data());
   return data;
 }
 
@@ -123,15 +125,46 @@ TEST(ImaAdpcm, EncodesTheSameBytesOnAnyNumberOfThreads) {
       const size_t frames = blocks * ImaAdpcmFramesPerBlock(channels, block) - 5;
       std::vector<int16_t> samples(frames * (size_t)channels);
       for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(9000 * sin(i * 0.013) + (int)(random() % 2001) - 1000);
-      SetWorkThreads(1);
-      const std::vector<uint8_t> alone = Encode(samples, channels, block);
-      for (unsigned threads : {2u, 3u, 8u, 0u}) {
-        SetWorkThreads(threads);
-        EXPECT_EQ(alone, Encode(samples, channels, block)) << channels << " " << blocks << " " << threads;
+      for (ImaAdpcmEffort effort : {IMA_ADPCM_EFFORT_BEST, IMA_ADPCM_EFFORT_FAST}) {
+        SetWorkThreads(1);
+        const std::vector<uint8_t> alone = Encode(samples, channels, block, effort);
+        for (unsigned threads : {2u, 3u, 8u, 0u}) {
+          SetWorkThreads(threads);
+          EXPECT_EQ(alone, Encode(samples, channels, block, effort))
+              << channels << " " << blocks << " " << threads << " " << effort;
+        }
       }
     }
   }
   SetWorkThreads(0);
+}
+
+// The fast search is a narrower one: other bytes, the same layout (the
+// block's first frames in their headers), a little less close to the sound.
+TEST(ImaAdpcm, TheFastSearchFollowsTheSoundALittleLessClosely) {
+  for (int channels : {1, 2}) {
+    const size_t frames = 20000;
+    std::vector<int16_t> samples(frames * (size_t)channels);
+    for (size_t f = 0; f < frames; ++f) {
+      for (int c = 0; c < channels; ++c) {
+        const double decay = exp(-(double)(f % 4000) / 1500.0);
+        samples[f * channels + c] =
+            (int16_t)(decay * (9000 * sin(f * (0.07 + 0.02 * c)) + 4000 * sin(f * 0.9)) + 1500 * sin(f * 0.011));
+      }
+    }
+    const std::vector<uint8_t> best = Encode(samples, channels, 256);
+    const std::vector<uint8_t> fast = Encode(samples, channels, 256, IMA_ADPCM_EFFORT_FAST);
+    ASSERT_EQ(best.size(), fast.size());
+    EXPECT_NE(best, fast);
+    const double bestSnr = SnrDb(samples, DecodeAll(best, channels, 256, frames));
+    const double fastSnr = SnrDb(samples, DecodeAll(fast, channels, 256, frames));
+    EXPECT_LT(fastSnr, bestSnr + 0.01) << channels;
+    EXPECT_GT(fastSnr, bestSnr - 1.5) << channels;
+    const size_t perBlock = ImaAdpcmFramesPerBlock(channels, 256);
+    for (size_t f = 0; f < frames; f += perBlock) {
+      for (int c = 0; c < channels; ++c) EXPECT_EQ(0, memcmp(&best[f / perBlock * 256 + 4 * c], &fast[f / perBlock * 256 + 4 * c], 2));
+    }
+  }
 }
 
 TEST(ImaAdpcm, SilenceAndFullScaleSquares) {

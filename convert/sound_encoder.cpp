@@ -144,7 +144,10 @@ int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *o
       for (size_t i = 0; i < samples; ++i) data[i] = UlawEncode(sound->Samples[i]);
       break;
     case SOUND_CODEC_IMA_ADPCM:
-      ImaAdpcmEncode(sound->Samples, sound->Frames, channels, block, data);
+      ImaAdpcmEncodeWithEffort(sound->Samples, sound->Frames, channels, block,
+                               options->Effort == IMA_ADPCM_EFFORT_FAST ? IMA_ADPCM_EFFORT_FAST
+                                                                        : IMA_ADPCM_EFFORT_BEST,
+                               data);
       break;
   }
 

@@ -72,6 +72,7 @@ typedef struct EncodeOptions {
   int Signed;        // PCM: nonzero for signed values, 0 for unsigned
   int Dither;        // nonzero: TPDF dither where the samples are narrowed to 8-bit PCM
   int Block;         // IMA ADPCM: bytes a block, 0 for IMA_ADPCM_DEFAULT_BLOCK
+  int Effort;        // IMA ADPCM: an ImaAdpcmEffort, 0 (the best search) by default
 } EncodeOptions;
 
 // Encodes the whole sound into out (which it fills afresh; free it with

@@ -22,12 +22,12 @@ ConvertedSound Converted(std::vector<int16_t> &samples, int channels) {
 }
 
 EncodeOptions Pcm(int bits, int isSigned, int dither = 0) {
-  EncodeOptions options = {SOUND_CODEC_PCM, bits, isSigned, dither, 0};
+  EncodeOptions options = {SOUND_CODEC_PCM, bits, isSigned, dither, 0, 0};
   return options;
 }
 
 EncodeOptions Codec(SoundCodec codec, int block = 0) {
-  EncodeOptions options = {codec, 0, 0, 0, block};
+  EncodeOptions options = {codec, 0, 0, 0, block, 0};
   return options;
 }
 

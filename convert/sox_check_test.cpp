@@ -105,14 +105,14 @@ TEST(SoxCheck, DecodesOurMuLawAndImaAdpcmFilesAsWeDo) {
     size_t frames;
     EncodeOptions options;
   } cases[] = {
-      {"mu-law mono, odd length", 1, 3001, {SOUND_CODEC_ULAW, 0, 0, 0, 0}},
-      {"mu-law stereo", 2, 2000, {SOUND_CODEC_ULAW, 0, 0, 0, 0}},
-      {"IMA ADPCM mono, 256", 1, 5050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
-      {"IMA ADPCM stereo, 256", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
-      {"IMA ADPCM mono, 1024, frames ending within the last block", 1, 4000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 1024}},
-      {"IMA ADPCM stereo, 64, frames ending within the last block", 2, 1001, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 64}},
-      {"IMA ADPCM stereo, one frame", 2, 1, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 512}},
-      {"IMA ADPCM mono, two frames", 1, 2, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256}},
+      {"mu-law mono, odd length", 1, 3001, {SOUND_CODEC_ULAW, 0, 0, 0, 0, 0}},
+      {"mu-law stereo", 2, 2000, {SOUND_CODEC_ULAW, 0, 0, 0, 0, 0}},
+      {"IMA ADPCM mono, 256", 1, 5050, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256, 0}},
+      {"IMA ADPCM stereo, 256", 2, 3000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256, 0}},
+      {"IMA ADPCM mono, 1024, frames ending within the last block", 1, 4000, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 1024, 0}},
+      {"IMA ADPCM stereo, 64, frames ending within the last block", 2, 1001, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 64, 0}},
+      {"IMA ADPCM stereo, one frame", 2, 1, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 512, 0}},
+      {"IMA ADPCM mono, two frames", 1, 2, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, 256, 0}},
   };
   int kind = 0;
   for (const Case &c : cases) {
@@ -149,7 +149,7 @@ TEST(SoxCheck, ImaAdpcmFollowsTheSoundAtLeastAsCloselyAsSox) {
     for (int kind = 0; kind < 4; ++kind) {
       const unsigned rate = kind % 2 ? 44100 : 22050;
       std::vector<int16_t> samples = Fixture(kind, channels, 3 * rate / 2, rate);
-      EncodedSound pcm = Encode(samples, channels, rate, {SOUND_CODEC_PCM, 16, 1, 0, 0});
+      EncodedSound pcm = Encode(samples, channels, rate, {SOUND_CODEC_PCM, 16, 1, 0, 0, 0});
       std::string input = ScratchPath("sox_input.wav"), theirs = ScratchPath("sox_ima.wav");
       ASSERT_EQ(1, WriteEncodedWaveFile(input.c_str(), &pcm));
       FreeEncodedSound(&pcm);
@@ -161,7 +161,7 @@ TEST(SoxCheck, ImaAdpcmFollowsTheSoundAtLeastAsCloselyAsSox) {
       std::vector<int16_t> soxDecoded = SoxDecode(theirs);
       soxDecoded.resize(samples.size());
 
-      EncodedSound ours = Encode(samples, channels, rate, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, block});
+      EncodedSound ours = Encode(samples, channels, rate, {SOUND_CODEC_IMA_ADPCM, 0, 0, 0, block, 0});
       const double oursDb = SnrDb(samples, Decoded(ours)), soxDb = SnrDb(samples, soxDecoded);
       printf("kind %d, %d channels, block %d: SNR %.2f dB, SoX's %.2f dB\n", kind, channels, block, oursDb, soxDb);
       EXPECT_GE(oursDb, soxDb) << "kind " << kind << ", " << channels << " channels";

@@ -87,7 +87,7 @@ void ExpectEveryEncodingDecodesAlike(std::vector<int16_t> samples, int channels,
   converted.Channels = channels;
   converted.Rate = 11025;
   for (const Encoding &e : kEncodings) {
-    EncodeOptions options = {e.Codec, e.Bits, e.Signed, e.Dither, e.Block};
+    EncodeOptions options = {e.Codec, e.Bits, e.Signed, e.Dither, e.Block, 0};
     EncodedSound encoded;
     char error[ENCODE_ERROR_CAPACITY];
     ASSERT_EQ(1, EncodeSound(&converted, &options, &encoded, error)) << what << ", " << e.What << ": " << error;

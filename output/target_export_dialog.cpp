@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "export_options_dialog.h"
+#include "ima_adpcm.h"
 #include "resource.h"
 #include "wav_reader.h"
 
@@ -78,6 +79,7 @@ int ReadOptions(HWND dialog, TargetExportRequest *request, int *bad) {
   encoding.Signed = encoding.Codec == SOUND_CODEC_PCM && Checked(dialog, IDC_TARGET_SIGNED);
   encoding.Dither = encoding.Codec == SOUND_CODEC_PCM && encoding.Bits == 8 && Checked(dialog, IDC_TARGET_DITHER);
   encoding.Block = IMA_ADPCM_DEFAULT_BLOCK;
+  encoding.Effort = IMA_ADPCM_EFFORT_BEST;
   request->Settings.TrimGiven = Checked(dialog, IDC_TARGET_TRIM);
   request->Settings.Normalize = Checked(dialog, IDC_TARGET_NORMALISE);
   request->WriteHeader = Checked(dialog, IDC_TARGET_HEADER);

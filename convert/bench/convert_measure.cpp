@@ -173,7 +173,7 @@ int ImaSnr(const char *inPath, const char *soxPath, const char *soxDecodedPath) 
   memcpy(samples.data(), &inBytes[in.DataOffset], samples.size() * 2);  // a little-endian host
 
   ConvertedSound sound = {samples.data(), frames, channels, in.Rate};
-  EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, (int)sox.BlockAlign};
+  EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, (int)sox.BlockAlign, 0};
   EncodedSound ours = {};
   char error[256] = "";
   if (!EncodeSound(&sound, &options, &ours, error)) {
@@ -233,7 +233,7 @@ int ImaTime(const char *inPath, int block, int repetitions) {
   }
   const size_t frames = samples.size() / (size_t)channels;
   ConvertedSound sound = {samples.data(), frames, channels, rate};
-  EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, block};
+  EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, block, 0};
   double best = INFINITY, snr = 0;
   for (int r = 0; r < repetitions; r++) {
     EncodedSound ours = {};

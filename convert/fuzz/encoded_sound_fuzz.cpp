@@ -90,7 +90,7 @@ void Encode(const uint8_t *data, size_t size) {
   std::vector<int16_t> samples(frames * (size_t)channels);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)Load(data + kHeader + 2 * i, 2);
   ConvertedSound sound = {samples.data(), frames, channels, 8000};
-  EncodeOptions options = {codec, data[1], (data[0] >> 4) & 1, (data[0] >> 6) & 1, block};
+  EncodeOptions options = {codec, data[1], (data[0] >> 4) & 1, (data[0] >> 6) & 1, block, (data[0] >> 7) & 1};
   EncodedSound encoded;
   char error[ENCODE_ERROR_CAPACITY];
   if (!EncodeSound(&sound, &options, &encoded, error)) {

@@ -80,7 +80,7 @@ TestEncodedSound EncodedSamples(const std::vector<int16_t> &samples, int channel
   converted.Frames = copy.size() / channels;
   converted.Channels = channels;
   converted.Rate = rate;
-  EncodeOptions options = {codec, bits, isSigned, 0, block};
+  EncodeOptions options = {codec, bits, isSigned, 0, block, 0};
   EncodedSound encoded;
   TestEncodedSound t;
   if (!EncodeSound(&converted, &options, &encoded, nullptr)) return t;
