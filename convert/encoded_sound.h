@@ -14,7 +14,7 @@ typedef struct EncodedSound {
   size_t Frames;     // frames the data decodes to
   unsigned Rate;     // frames per second
   int Channels;      // 1 or 2
-  int Bits;          // bits a sample as stored: 8 or 16 for PCM, 8 for mu-law, 4 for IMA ADPCM
+  int Bits;          // bits a sample as stored: 8 or 16 for PCM, 8 for mu-law, 4 for IMA ADPCM, 3 for QOA's codes
   int Signed;        // PCM only: 1 for signed values, 0 for unsigned
   SoundCodec Codec;  // how the samples are stored
   int Block;         // IMA ADPCM: bytes a block; 0 for the other codecs

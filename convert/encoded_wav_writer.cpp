@@ -26,6 +26,8 @@ int CanWrite(const EncodedSound *sound) {
       return sound->Bits == 8 || sound->Bits == 16;
     case SOUND_CODEC_ULAW:
       return 1;
+    case SOUND_CODEC_QOA:
+      return 0;  // a QOA stream has no WAV form
     case SOUND_CODEC_IMA_ADPCM: {
       // Whole blocks only, the last one too, as the system's decoders read
       // them: the data EncodeSound gives.

@@ -1,9 +1,12 @@
 #include "sound_codec.h"
 
+#include "qoa.h"
+
 const char *SoundCodecName(SoundCodec codec) {
   switch (codec) {
     case SOUND_CODEC_ULAW: return "ulaw";
     case SOUND_CODEC_IMA_ADPCM: return "ima-adpcm";
+    case SOUND_CODEC_QOA: return "qoa";
     default: return "pcm";
   }
 }
@@ -28,6 +31,8 @@ size_t EncodedDataBytes(SoundCodec codec, int channels, int bits, size_t frames,
       if (perBlock == 0) return 0;
       return (frames / perBlock + (frames % perBlock ? 1 : 0)) * (size_t)blockBytes;
     }
+    case SOUND_CODEC_QOA:
+      return QoaDataBytes(channels, frames);
   }
   return 0;
 }

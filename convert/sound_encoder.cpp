@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ima_adpcm.h"
+#include "qoa.h"
 #include "ulaw.h"
 
 namespace {
@@ -116,6 +117,12 @@ int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *o
       break;
     case SOUND_CODEC_ULAW:
       break;
+    case SOUND_CODEC_QOA:
+      bits = 3;
+      if (sound->Rate > QOA_LARGEST_RATE)
+        return Fail(error, "a rate above %d Hz cannot be written as QOA", (int)QOA_LARGEST_RATE);
+      if (sound->Frames > QOA_LARGEST_FRAMES) return Fail(error, "the sound is too long for QOA");
+      break;
     case SOUND_CODEC_IMA_ADPCM:
       bits = 4;
       block = options->Block ? options->Block : IMA_ADPCM_DEFAULT_BLOCK;
@@ -149,6 +156,9 @@ int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *o
                                                                         : IMA_ADPCM_EFFORT_BEST,
                                data);
       break;
+    case SOUND_CODEC_QOA:
+      QoaEncode(sound->Samples, sound->Frames, channels, sound->Rate, data);
+      break;
   }
 
   out->Data = data;
@@ -177,6 +187,8 @@ size_t DecodeEncodedSound(const EncodedSound *sound, size_t first, size_t count,
   if (sound->Codec == SOUND_CODEC_IMA_ADPCM)
     return ImaAdpcmDecode(sound->Data, sound->Bytes, sound->Channels, sound->Block, sound->Frames, first, count,
                           out);
+  if (sound->Codec == SOUND_CODEC_QOA)
+    return QoaDecode(sound->Data, sound->Bytes, sound->Channels, sound->Frames, first, count, out);
 
   size_t bytesPerSample;
   if (sound->Codec == SOUND_CODEC_ULAW) bytesPerSample = 1;

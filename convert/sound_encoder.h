@@ -1,5 +1,5 @@
 // The last step of the conversion chain: a converted section (16-bit
-// samples) stored as PCM of 8 or 16 bits, G.711 mu-law or IMA ADPCM, and the
+// samples) stored as PCM of 8 or 16 bits, G.711 mu-law, IMA ADPCM or QOA, and the
 // program's own decoder of what it stores, the reference every other decoder
 // (the C header written for the targets among them) is held against.
 //
@@ -43,15 +43,32 @@
 //   same (EncodedDataBytes): the nibbles after the last frame are padding
 //   (they hold the last sample again), never decoded as frames, as Frames
 //   says where the sound ends.
+// QOA (SOUND_CODEC_QOA, Bits 3), a standard QOA stream, every field
+//   big-endian: the file header (the bytes "qoaf", then Frames in 32 bits),
+//   then frames of QOA_FRAME_SAMPLES (5120) frames each, the last holding
+//   the rest (qoa.h). A frame: its header (Channels in 8 bits, Rate in 24,
+//   its frames in 16, its bytes in 16), then each channel's LMS state (four
+//   history samples, then four weights, 16 bits each, the most recent
+//   last), then its slices of 20 frames, slice j of channel 0, of channel 1,
+//   then slice j + 1. A slice is 64 bits: the scale factor's index s in the
+//   top 4, then 20 codes q of 3 bits, the first highest; codes after the
+//   sound's last frame are 0. Each channel decodes on its own from the
+//   frame's state: predicted = (w0 h0 + w1 h1 + w2 h2 + w3 h3) >> 13 (a
+//   32-bit sum, wrapping); r = QoaDequantised(s, q); the sample is predicted
+//   + r held to -32768..32767; each weight moves by r >> 4, down where its
+//   history sample is negative, held in 16 bits; the history shifts and takes
+//   the sample (qoa.cpp: Predict, Apply).
 //
 // What DecodeEncodedSound decodes is bounded by the data really there:
 // frames first .. first + count - 1, no further than Frames, and no frame
 // whose bytes lie past Bytes (a frame of PCM or mu-law needs its Channels
 // samples; a frame of IMA ADPCM needs its block's headers and, for frames
-// after the first of a block, the groups of every channel that hold it). A
-// record with a layout that cannot be decoded (Channels other than 1 or 2,
+// after the first of a block, the groups of every channel that hold it; a
+// frame of QOA the header and states of its QOA frame and the slice of every
+// channel that holds it). A record with a layout that cannot be decoded (Channels other than 1 or 2,
 // PCM Bits other than 8 or 16, an IMA ADPCM Block for which
 // ImaAdpcmFramesPerBlock is 0, Data null with Bytes nonzero) decodes nothing.
+// EncodeSound refuses QOA at a rate beyond the frame header's 24 bits.
 #ifndef QUENDREL_CONVERT_SOUND_ENCODER_H
 #define QUENDREL_CONVERT_SOUND_ENCODER_H
 
@@ -67,7 +84,7 @@ constexpr int ENCODE_ERROR_CAPACITY = 256;
 
 // How the converted samples are to be stored.
 typedef struct EncodeOptions {
-  SoundCodec Codec;  // PCM, mu-law or IMA ADPCM
+  SoundCodec Codec;  // PCM, mu-law, IMA ADPCM or QOA
   int Bits;          // PCM: 8 or 16; not read for the other codecs
   int Signed;        // PCM: nonzero for signed values, 0 for unsigned
   int Dither;        // nonzero: TPDF dither where the samples are narrowed to 8-bit PCM

@@ -10,6 +10,7 @@
 #include "c_source_writer.h"
 #include "ima_adpcm.h"
 #include "mixer.h"
+#include "qoa.h"
 #include "test_sound.h"
 #include "ulaw.h"
 
@@ -301,6 +302,7 @@ TEST(SoundEncoder, RefusesWhatCannotBeWritten) {
   std::vector<int16_t> samples(16);
   ConvertedSound mono = Converted(samples, 1), stereo = Converted(samples, 2);
   ConvertedSound three = {samples.data(), 4, 3, 8000};
+  ConvertedSound fast = {samples.data(), 16, 1, 16777216};
   struct Case {
     const ConvertedSound *sound;
     EncodeOptions options;
@@ -318,7 +320,8 @@ TEST(SoundEncoder, RefusesWhatCannotBeWritten) {
        "an IMA ADPCM block of 12 bytes cannot be written: stereo blocks are a multiple of 8 bytes from 16 to 65528"},
       {&stereo, Codec(SOUND_CODEC_IMA_ADPCM, -256),
        "an IMA ADPCM block of -256 bytes cannot be written: stereo blocks are a multiple of 8 bytes from 16 to 65528"},
-      {&mono, Codec((SoundCodec)3), "unknown codec 3"},
+      {&mono, Codec((SoundCodec)4), "unknown codec 4"},
+      {&fast, Codec(SOUND_CODEC_QOA), "a rate above 16777215 Hz cannot be written as QOA"},
   };
   for (const Case &c : cases) {
     EncodedSound encoded;
@@ -346,7 +349,8 @@ TEST(SoundEncoder, DecodesAnyRangeAsTheWhole) {
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(samples[i] / 4 + 8000 * sin(i * 0.01));
     ConvertedSound sound = Converted(samples, channels);
     for (EncodeOptions options :
-         {Pcm(8, 1), Pcm(16, 0), Codec(SOUND_CODEC_ULAW), Codec(SOUND_CODEC_IMA_ADPCM, 64 * channels)}) {
+         {Pcm(8, 1), Pcm(16, 0), Codec(SOUND_CODEC_ULAW), Codec(SOUND_CODEC_IMA_ADPCM, 64 * channels),
+          Codec(SOUND_CODEC_QOA)}) {
       EncodedSound encoded;
       ASSERT_EQ(1, EncodeSound(&sound, &options, &encoded, nullptr));
       std::vector<int16_t> whole = Decoded(encoded);
@@ -365,9 +369,9 @@ TEST(SoundEncoder, DecodesAnyRangeAsTheWhole) {
       // A record cut short decodes only the frames its bytes hold.
       EncodedSound cut = encoded;
       cut.Bytes = encoded.Bytes / 2;
-      size_t held = options.Codec == SOUND_CODEC_IMA_ADPCM
-                        ? ImaAdpcmFramesInData(cut.Bytes, channels, cut.Block)
-                        : cut.Bytes / (channels * (options.Codec == SOUND_CODEC_PCM ? options.Bits / 8 : 1));
+      size_t held = options.Codec == SOUND_CODEC_IMA_ADPCM ? ImaAdpcmFramesInData(cut.Bytes, channels, cut.Block)
+                    : options.Codec == SOUND_CODEC_QOA     ? QoaFramesInData(cut.Bytes, channels)
+                                                           : cut.Bytes / (channels * (options.Codec == SOUND_CODEC_PCM ? options.Bits / 8 : 1));
       std::vector<int16_t> part(whole.size());
       EXPECT_EQ(held, DecodeEncodedSound(&cut, 0, encoded.Frames, part.data()));
       EXPECT_TRUE(std::equal(part.begin(), part.begin() + held * channels, whole.begin()));
@@ -384,7 +388,8 @@ TEST(SoundEncoder, ImpossibleLayoutsDecodeNothing) {
       {data, 64, 8, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 6},
       {data, 64, 8, 8000, 2, 4, 0, SOUND_CODEC_IMA_ADPCM, 0},
       {nullptr, 64, 8, 8000, 1, 8, 0, SOUND_CODEC_ULAW, 0},
-      {data, 64, 8, 8000, 1, 8, 0, (SoundCodec)3, 0},
+      {data, 64, 8, 8000, 1, 8, 0, (SoundCodec)4, 0},
+      {data, 64, 8, 8000, 3, 3, 0, SOUND_CODEC_QOA, 0},
   };
   for (const EncodedSound &c : cases) {
     int16_t out[16];

@@ -27,6 +27,7 @@ const char *CodecMacro(SoundCodec codec) {
     case SOUND_CODEC_PCM: return "QUENDREL_PCM";
     case SOUND_CODEC_ULAW: return "QUENDREL_ULAW";
     case SOUND_CODEC_IMA_ADPCM: return "QUENDREL_IMA_ADPCM";
+    case SOUND_CODEC_QOA: return "QUENDREL_QOA";
   }
   return "QUENDREL_PCM";
 }
@@ -341,6 +342,9 @@ int IsWritableEncodedSound(const EncodedSound *sound) {
       if (sound->Bits != 4 || sound->Block > 65535 ||
           ImaAdpcmFramesPerBlock(sound->Channels, sound->Block) == 0)
         return 0;
+      break;
+    case SOUND_CODEC_QOA:
+      if (sound->Bits != 3) return 0;
       break;
     default:
       return 0;

@@ -2,7 +2,7 @@
 // record, and the encoder over any samples and options. The input's first
 // 14 bytes describe the record, the rest is its data, in a block of exactly
 // its size, so that a read past the data is caught:
-//   byte 0: bits 0-1 the codec (3: none), 2-3 the channels (0-3), 4 signed,
+//   byte 0: bits 0-1 the codec (3: QOA), 2-3 the channels (0-3), 4 signed,
 //           5 encode instead of decode, 6 dither
 //   byte 1: bits a sample; bytes 2-3: the block; bytes 4-7: the frames;
 //   bytes 8-11: the first frame asked for; bytes 12-13: how many.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ima_adpcm.h"
+#include "qoa.h"
 #include "sound_encoder.h"
 
 namespace {
@@ -56,6 +57,8 @@ void Decode(const uint8_t *data, size_t size) {
   if (decoded && (sound.Channels < 1 || sound.Channels > 2)) __builtin_trap();
   if (decoded && sound.Codec == SOUND_CODEC_IMA_ADPCM &&
       first + decoded > ImaAdpcmFramesInData(sound.Bytes, sound.Channels, sound.Block))
+    __builtin_trap();
+  if (decoded && sound.Codec == SOUND_CODEC_QOA && first + decoded > QoaFramesInData(sound.Bytes, sound.Channels))
     __builtin_trap();
   for (size_t i = decoded * channels; i < out.size(); ++i)
     if (out[i] != kUntouched) __builtin_trap();

@@ -1,0 +1,327 @@
+#include "qoa.h"
+
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+const int kScaleFactors[16] = {1, 7, 21, 45, 84, 138, 211, 304, 421, 562, 731, 928, 1157, 1419, 1715, 2048};
+
+// Each code's residual at every scale factor, round(sf x {0.75, -0.75,
+// 2.5, -2.5, 4.5, -4.5, 7, -7}), halves away from zero: the quarters of
+// sf x 3, 10, 18 and 28, rounded.
+struct DequantisedTable {
+  int Values[16][8];
+  DequantisedTable() {
+    const int quarters[4] = {3, 10, 18, 28};
+    for (int s = 0; s < 16; ++s) {
+      for (int m = 0; m < 4; ++m) {
+        const int value = (kScaleFactors[s] * quarters[m] + 2) / 4;
+        Values[s][2 * m] = value;
+        Values[s][2 * m + 1] = -value;
+      }
+    }
+  }
+};
+const DequantisedTable kDequantised;
+
+const size_t kLmsBytes = 16;  // a channel's four history samples and four weights
+
+inline int Clip16(int value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
+
+// A channel's predictor: its last four samples (the most recent last) and
+// their weights, each held in 16 bits as the frame header stores them.
+struct Lms {
+  int16_t History[4];
+  int16_t Weights[4];
+};
+
+// The prediction: the 32-bit sum of the four products (wrapping, as a
+// 32-bit decoder's does), shifted down by 13.
+inline int Predict(const Lms &lms) {
+  uint32_t sum = 0;
+  for (int i = 0; i < 4; ++i) sum += (uint32_t)((int32_t)lms.Weights[i] * lms.History[i]);
+  return (int32_t)sum >> 13;
+}
+
+// The sample the residual gives, and the predictor after it: each weight
+// moves by a sixteenth of the residual towards the sign of its sample (held
+// in 16 bits), and the sample joins the history.
+inline int Apply(Lms *lms, int predicted, int residual) {
+  const int sample = Clip16(predicted + residual);
+  const int delta = residual >> 4;
+  for (int i = 0; i < 4; ++i)
+    lms->Weights[i] = (int16_t)(uint16_t)(lms->Weights[i] + (lms->History[i] < 0 ? -delta : delta));
+  lms->History[0] = lms->History[1];
+  lms->History[1] = lms->History[2];
+  lms->History[2] = lms->History[3];
+  lms->History[3] = (int16_t)sample;
+  return sample;
+}
+
+inline void PutBig16(uint8_t *p, int value) {
+  p[0] = (uint8_t)((unsigned)value >> 8);
+  p[1] = (uint8_t)value;
+}
+
+inline int LoadBig16(const uint8_t *p) { return (int16_t)(uint16_t)(p[0] << 8 | p[1]); }
+
+size_t FullFrameBytes(int channels) { return QoaFrameBytes(channels, QOA_FRAME_SAMPLES); }
+
+// ---- The encoder ----
+
+// What a path of the search adds for a weight that leaves 16 bits or a sum
+// that leaves 32: a decoder that holds them wider decodes something else,
+// so such a path is kept only when every other is as bad.
+const uint64_t kOverflowCost = 1ull << 48;
+
+// The common encoder's rank against large weights: the excess of their
+// squares' sum over 0x8FF << 18, squared, for each sample.
+inline uint64_t WeightPenalty(const Lms &lms) {
+  int64_t power = 0;
+  for (int i = 0; i < 4; ++i) power += (int64_t)lms.Weights[i] * lms.Weights[i];
+  const int64_t excess = (power >> 18) - 0x8FF;
+  return excess > 0 ? (uint64_t)(excess * excess) : 0;
+}
+
+// The code whose residual lies nearest the wanted one at scale factor s
+// (of one sign: even codes up, odd codes down).
+inline int NearestCode(int s, int wanted) {
+  const int *values = kDequantised.Values[s];
+  const int magnitude = wanted < 0 ? -wanted : wanted;
+  int m = 0;
+  while (m < 3 && 2 * magnitude > values[2 * m] + values[2 * m + 2]) ++m;
+  return 2 * m + (wanted < 0 ? 1 : 0);
+}
+
+// One slice of count samples (stride apart from target) through scale
+// factor s from *lms, which it leaves after them; returns the slice's cost
+// (squared error, the weights' penalty, any overflow), stopping once it
+// passes limit. The slice's bits go to *slice.
+uint64_t TrySlice(const int16_t *target, size_t stride, size_t count, int s, Lms *lms, uint64_t limit,
+                  uint64_t *slice) {
+  uint64_t cost = 0, bits = (uint64_t)s << 60;
+  for (size_t k = 0; k < count; ++k) {
+    int64_t sum = 0;
+    for (int i = 0; i < 4; ++i) sum += (int32_t)lms->Weights[i] * lms->History[i];
+    const int predicted = Predict(*lms);
+    const int wanted = target[k * stride] - predicted;
+    const int code = NearestCode(s, wanted);
+    const int residual = kDequantised.Values[s][code];
+    const int delta = residual >> 4;
+    int overflow = sum < INT32_MIN || sum > INT32_MAX;
+    for (int i = 0; i < 4; ++i) {
+      const int weight = lms->Weights[i] + (lms->History[i] < 0 ? -delta : delta);
+      overflow |= weight < -32768 || weight > 32767;
+    }
+    const int sample = Apply(lms, predicted, residual);
+    const int64_t error = target[k * stride] - sample;
+    cost += (uint64_t)(error * error) + WeightPenalty(*lms) + (overflow ? kOverflowCost : 0);
+    bits |= (uint64_t)code << (57 - 3 * k);
+    if (cost > limit) break;
+  }
+  *slice = bits;
+  return cost;
+}
+
+// The search keeps the kBeamWidth paths of least cost at the end of each
+// slice and tries every scale factor from each, so that a factor that costs
+// a little more now but leaves the predictor better placed can win.
+// Measured on music, speech and noise against the common choice slice by
+// slice (which is a width of 1 with its own quantiser): see the report of
+// qoa_test.
+const int kBeamWidth = 4;
+
+struct Path {
+  Lms State;
+  uint64_t Cost;
+};
+
+// The kept candidates of one slice, sorted by cost as they come (a tie
+// keeps the one offered first, so the bytes do not depend on anything but
+// the order of the loops).
+struct Beam {
+  Path Paths[kBeamWidth];
+  uint64_t Slices[kBeamWidth];
+  int Parents[kBeamWidth];
+  int Count;
+  uint64_t Limit() const { return Count < kBeamWidth ? ~0ull : Paths[Count - 1].Cost; }
+  void Offer(const Path &path, uint64_t slice, int parent) {
+    if (path.Cost >= Limit()) return;
+    int at = Count < kBeamWidth ? Count++ : Count - 1;
+    while (at > 0 && Paths[at - 1].Cost > path.Cost) {
+      Paths[at] = Paths[at - 1];
+      Slices[at] = Slices[at - 1];
+      Parents[at] = Parents[at - 1];
+      --at;
+    }
+    Paths[at] = path;
+    Slices[at] = slice;
+    Parents[at] = parent;
+  }
+};
+
+// The encoder's scratch, kept from frame to frame: per slice of a frame,
+// the kept paths' slices and the slots of their parents.
+struct Search {
+  std::vector<uint64_t> Slices;
+  std::vector<uint8_t> Parents;
+};
+
+// One channel of a frame: count samples (1 .. QOA_FRAME_SAMPLES) at own,
+// channels apart, from *lms (left as the chosen path ends); its slices go
+// to slices[j], one per slice.
+void EncodeChannelFrame(const int16_t *own, size_t count, int channels, Lms *lms, Search *search,
+                        uint64_t *slices) {
+  const size_t sliceCount = (count + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
+  search->Slices.resize(sliceCount * kBeamWidth);
+  search->Parents.resize(sliceCount * kBeamWidth);
+  Path current[kBeamWidth];
+  int currentCount = 1;
+  current[0] = Path{*lms, 0};
+  int lastScale = 0;
+  for (size_t j = 0; j < sliceCount; ++j) {
+    const size_t first = j * QOA_SLICE_SAMPLES;
+    const size_t length = count - first < QOA_SLICE_SAMPLES ? count - first : QOA_SLICE_SAMPLES;
+    const int16_t *target = own + first * (size_t)channels;
+    Beam beam;
+    beam.Count = 0;
+    for (int p = 0; p < currentCount; ++p) {
+      // The factor the best path took last first, for an early bound.
+      for (int n = 0; n < 16; ++n) {
+        const int s = n == 0 ? lastScale : n <= lastScale ? n - 1 : n;
+        const uint64_t limit = beam.Limit();
+        if (current[p].Cost >= limit) break;
+        Path next = current[p];
+        uint64_t slice;
+        const uint64_t cost = TrySlice(target, (size_t)channels, length, s, &next.State, limit - current[p].Cost, &slice);
+        next.Cost = current[p].Cost + cost;
+        beam.Offer(next, slice, p);
+      }
+    }
+    for (int k = 0; k < beam.Count; ++k) {
+      current[k] = beam.Paths[k];
+      search->Slices[j * kBeamWidth + (size_t)k] = beam.Slices[k];
+      search->Parents[j * kBeamWidth + (size_t)k] = (uint8_t)beam.Parents[k];
+    }
+    currentCount = beam.Count;
+    lastScale = (int)(beam.Slices[0] >> 60);
+  }
+  *lms = current[0].State;
+  int slot = 0;
+  for (size_t j = sliceCount; j-- > 0;) {
+    slices[j] = search->Slices[j * kBeamWidth + (size_t)slot];
+    slot = search->Parents[j * kBeamWidth + (size_t)slot];
+  }
+}
+
+void PutLms(uint8_t *p, const Lms &lms) {
+  for (int i = 0; i < 4; ++i) PutBig16(p + 2 * i, lms.History[i]);
+  for (int i = 0; i < 4; ++i) PutBig16(p + 8 + 2 * i, lms.Weights[i]);
+}
+
+void GetLms(const uint8_t *p, Lms *lms) {
+  for (int i = 0; i < 4; ++i) lms->History[i] = (int16_t)LoadBig16(p + 2 * i);
+  for (int i = 0; i < 4; ++i) lms->Weights[i] = (int16_t)LoadBig16(p + 8 + 2 * i);
+}
+
+}  // namespace
+
+int QoaScaleFactor(int s) { return kScaleFactors[s & 15]; }
+
+int QoaDequantised(int s, int q) { return kDequantised.Values[s & 15][q & 7]; }
+
+size_t QoaFrameBytes(int channels, size_t frames) {
+  const size_t slices = (frames + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
+  return 8 + kLmsBytes * (size_t)channels + 8 * slices * (size_t)channels;
+}
+
+size_t QoaDataBytes(int channels, size_t frames) {
+  if (channels != 1 && channels != 2) return 0;
+  if (frames > QOA_LARGEST_FRAMES) return 0;
+  const size_t whole = frames / QOA_FRAME_SAMPLES, rest = frames % QOA_FRAME_SAMPLES;
+  return QOA_FILE_HEADER_BYTES + whole * FullFrameBytes(channels) + (rest ? QoaFrameBytes(channels, rest) : 0);
+}
+
+void QoaEncode(const int16_t *samples, size_t frames, int channels, unsigned rate, uint8_t *out) {
+  if (QoaDataBytes(channels, frames) == 0) return;
+  out[0] = 'q';
+  out[1] = 'o';
+  out[2] = 'a';
+  out[3] = 'f';
+  out[4] = (uint8_t)(frames >> 24);
+  out[5] = (uint8_t)(frames >> 16);
+  out[6] = (uint8_t)(frames >> 8);
+  out[7] = (uint8_t)frames;
+  out += QOA_FILE_HEADER_BYTES;
+  Lms lms[2];
+  for (int c = 0; c < channels; ++c) lms[c] = Lms{{0, 0, 0, 0}, {0, 0, -(1 << 13), 1 << 14}};
+  Search search;
+  std::vector<uint64_t> slices(QOA_FRAME_SLICES);
+  for (size_t first = 0; first < frames; first += QOA_FRAME_SAMPLES) {
+    const size_t count = frames - first < QOA_FRAME_SAMPLES ? frames - first : QOA_FRAME_SAMPLES;
+    const size_t sliceCount = (count + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
+    const size_t bytes = QoaFrameBytes(channels, count);
+    out[0] = (uint8_t)channels;
+    out[1] = (uint8_t)(rate >> 16);
+    out[2] = (uint8_t)(rate >> 8);
+    out[3] = (uint8_t)rate;
+    PutBig16(out + 4, (int)count);
+    PutBig16(out + 6, (int)bytes);
+    for (int c = 0; c < channels; ++c) {
+      PutLms(out + 8 + kLmsBytes * (size_t)c, lms[c]);
+      EncodeChannelFrame(samples + first * (size_t)channels + c, count, channels, &lms[c], &search, slices.data());
+      uint8_t *slice = out + 8 + kLmsBytes * (size_t)channels + 8 * (size_t)c;
+      for (size_t j = 0; j < sliceCount; ++j, slice += 8 * (size_t)channels) {
+        for (int b = 0; b < 8; ++b) slice[b] = (uint8_t)(slices[j] >> (56 - 8 * b));
+      }
+    }
+    out += bytes;
+  }
+}
+
+size_t QoaFramesInData(size_t bytes, int channels) {
+  if ((channels != 1 && channels != 2) || bytes < QOA_FILE_HEADER_BYTES) return 0;
+  bytes -= QOA_FILE_HEADER_BYTES;
+  const size_t full = FullFrameBytes(channels), head = 8 + kLmsBytes * (size_t)channels;
+  size_t frames = bytes / full * QOA_FRAME_SAMPLES;
+  const size_t rest = bytes % full;
+  if (rest >= head) frames += (rest - head) / (8 * (size_t)channels) * QOA_SLICE_SAMPLES;
+  return frames;
+}
+
+size_t QoaDecode(const uint8_t *data, size_t bytes, int channels, size_t frames, size_t first, size_t count,
+                 int16_t *out) {
+  if (channels != 1 && channels != 2) return 0;
+  if (!data && bytes) return 0;
+  size_t available = QoaFramesInData(bytes, channels);
+  if (available > frames) available = frames;
+  if (first >= available) return 0;
+  if (count > available - first) count = available - first;
+  const size_t end = first + count, full = FullFrameBytes(channels);
+  for (size_t frameFirst = first - first % QOA_FRAME_SAMPLES; frameFirst < end; frameFirst += QOA_FRAME_SAMPLES) {
+    const uint8_t *frame = data + QOA_FILE_HEADER_BYTES + frameFirst / QOA_FRAME_SAMPLES * full;
+    const size_t from = frameFirst < first ? first - frameFirst : 0;
+    const size_t to = end - frameFirst < QOA_FRAME_SAMPLES ? end - frameFirst : QOA_FRAME_SAMPLES;
+    for (int c = 0; c < channels; ++c) {
+      Lms lms;
+      GetLms(frame + 8 + kLmsBytes * (size_t)c, &lms);
+      int16_t *sample = out + (frameFirst + from - first) * (size_t)channels + c;
+      for (size_t k = 0; k < to; k += QOA_SLICE_SAMPLES) {
+        const uint8_t *p = frame + 8 + kLmsBytes * (size_t)channels + (k / QOA_SLICE_SAMPLES * (size_t)channels + (size_t)c) * 8;
+        uint64_t slice = 0;
+        for (int b = 0; b < 8; ++b) slice = slice << 8 | p[b];
+        const int *values = kDequantised.Values[slice >> 60];
+        for (size_t i = 0; i < QOA_SLICE_SAMPLES && k + i < to; ++i) {
+          const int value = Apply(&lms, Predict(lms), values[(slice >> (57 - 3 * i)) & 7]);
+          if (k + i >= from) {
+            *sample = (int16_t)value;
+            sample += channels;
+          }
+        }
+      }
+    }
+  }
+  return count;
+}
