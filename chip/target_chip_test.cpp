@@ -55,19 +55,22 @@ int HaveTool(const char *tool) { return RunCommand(std::string("command -v ") + 
 struct Clip {
   const char *Codec;       // its name in the messages
   TestEncodedSound Sound;  // what is written
+  int Chunk;               // frames the firmware decodes a call; 0: its own 37
 };
 
 // Made by the program's encoder from a random walk with clicks, of about
 // frames frames.
 std::vector<Clip> Clips(size_t frames) {
   std::vector<Clip> clips;
-  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(1, frames, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0)});
-  clips.push_back({"pcm 16", EncodedSamples(RandomSamples(2, frames / 2, 2), 2, 22050, SOUND_CODEC_PCM, 16, 1, 0)});
-  clips.push_back({"ulaw", EncodedSamples(RandomSamples(3, frames, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)});
+  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(1, frames, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0), 0});
+  clips.push_back({"pcm 16", EncodedSamples(RandomSamples(2, frames / 2, 2), 2, 22050, SOUND_CODEC_PCM, 16, 1, 0), 0});
+  clips.push_back({"ulaw", EncodedSamples(RandomSamples(3, frames, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0), 0});
   // Stereo blocks of 256 bytes hold 249 frames; the frames end within the
   // last block, whose padding is never decoded.
   clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(4, frames / 2 / 249 * 249 + 100, 2), 2, 16000,
-                                               SOUND_CODEC_IMA_ADPCM, 4, 0, 256)});
+                                               SOUND_CODEC_IMA_ADPCM, 4, 0, 256), 0});
+  // Past the first QOA frame of 5120.
+  clips.push_back({"qoa", EncodedSamples(RandomSamples(5, frames * 2, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0), 0});
   return clips;
 }
 
@@ -76,12 +79,15 @@ std::vector<Clip> Clips(size_t frames) {
 // other signedness than the small ones.
 std::vector<Clip> LargeClips() {
   std::vector<Clip> clips;
-  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(11, 70000, 1), 1, 8000, SOUND_CODEC_PCM, 8, 1, 0)});
-  clips.push_back({"pcm 16", EncodedSamples(RandomSamples(12, 17600, 2), 2, 22050, SOUND_CODEC_PCM, 16, 0, 0)});
-  clips.push_back({"ulaw", EncodedSamples(RandomSamples(13, 70000, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0)});
+  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(11, 70000, 1), 1, 8000, SOUND_CODEC_PCM, 8, 1, 0), 0});
+  clips.push_back({"pcm 16", EncodedSamples(RandomSamples(12, 17600, 2), 2, 22050, SOUND_CODEC_PCM, 16, 0, 0), 0});
+  clips.push_back({"ulaw", EncodedSamples(RandomSamples(13, 70000, 1), 1, 8000, SOUND_CODEC_ULAW, 8, 0, 0), 0});
   // Mono blocks of 260 bytes (513 frames), which cross the parts of 16 KiB.
   clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(14, 140000, 1), 1, 16000, SOUND_CODEC_IMA_ADPCM, 4, 0,
-                                               260)});
+                                               260), 0});
+  // quendrel_decode_at decodes a QOA frame from its start: calls of 509
+  // frames (which divides no frame) keep the run short on the emulators.
+  clips.push_back({"qoa", EncodedSamples(RandomSamples(15, 88000, 2), 2, 22050, SOUND_CODEC_QOA, 3, 0, 0), 509});
   return clips;
 }
 
@@ -166,13 +172,19 @@ struct ChipCase {
   }
 };
 
+// The firmware's option for the clip's frames a call.
+std::string ChunkOption(const Clip &clip) {
+  return clip.Chunk ? " -DCHUNK=" + std::to_string(clip.Chunk) : "";
+}
+
 // The AVR case: the firmware run in simavr, and where the linker put the
 // data's parts and the decoder's table of steps.
 void RunOnAvr(ChipCase *c) {
   const std::string &folder = c->Folder;
   const std::string elf = folder + "/firmware.elf";
   const std::string main = kFirmware + "/decode_clip.c", clip = folder + "/clip.c";
-  if (!c->Build("avr-gcc -mmcu=" + std::string(c->On->Name) + " -Os" + kWarnings + " -I" + folder + " " +
+  if (!c->Build("avr-gcc -mmcu=" + std::string(c->On->Name) + " -Os" + kWarnings + ChunkOption(*c->Sound) + " -I" +
+                folder + " " +
                 (c->SoundFirst ? clip + " " + main : main + " " + clip) + " -o " + elf))
     return;
   CommandResult run = RunCommand("timeout 120 simavr -m " + std::string(c->On->Name) + " -f 16000000 " + elf);
@@ -194,8 +206,9 @@ void RunOnAvr(ChipCase *c) {
   }
   c->Check(!c->Large || end > 0x10000, "the data ends within the first 64 KiB of flash\n" + nm.Output);
   // The case the link order once broke: the table after a large sound.
-  if (sound.Codec == SOUND_CODEC_IMA_ADPCM) {
-    const long long table = SymbolAddress(nm.Output, "steps\\.[0-9]+");
+  if (sound.Codec == SOUND_CODEC_IMA_ADPCM || sound.Codec == SOUND_CODEC_QOA) {
+    const long long table =
+        SymbolAddress(nm.Output, sound.Codec == SOUND_CODEC_QOA ? "residuals\\.[0-9]+" : "steps\\.[0-9]+");
     const bool past = c->Large && c->SoundFirst;
     c->Check(table >= 0 && (table > 0xFFFF) == past,
              std::string("the table of steps is not ") + (past ? "past" : "within") + " the first 64 KiB\n" +
@@ -214,7 +227,8 @@ void RunOnArm(ChipCase *c) {
   const std::string &folder = c->Folder;
   const std::string elf = folder + "/firmware.elf";
   const std::string cpu = std::string("arm-none-eabi-gcc -mcpu=") + c->On->Name + " -mthumb -Os";
-  if (!c->Build(cpu + kWarnings + " -I" + folder + " -c " + kFirmware + "/decode_clip.c -o " + folder + "/main.o") ||
+  if (!c->Build(cpu + kWarnings + ChunkOption(*c->Sound) + " -I" + folder + " -c " + kFirmware +
+                "/decode_clip.c -o " + folder + "/main.o") ||
       !c->Build(cpu + kWarnings + " -I" + folder + " -c " + folder + "/clip.c -o " + folder + "/clip.o") ||
       // The start-up is the test's own, not written output: no -pedantic.
       !c->Build(cpu + " -Wall -c " + kFirmware + "/cortex_m_start.c -o " + folder + "/start.o"))

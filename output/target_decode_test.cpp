@@ -36,6 +36,7 @@ const Encoding kEncodings[] = {
     {"ima-adpcm 256", SOUND_CODEC_IMA_ADPCM, 4, 0, 0, 256},
     {"ima-adpcm 40", SOUND_CODEC_IMA_ADPCM, 4, 0, 0, 40},
     {"ima-adpcm 2048", SOUND_CODEC_IMA_ADPCM, 4, 0, 0, 2048},
+    {"qoa", SOUND_CODEC_QOA, 3, 0, 0, 0},
 };
 
 // Holds the two decoders together on a window of frames; what names the
@@ -132,7 +133,7 @@ TEST(DecoderHeaderOnTheHost, DecodesTheCorpusAsTheCoreDoes) {
 
 TEST(DecoderHeaderOnTheHost, DecodesRandomSoundsAsTheCoreDoes) {
   // Empty, one frame, a block and a frame, and random lengths.
-  const size_t lengths[] = {0, 1, 2, 9, 249, 250, 505, 506, 1777, 4000};
+  const size_t lengths[] = {0, 1, 2, 9, 249, 250, 505, 506, 1777, 4000, 5121, 10260};
   unsigned seed = 1;
   for (size_t frames : lengths) {
     for (int channels = 1; channels <= 2; ++channels) {
@@ -160,6 +161,17 @@ TEST(DecoderHeaderOnTheHost, StopsWhereTheDataStopsAsTheCoreDoes) {
     const std::string what = "round " + std::to_string(round);
     ExpectSameWindow(sound.Sound, 0, frames + 1, what);
     ExpectSameWindow(sound.Sound, random() % (frames + 1), random() % 600, what);
+    ExpectSameStream(sound.Sound, random() % (frames + 1), random, what);
+  }
+  // QOA over any bytes: weights and sums that leave 16 and 32 bits wrap
+  // alike in both, across frames and in a frame cut short.
+  for (int round = 0; round < 200; ++round) {
+    const int channels = (int)(random() % 4);
+    const size_t bytes = random() % 12000, frames = random() % 16000;
+    TestEncodedSound sound = EncodedOver(SOUND_CODEC_QOA, channels, 3, 0, 0, frames, RandomBytes(1000 + round, bytes));
+    const std::string what = "qoa round " + std::to_string(round);
+    ExpectSameWindow(sound.Sound, 0, frames + 1, what);
+    ExpectSameWindow(sound.Sound, random() % (frames + 1), random() % 6000, what);
     ExpectSameStream(sound.Sound, random() % (frames + 1), random, what);
   }
 }

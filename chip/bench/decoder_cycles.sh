@@ -18,7 +18,7 @@ if [ -z "$input" ]; then
 fi
 mcu=${QUENDREL_MCU:-atmega328p}
 echo "$mcu at 16 MHz in simavr, 64 frames a call"
-for codec in "pcm --bits 8" "pcm --bits 16" "ulaw" "ima-adpcm"; do
+for codec in "pcm --bits 8" "pcm --bits 16" "ulaw" "ima-adpcm" "qoa"; do
   rm -f "$work"/clip.* "$work"/firmware.elf
   # shellcheck disable=SC2086
   "$cli" c "$input" -o "$work/clip.c" --header "$work/clip.h" --name clip --codec $codec \

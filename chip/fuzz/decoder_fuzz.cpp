@@ -26,12 +26,15 @@ const size_t kFieldBytes = 15;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
   if (size < kFieldBytes || size > (1 << 16) + kFieldBytes) return 0;
-  const uint8_t codecs[] = {SOUND_CODEC_PCM, SOUND_CODEC_ULAW, SOUND_CODEC_IMA_ADPCM, 7};
+  const uint8_t codecs[] = {SOUND_CODEC_PCM, SOUND_CODEC_ULAW, SOUND_CODEC_IMA_ADPCM, SOUND_CODEC_QOA, 7};
   const uint8_t widths[] = {8, 16, 4, 12};
   HostSound sound;
-  sound.Codec = codecs[input[0] & 3];
+  sound.Codec = codecs[input[0] % 5];
   sound.Channels = (uint8_t)(input[1] % 4);
-  sound.Bits = sound.Codec == SOUND_CODEC_PCM ? widths[input[2] & 3] : sound.Codec == SOUND_CODEC_ULAW ? 8 : 4;
+  sound.Bits = sound.Codec == SOUND_CODEC_PCM    ? widths[input[2] & 3]
+               : sound.Codec == SOUND_CODEC_ULAW ? 8
+               : sound.Codec == SOUND_CODEC_QOA  ? 3
+                                                 : 4;
   sound.Signed = input[3] & 1;
   sound.Block = (uint16_t)Field(input + 4, 2);
   sound.Frames = Field(input + 6, 4) % (1u << 20);

@@ -1,6 +1,7 @@
 /*
  * The decoder of the sounds Quendrel writes as C: PCM of 8 or 16 bits,
- * G.711 mu-law and IMA ADPCM in the block layout of WAV format 0x0011.
+ * G.711 mu-law, IMA ADPCM in the block layout of WAV format 0x0011 and QOA
+ * streams.
  * C99 (and C++), no allocation, no floating point, nothing beyond
  * <stdint.h> and <stddef.h> (and <avr/pgmspace.h> on AVR, where the data
  * sits in program memory).
@@ -12,7 +13,8 @@
  * 16-bit samples (count x channels of them) and returns how many frames it
  * decoded: fewer than count at the end of the sound, 0 past it. Any frame
  * can be asked for; an IMA ADPCM sound is decoded from the start of the
- * block that holds first. quendrel_decode_at takes first as 32 bits, for
+ * block that holds first, a QOA sound from the start of its frame (5120
+ * frames, each with its own predictor state). quendrel_decode_at takes first as 32 bits, for
  * sounds of more than 65535 frames on parts whose size_t has 16.
  *
  *   struct quendrel_stream stream;
@@ -21,7 +23,7 @@
  *
  * streams a long sound through a small buffer: each read decodes the next
  * frames (the same samples) and goes on where the last ended, never from a
- * block's start again.
+ * block's or a QOA frame's start again.
  *
  * 8-bit PCM comes out as a player plays it: (v - 128) x 256 for unsigned
  * values, v x 256 for signed ones; mu-law as G.711 expands it.
@@ -39,6 +41,10 @@
 #define QUENDREL_PCM 0
 #define QUENDREL_ULAW 1
 #define QUENDREL_IMA_ADPCM 2
+#define QUENDREL_QOA 3
+
+/* Frames of a QOA frame (the last may hold fewer), 256 slices of 20. */
+#define QUENDREL_QOA_FRAME_FRAMES 5120u
 
 /* On AVR, data of more than 32767 bytes (the largest object avr-gcc makes)
  * is split into parts of this many bytes, the last holding the rest. */
@@ -57,8 +63,8 @@ struct quendrel_sound {
   uint32_t loop_end;    /* the frame after the loop; equal to loop_start: no loop */
   uint16_t block;       /* IMA ADPCM: bytes a block; 0 for the other codecs */
   uint8_t channels;     /* 1 or 2 (any other count decodes nothing) */
-  uint8_t bits;         /* bits a sample as stored: 8 or 16 (PCM), 8 (mu-law), 4 (IMA ADPCM) */
-  uint8_t codec;        /* QUENDREL_PCM, QUENDREL_ULAW or QUENDREL_IMA_ADPCM */
+  uint8_t bits;         /* bits a sample as stored: 8 or 16 (PCM), 8 (mu-law), 4 (IMA ADPCM), 3 (QOA) */
+  uint8_t codec;        /* QUENDREL_PCM, QUENDREL_ULAW, QUENDREL_IMA_ADPCM or QUENDREL_QOA */
   uint8_t is_signed;    /* PCM: 1 for signed values, 0 for unsigned */
   uint8_t in_flash;     /* AVR: 1 when the data sits in program memory (PROGMEM) */
 };
@@ -169,6 +175,12 @@ static inline uint32_t quendrel_block_frames(const struct quendrel_sound *sound)
   return (uint32_t)(sound->block - header) / sound->channels * 2u + 1u;
 }
 
+/* Bytes of a whole QOA frame of the sound: its header, each channel's
+ * state and 256 slices of 8 bytes a channel. */
+static inline uint32_t quendrel_qoa_frame_bytes(const struct quendrel_sound *sound) {
+  return 8u + (16u + 256u * 8u) * sound->channels;
+}
+
 /* Frames the data holds whole, at most sound->frames. */
 static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) {
   uint32_t held = 0;
@@ -190,6 +202,19 @@ static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) 
       rest = sound->bytes % sound->block;
       if (rest >= header) held += 1u + (rest - header) / header * 8u;
       break;
+    }
+    case QUENDREL_QOA: {
+      /* After the file header, whole frames, then the slice rows of the
+       * last that are there (a frame's header and states first). */
+      const uint32_t full = quendrel_qoa_frame_bytes(sound), head = 8u + 16u * sound->channels;
+      uint32_t whole, rest, part, left;
+      if (sound->bytes < 8u) return 0;
+      whole = (sound->bytes - 8u) / full;
+      rest = (sound->bytes - 8u) % full;
+      if (whole > sound->frames / QUENDREL_QOA_FRAME_FRAMES) return sound->frames;
+      left = sound->frames - whole * QUENDREL_QOA_FRAME_FRAMES;
+      part = rest >= head ? (rest - head) / (8u * sound->channels) * 20u : 0;
+      return whole * QUENDREL_QOA_FRAME_FRAMES + (part < left ? part : left);
     }
     default:
       return 0;
@@ -342,6 +367,115 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
   state->index = index;
 }
 
+/* The predictor of one channel of a QOA frame: its last four samples (the
+ * most recent last) and their weights. */
+struct quendrel_qoa_state {
+  int16_t history[4];
+  int16_t weights[4];
+};
+
+/* A big-endian 16-bit field of the data as a signed value. */
+static inline int16_t quendrel_next_big16(struct quendrel_reader *reader) {
+  uint16_t high = quendrel_next(reader), word = (uint16_t)(high << 8 | quendrel_next(reader));
+  return (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
+}
+
+/* A weight moved by delta towards the sign of its sample, held in 16 bits
+ * (wrapping, as the core's decoder holds it). */
+static inline int16_t quendrel_qoa_nudge(int16_t weight, int16_t sample, int16_t delta) {
+  int32_t moved = (int32_t)weight + (sample < 0 ? -delta : delta);
+  if (moved > 32767) moved -= 65536;
+  else if (moved < -32768) moved += 65536;
+  return (int16_t)moved;
+}
+
+/* Frames from to to - 1 of channel channel of the QOA frame that starts at
+ * byte start; state holds the predictor after frame from - 1 (from 0 reads
+ * the frame's state into it) and after frame to - 1 afterwards. Frames from
+ * keep on go to out, one every channels samples. A slice is read a byte at
+ * a time as its 3-bit codes are needed: its scale factor in the top 4 bits
+ * of its first byte, then 20 codes, the first highest. */
+static inline void quendrel_qoa_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
+                                    struct quendrel_qoa_state *state, uint32_t from, uint32_t to,
+                                    uint32_t keep, int16_t *out) {
+  /* Each scale factor's residuals of the codes 0, 2, 4 and 6 (the odd codes
+   * are their negatives): round(sf x 0.75, 2.5, 4.5, 7). */
+  static const int16_t residuals[64] QUENDREL_TABLE = {
+      1,    3,    5,    7,     5,    18,   32,   49,    16,   53,   95,   147,   34,   113,  203,  315,
+      63,   210,  378,  588,   104,  345,  621,  966,   158,  528,  950,  1477,  228,  760,  1368, 2128,
+      316,  1053, 1895, 2947,  422,  1405, 2529, 3934,  548,  1828, 3290, 5117,  696,  2320, 4176, 6496,
+      868,  2893, 5207, 8099,  1064, 3548, 6386, 9933,  1286, 4288, 7718, 12005, 1536, 5120, 9216, 14336};
+  const quendrel_table_at table = QUENDREL_TABLE_AT(residuals);
+  const uint8_t channels = reader->sound->channels;
+  const uint32_t slices = start + 8u + 16u * channels + 8u * channel; /* the channel's first slice */
+  uint32_t frame = from;
+  int16_t h0, h1, h2, h3, w0, w1, w2, w3;
+  uint16_t bits = 0;
+  uint8_t have = 0, scale = 0, position = (uint8_t)(from % 20u), open = 0;
+  if (frame == 0) {
+    uint8_t i;
+    quendrel_seek(reader, start + 8u + 16u * channel);
+    for (i = 0; i < 4; ++i) state->history[i] = quendrel_next_big16(reader);
+    for (i = 0; i < 4; ++i) state->weights[i] = quendrel_next_big16(reader);
+  }
+  if (frame >= to) return;
+  h0 = state->history[0], h1 = state->history[1], h2 = state->history[2], h3 = state->history[3];
+  w0 = state->weights[0], w1 = state->weights[1], w2 = state->weights[2], w3 = state->weights[3];
+  for (; frame < to; ++frame) {
+    uint32_t sum;
+    int32_t sample;
+    int16_t residual, delta;
+    uint8_t code;
+    if (!open) {
+      /* The slice that holds the frame, its codes before it skipped. */
+      uint8_t skip;
+      quendrel_seek(reader, slices + frame / 20u * 8u * channels);
+      bits = quendrel_next(reader);
+      scale = (uint8_t)((bits >> 4) * 4u);
+      have = 4;
+      for (skip = 0; skip < position; ++skip) {
+        if (have < 3) {
+          bits = (uint16_t)(bits << 8 | quendrel_next(reader));
+          have = (uint8_t)(have + 8);
+        }
+        have = (uint8_t)(have - 3);
+      }
+      open = 1;
+    }
+    if (have < 3) {
+      bits = (uint16_t)(bits << 8 | quendrel_next(reader));
+      have = (uint8_t)(have + 8);
+    }
+    have = (uint8_t)(have - 3);
+    code = (uint8_t)((bits >> have) & 7u);
+    residual = (int16_t)QUENDREL_TABLE_WORD(table, (uint8_t)(scale + (code >> 1)));
+    if (code & 1) residual = (int16_t)-residual;
+    /* The 32-bit sum of the products, wrapping, shifted down by 13 with
+     * its sign (a floor, as an arithmetic shift gives). */
+    sum = (uint32_t)((int32_t)w0 * h0) + (uint32_t)((int32_t)w1 * h1) + (uint32_t)((int32_t)w2 * h2) +
+          (uint32_t)((int32_t)w3 * h3);
+    sample = (int32_t)(sum >> 13) - ((sum & 0x80000000u) ? (int32_t)0x80000 : (int32_t)0) + residual;
+    if (sample > 32767) sample = 32767;
+    else if (sample < -32768) sample = -32768;
+    delta = (int16_t)(residual >= 0 ? residual >> 4 : ~(~residual >> 4));
+    w0 = quendrel_qoa_nudge(w0, h0, delta);
+    w1 = quendrel_qoa_nudge(w1, h1, delta);
+    w2 = quendrel_qoa_nudge(w2, h2, delta);
+    w3 = quendrel_qoa_nudge(w3, h3, delta);
+    h0 = h1, h1 = h2, h2 = h3, h3 = (int16_t)sample;
+    if (frame >= keep) {
+      *out = h3;
+      out += channels;
+    }
+    if (++position == 20) {
+      position = 0;
+      open = 0;
+    }
+  }
+  state->history[0] = h0, state->history[1] = h1, state->history[2] = h2, state->history[3] = h3;
+  state->weights[0] = w0, state->weights[1] = w1, state->weights[2] = w2, state->weights[3] = w3;
+}
+
 /* One PCM or mu-law sample from its bytes (high is 0 for 8-bit ones). */
 #define QUENDREL_ULAW_KIND 0
 #define QUENDREL_PCM16_KIND 1
@@ -435,6 +569,25 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
     }
     return (size_t)frames;
   }
+  if (sound->codec == QUENDREL_QOA) {
+    const uint32_t full = quendrel_qoa_frame_bytes(sound);
+    uint32_t done = 0;
+    quendrel_start_reader(&reader, sound, 0);
+    while (done < frames) {
+      const uint32_t frame = first + done;
+      const uint32_t at = frame / QUENDREL_QOA_FRAME_FRAMES, within = frame % QUENDREL_QOA_FRAME_FRAMES;
+      uint32_t take = QUENDREL_QOA_FRAME_FRAMES - within;
+      uint8_t channel;
+      if (take > frames - done) take = frames - done;
+      for (channel = 0; channel < channels; ++channel) {
+        struct quendrel_qoa_state state;
+        quendrel_qoa_run(&reader, 8u + at * full, channel, &state, 0, within + take, within,
+                         out + (size_t)done * channels + channel);
+      }
+      done += take;
+    }
+    return (size_t)frames;
+  }
   quendrel_start_reader(&reader, sound,
                         first * channels * (sound->codec == QUENDREL_PCM && sound->bits == 16 ? 2u : 1u));
   quendrel_plain_run(&reader, frames * channels, out);
@@ -459,8 +612,9 @@ struct quendrel_stream {
   uint32_t per_block;                   /* IMA ADPCM: frames a block */
   uint32_t block_start;                 /* IMA ADPCM: the byte where the next frame's block starts */
   uint32_t within;                      /* IMA ADPCM: the next frame's place in its block */
-  uint8_t going;                        /* 1: ima holds the frame before it, in its block */
+  uint8_t going;                        /* 1: ima or qoa holds the frame before it, in its block or frame */
   struct quendrel_ima_state ima[2];     /* IMA ADPCM: each channel's state */
+  struct quendrel_qoa_state qoa[2];     /* QOA: each channel's predictor */
 };
 
 /* Starts the stream at frame first of the sound. */
@@ -490,7 +644,7 @@ static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t
   const uint8_t channels = sound->channels;
   uint32_t frames, done = 0;
   if (stream->frame >= held) return 0;
-  if (sound->codec != QUENDREL_IMA_ADPCM) {
+  if (sound->codec != QUENDREL_IMA_ADPCM && sound->codec != QUENDREL_QOA) {
     frames = (uint32_t)quendrel_decode_at(sound, stream->frame, count, out);
     stream->frame += frames;
     return (size_t)frames;
@@ -498,6 +652,19 @@ static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t
   frames = held - stream->frame;
   /* From here frames is at most count, so that it fits in a size_t. */
   if ((uint32_t)count < frames && (size_t)(uint32_t)count == count) frames = (uint32_t)count;
+  while (done < frames && sound->codec == QUENDREL_QOA) {
+    const uint32_t at = stream->frame / QUENDREL_QOA_FRAME_FRAMES, within = stream->frame % QUENDREL_QOA_FRAME_FRAMES;
+    uint32_t take = QUENDREL_QOA_FRAME_FRAMES - within;
+    uint8_t channel;
+    if (take > frames - done) take = frames - done;
+    for (channel = 0; channel < channels; ++channel)
+      quendrel_qoa_run(&stream->reader, 8u + at * quendrel_qoa_frame_bytes(sound), channel, &stream->qoa[channel],
+                       stream->going && within > 0 ? within : 0, within + take, within,
+                       out + (size_t)done * channels + channel);
+    stream->going = 1;
+    stream->frame += take;
+    done += take;
+  }
   while (done < frames) {
     const uint32_t within = stream->within;
     uint32_t take = stream->per_block - within;

@@ -39,8 +39,10 @@ static void stop(void) {}
 #endif
 
 /* Frames decoded a call: not a divisor of any block, so that calls start
- * inside blocks. */
+ * inside blocks (a test may choose another). */
+#ifndef CHUNK
 #define CHUNK 37
+#endif
 
 static void put_text(const char *text) {
   while (*text) put_char(*text++);
