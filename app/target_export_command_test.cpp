@@ -107,7 +107,7 @@ long long InfoNumber(const std::string &info, const char *name) {
 // The settings a case puts into the dialog, and the same for quendrel-cli.
 struct Setting {
   const char *Target;  // generic, avr, arm
-  const char *Codec;   // pcm, ulaw, ima-adpcm
+  const char *Codec;   // pcm, ulaw, ima-adpcm, qoa
   int Bits;            // PCM: 8 or 16
   bool Signed;
   const char *Rate;    // typed into the rate box; null: the mix's
@@ -139,14 +139,14 @@ void Tick(HWND dialog, int id, bool on) {
 }
 
 const char *const kTargets[] = {"generic", "avr", "arm"};
-const char *const kCodecs[] = {"pcm", "ulaw", "ima-adpcm"};
+const char *const kCodecs[] = {"pcm", "ulaw", "ima-adpcm", "qoa"};
 
 const Setting *Current;  // what SetUp puts into the dialog
 
 void PutSetting(HWND dialog) {
   const Setting &s = *Current;
   Choose(dialog, IDC_TARGET_TARGET, IndexOf(kTargets, 3, s.Target));
-  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 3, s.Codec));
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, s.Codec));
   if (strcmp(s.Codec, "pcm") == 0) {
     ClickControl(dialog, s.Bits == 16 ? IDC_TARGET_BITS16 : IDC_TARGET_BITS8);
     ClickControl(dialog, s.Signed ? IDC_TARGET_SIGNED : IDC_TARGET_UNSIGNED);
@@ -392,6 +392,8 @@ TEST_F(TargetExportTest, TheReadoutCountsWhatInfoCounts) {
       {"generic", "pcm", 16, false, nullptr, "-40,5", false, false, false, false},
       {"generic", "pcm", 8, true, "44100", nullptr, false, true, false, false},
       {"arm", "ima-adpcm", 8, false, "1000", nullptr, false, false, false, false},
+      {"avr", "qoa", 8, false, "8000", nullptr, false, false, false, false},
+      {"generic", "qoa", 8, false, nullptr, "-60", true, false, false, false},
   };
   for (int channels = 1; channels <= 2; channels++) {
     std::string wav = WriteToneWav("target-readout.wav", channels, 16, 22050, 6000, 400);
@@ -514,6 +516,8 @@ TEST_F(TargetExportTest, OkWritesTheFilesQuendrelCliWrites) {
       {"arm", "ima-adpcm", 8, false, "32000", nullptr, true, false, true, true},
       {"avr", "pcm", 8, true, "11025", nullptr, false, true, false, false},
       {"arm", "ulaw", 8, false, "16000", "-40,5", false, false, true, false},
+      {"avr", "qoa", 8, false, "11025", nullptr, false, false, true, true},
+      {"arm", "qoa", 8, false, nullptr, "-60", true, false, true, true},
   };
   SaveCChooser = ChooseFixedChoice;
   FixedChoice = win + "\\tune.c";
@@ -880,7 +884,7 @@ TEST_F(TargetExportTest, PreviewPlaysTheDecodedTargetSoundAtItsRate) {
       settings.TrimDb = s.Trim ? atof(s.Trim) : 0;
       settings.Normalize = s.Normalise;
       settings.Rate = (unsigned)atoi(s.Rate);
-      settings.Encoding.Codec = (SoundCodec)IndexOf(kCodecs, 3, s.Codec);
+      settings.Encoding.Codec = (SoundCodec)IndexOf(kCodecs, 4, s.Codec);
       settings.Encoding.Bits = s.Bits;
       settings.Encoding.Dither = s.Dither;
       settings.Encoding.Block = IMA_ADPCM_DEFAULT_BLOCK;

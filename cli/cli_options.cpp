@@ -129,7 +129,8 @@ int ApplyChainOption(ParseState *state, const char *name, const char *value) {
     if (strcmp(value, "pcm") == 0) options->Codec = SOUND_CODEC_PCM;
     else if (strcmp(value, "ulaw") == 0) options->Codec = SOUND_CODEC_ULAW;
     else if (strcmp(value, "ima-adpcm") == 0) options->Codec = SOUND_CODEC_IMA_ADPCM;
-    else return Fail(state, "--codec: expected pcm, ulaw or ima-adpcm, not '%.100s'", value);
+    else if (strcmp(value, "qoa") == 0) options->Codec = SOUND_CODEC_QOA;
+    else return Fail(state, "--codec: expected pcm, ulaw, ima-adpcm or qoa, not '%.100s'", value);
     options->CodecGiven = 1;
   } else if (strcmp(name, "--block") == 0) {
     // Checked against the mix's channels once the whole line is read.

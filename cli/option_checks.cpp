@@ -22,7 +22,7 @@ int CheckChain(ParseState *state) {
   char message[CLI_ERROR_CAPACITY];
   if (options->FitGiven && options->Rate)
     return Fail(state, "%s", "--fit chooses the rate itself: give --fit or --rate, not both");
-  const char *codec = options->Codec == SOUND_CODEC_ULAW ? "ulaw" : "ima-adpcm";
+  const char *codec = SoundCodecName(options->Codec);
   if (options->Codec != SOUND_CODEC_PCM) {
     const char *pcmOnly = options->Bits ? "--bits" : options->Signed ? "--signed" : options->Dither ? "--dither"
                                                    : options->Separate ? "--separate" : nullptr;
@@ -139,6 +139,8 @@ int CheckCombination(ParseState *state) {
                   "--decoder: the decoder header must be a file of its own, not the C file or --header's");
     return 1;
   }
+  if (options->Command == CLI_COMMAND_WAV && options->Codec == SOUND_CODEC_QOA)
+    return Fail(state, "%s", "--codec qoa: a QOA stream has no WAV form (write it with the c command)");
   const char *notForWav = state->SectionOption ? state->SectionOption : state->FrameOption;
   if (options->Command == CLI_COMMAND_WAV && notForWav) {
     snprintf(message, sizeof message, "%s does not apply to the wav command (it saves the whole mix)", notForWav);

@@ -150,6 +150,7 @@ TargetSize CountTargetData(size_t frames, unsigned fromRate, unsigned rate, int 
 int StoredSampleBits(const EncodeOptions *encoding) {
   if (encoding->Codec == SOUND_CODEC_ULAW) return 8;
   if (encoding->Codec == SOUND_CODEC_IMA_ADPCM) return 4;
+  if (encoding->Codec == SOUND_CODEC_QOA) return 3;
   return encoding->Bits;
 }
 

@@ -65,7 +65,7 @@ TargetSize CountTargetData(size_t frames, unsigned fromRate, unsigned rate, int 
                            const EncodeOptions *encoding);
 
 // The bits a sample of the encoding stores: PCM's 8 or 16, mu-law's 8,
-// IMA ADPCM's 4.
+// IMA ADPCM's 4, QOA's 3 (a code; a slice of 20 takes 64 bits).
 int StoredSampleBits(const EncodeOptions *encoding);
 
 // The samples that steps after the trim held at full scale.

@@ -19,7 +19,7 @@ constexpr int FIELD_CAPACITY = 80;
 constexpr int READOUT_CAPACITY = 256;
 
 const char *const TargetNames[] = {"generic", "avr", "arm"};
-const char *const CodecNames[] = {"pcm", "ulaw", "ima-adpcm"};
+const char *const CodecNames[] = {"pcm", "ulaw", "ima-adpcm", "qoa"};
 // The loop box's entries, in the order of LoopModes.
 const char *const LoopNames[] = {"none", "the file's loop", "the whole section"};
 const LoopMode LoopModes[] = {LOOP_NONE, LOOP_FROM_FILE, LOOP_SECTION};

@@ -50,7 +50,7 @@
 #define IDC_TARGET_TARGET 1101     // generic, avr, arm
 #define IDC_TARGET_NAME 1102       // the sound's name
 #define IDC_TARGET_RATE 1103       // the rate, listed or typed
-#define IDC_TARGET_CODEC 1104      // pcm, ulaw, ima-adpcm
+#define IDC_TARGET_CODEC 1104      // pcm, ulaw, ima-adpcm, qoa
 #define IDC_TARGET_BITS8 1105
 #define IDC_TARGET_BITS16 1106
 #define IDC_TARGET_SIGNED 1107
