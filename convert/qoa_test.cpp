@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <vector>
 
+#include "corpus_table.h"
 #include "made_sounds.h"
+#include "mixer.h"
 #include "qoa_reference.h"
+#include "wav_reader.h"
 
 namespace {
 
@@ -100,6 +104,41 @@ TEST(Qoa, StreamsFollowTheFormat) {
       EXPECT_EQ(data, again);
     }
   }
+}
+
+// Every file of the corpus the reader takes, its first channels mixed at 16
+// bits: a stream that a decoder written from the format alone reads, to the
+// samples the program's decoder gives.
+TEST(Qoa, CorpusStreamsReadAsAnyDecoderReadsThem) {
+  int encoded = 0;
+  for (const CorpusFile &file : LoadCorpus()) {
+    SoundData original;
+    memset(&original, 0, sizeof original);
+    DWORD length = 0;
+    original.FileImage = LoadFileImage(nullptr, file.Path.c_str(), &length);
+    ASSERT_NE(nullptr, original.FileImage) << file.Name;
+    if (ParseWave(&original, length) != WAVREAD_OK || !IsSoundValid(&original)) {
+      FreeSoundData(&original);
+      continue;
+    }
+    const int channels = original.nChannels > 1 ? 2 : 1;
+    MixStrip strips[MIX_STRIP_COUNT];
+    for (int j = 0; j < MIX_STRIP_COUNT; ++j) strips[j] = MixStrip{j < channels ? 100 : 0, j < channels ? j : 0, j % channels};
+    SoundData mix;
+    memset(&mix, 0, sizeof mix);
+    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, channels, 16, strips)) << file.Name;
+    std::vector<int16_t> samples((size_t)mix.NumSamples * channels);
+    for (LONG f = 0; f < mix.NumSamples; ++f)
+      for (int c = 0; c < channels; ++c) samples[(size_t)f * channels + c] = (int16_t)GetSample(&mix, c, f);
+    FreeSoundData(&mix);
+    FreeSoundData(&original);
+    const std::vector<uint8_t> data = Encode(samples, channels, 44100);
+    const QoaReadStream read = QoaReferenceDecode(data);
+    ASSERT_EQ("", read.Error) << file.Name;
+    EXPECT_EQ(read.Samples, DecodeAll(data, channels, samples.size() / channels)) << file.Name;
+    ++encoded;
+  }
+  EXPECT_GT(encoded, 50);
 }
 
 TEST(Qoa, SizesAndLimits) {
