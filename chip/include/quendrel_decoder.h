@@ -383,10 +383,8 @@ static inline int16_t quendrel_next_big16(struct quendrel_reader *reader) {
 /* A weight moved by delta towards the sign of its sample, held in 16 bits
  * (wrapping, as the core's decoder holds it). */
 static inline int16_t quendrel_qoa_nudge(int16_t weight, int16_t sample, int16_t delta) {
-  int32_t moved = (int32_t)weight + (sample < 0 ? -delta : delta);
-  if (moved > 32767) moved -= 65536;
-  else if (moved < -32768) moved += 65536;
-  return (int16_t)moved;
+  uint16_t moved = (uint16_t)((uint16_t)weight + (uint16_t)(sample < 0 ? -delta : delta));
+  return (int16_t)(moved >= 0x8000u ? (int32_t)moved - 65536 : (int32_t)moved);
 }
 
 /* Frames from to to - 1 of channel channel of the QOA frame that starts at
@@ -394,7 +392,9 @@ static inline int16_t quendrel_qoa_nudge(int16_t weight, int16_t sample, int16_t
  * the frame's state into it) and after frame to - 1 afterwards. Frames from
  * keep on go to out, one every channels samples. A slice is read a byte at
  * a time as its 3-bit codes are needed: its scale factor in the top 4 bits
- * of its first byte, then 20 codes, the first highest. */
+ * of its first byte, then 20 codes, the first highest; bits holds the have
+ * bits not yet taken at its top, so that each code is taken with shifts of
+ * a fixed count, which an 8-bit part makes without a loop. */
 static inline void quendrel_qoa_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
                                     struct quendrel_qoa_state *state, uint32_t from, uint32_t to,
                                     uint32_t keep, int16_t *out) {
@@ -423,6 +423,7 @@ static inline void quendrel_qoa_run(struct quendrel_reader *reader, uint32_t sta
   w0 = state->weights[0], w1 = state->weights[1], w2 = state->weights[2], w3 = state->weights[3];
   for (; frame < to; ++frame) {
     uint32_t sum;
+    uint16_t high;
     int32_t sample;
     int16_t residual, delta;
     uint8_t code;
@@ -432,29 +433,35 @@ static inline void quendrel_qoa_run(struct quendrel_reader *reader, uint32_t sta
       quendrel_seek(reader, slices + frame / 20u * 8u * channels);
       bits = quendrel_next(reader);
       scale = (uint8_t)((bits >> 4) * 4u);
+      bits = (uint16_t)(bits << 12);
       have = 4;
       for (skip = 0; skip < position; ++skip) {
         if (have < 3) {
-          bits = (uint16_t)(bits << 8 | quendrel_next(reader));
+          bits = (uint16_t)(bits | (uint16_t)quendrel_next(reader) << (8 - have));
           have = (uint8_t)(have + 8);
         }
+        bits = (uint16_t)(bits << 3);
         have = (uint8_t)(have - 3);
       }
       open = 1;
     }
     if (have < 3) {
-      bits = (uint16_t)(bits << 8 | quendrel_next(reader));
+      bits = (uint16_t)(bits | (uint16_t)quendrel_next(reader) << (8 - have));
       have = (uint8_t)(have + 8);
     }
+    code = (uint8_t)(bits >> 13);
+    bits = (uint16_t)(bits << 3);
     have = (uint8_t)(have - 3);
-    code = (uint8_t)((bits >> have) & 7u);
     residual = (int16_t)QUENDREL_TABLE_WORD(table, (uint8_t)(scale + (code >> 1)));
     if (code & 1) residual = (int16_t)-residual;
     /* The 32-bit sum of the products, wrapping, shifted down by 13 with
-     * its sign (a floor, as an arithmetic shift gives). */
+     * its sign (a floor, as an arithmetic shift gives): its signed top 16
+     * bits times 8, and the top 3 of the low 16. */
     sum = (uint32_t)((int32_t)w0 * h0) + (uint32_t)((int32_t)w1 * h1) + (uint32_t)((int32_t)w2 * h2) +
           (uint32_t)((int32_t)w3 * h3);
-    sample = (int32_t)(sum >> 13) - ((sum & 0x80000000u) ? (int32_t)0x80000 : (int32_t)0) + residual;
+    high = (uint16_t)(sum >> 16);
+    sample = (high >= 0x8000u ? (int32_t)high - 65536 : (int32_t)high) * 8 + (int32_t)((uint16_t)sum >> 13) +
+             residual;
     if (sample > 32767) sample = 32767;
     else if (sample < -32768) sample = -32768;
     delta = (int16_t)(residual >= 0 ? residual >> 4 : ~(~residual >> 4));
