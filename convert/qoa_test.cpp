@@ -146,7 +146,9 @@ TEST(Qoa, SizesAndLimits) {
   EXPECT_EQ(8u + 8 + 32 + 8 * 256 * 2 + 8 + 32 + 16, QoaDataBytes(2, 5121));
   EXPECT_EQ(8u, QoaDataBytes(1, 0));
   EXPECT_EQ(0u, QoaDataBytes(3, 10));
-  EXPECT_EQ(0u, QoaDataBytes(1, (size_t)QOA_LARGEST_FRAMES + 1));
+  if (sizeof(size_t) > 4) {
+    EXPECT_EQ(0u, QoaDataBytes(1, (size_t)((unsigned long long)QOA_LARGEST_FRAMES + 1)));
+  }
   // 5:1 against 16-bit PCM, less the headers.
   EXPECT_NEAR(16.0 / 3.2, 44100.0 * 2 * 2 / (double)QoaDataBytes(2, 44100), 0.1);
   for (int channels : {1, 2}) {
