@@ -15,7 +15,13 @@
 //   convert_measure ima-time IN.wav BLOCK [REPETITIONS]
 //       the time our IMA ADPCM encoder takes a sample of IN.wav (16-bit PCM)
 //       in blocks of BLOCK bytes, the fastest of REPETITIONS runs (3 by
-//       default), and the SNR it reaches.
+//       default), and the SNR it reaches;
+//   convert_measure qoa [SECONDS]
+//       QOA beside IMA ADPCM on the made music (22050 Hz), speech (8000 Hz)
+//       and noise (22050 Hz), mono, SECONDS long (60 by default): bytes,
+//       SNR and encoding time of our QOA encoder, of the common method
+//       (each slice on its own) and of our IMA ADPCM encoder (256-byte
+//       blocks), side by side in one run.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "made_sounds.h"
+#include "qoa_reference.h"
 #include "resampler.h"
 #include "resampler_cases.h"
 #include "sound_encoder.h"
@@ -256,6 +264,46 @@ int ImaTime(const char *inPath, int block, int repetitions) {
   return 0;
 }
 
+// One encoder's run: its bytes, SNR and seconds.
+struct CodecRun {
+  size_t Bytes;
+  double Snr, Seconds;
+};
+
+CodecRun RunEncoder(const std::vector<int16_t> &samples, unsigned rate, SoundCodec codec) {
+  ConvertedSound sound = {const_cast<int16_t *>(samples.data()), samples.size(), 1, rate};
+  EncodeOptions options = {codec, 16, 1, 0, 256};
+  EncodedSound encoded = {};
+  const auto start = std::chrono::steady_clock::now();
+  EncodeSound(&sound, &options, &encoded, nullptr);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::vector<int16_t> decoded(samples.size());
+  DecodeEncodedSound(&encoded, 0, samples.size(), decoded.data());
+  CodecRun run = {encoded.Bytes, SnrDb(samples, decoded), seconds};
+  FreeEncodedSound(&encoded);
+  return run;
+}
+
+int QoaMeasure(double seconds) {
+  printf("%-7s %-22s %10s %9s %10s %8s\n", "sound", "encoder", "bytes", "SNR dB", "seconds", "x time");
+  for (MadeSound made : {MADE_MUSIC, MADE_SPEECH, MADE_NOISE}) {
+    const unsigned rate = made == MADE_SPEECH ? 8000 : 22050;
+    const std::vector<int16_t> samples = MakeSound(made, (size_t)(seconds * rate), 1, rate);
+    const CodecRun ours = RunEncoder(samples, rate, SOUND_CODEC_QOA);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<uint8_t> stream = QoaReferenceEncode(samples.data(), samples.size(), 1, rate);
+    const double commonSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const CodecRun common = {stream.size(), SnrDb(samples, QoaReferenceDecode(stream).Samples), commonSeconds};
+    const CodecRun ima = RunEncoder(samples, rate, SOUND_CODEC_IMA_ADPCM);
+    const CodecRun *runs[3] = {&ours, &common, &ima};
+    const char *names[3] = {"qoa (ours)", "qoa (common method)", "ima-adpcm (ours, 256)"};
+    for (int i = 0; i < 3; i++)
+      printf("%-7s %-22s %10zu %9.2f %10.3f %8.2f\n", MadeSoundName(made), names[i], runs[i]->Bytes, runs[i]->Snr,
+             runs[i]->Seconds, runs[i]->Seconds / common.Seconds);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -264,10 +312,12 @@ int main(int argc, char **argv) {
   if (argc == 5 && strcmp(argv[1], "ima-snr") == 0) return ImaSnr(argv[2], argv[3], argv[4]);
   if ((argc == 4 || argc == 5) && strcmp(argv[1], "ima-time") == 0)
     return ImaTime(argv[2], atoi(argv[3]), argc == 5 ? atoi(argv[4]) : 3);
+  if ((argc == 2 || argc == 3) && strcmp(argv[1], "qoa") == 0) return QoaMeasure(argc == 3 ? atof(argv[2]) : 60);
   fprintf(stderr,
           "Usage: convert_measure levels\n"
           "       convert_measure make-wav OUT.wav SECONDS RATE\n"
           "       convert_measure ima-snr IN.wav SOX.wav SOX-DECODED.raw\n"
-          "       convert_measure ima-time IN.wav BLOCK [REPETITIONS]\n");
+          "       convert_measure ima-time IN.wav BLOCK [REPETITIONS]\n"
+          "       convert_measure qoa [SECONDS]\n");
   return 2;
 }
