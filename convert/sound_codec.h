@@ -9,7 +9,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum SoundCodec { SOUND_CODEC_PCM = 0, SOUND_CODEC_ULAW = 1, SOUND_CODEC_IMA_ADPCM = 2, SOUND_CODEC_QOA = 3 };
+// Held in an int, so that a record may carry a value of no codec, which the
+// encoder and the decoders refuse.
+enum SoundCodec : int { SOUND_CODEC_PCM = 0, SOUND_CODEC_ULAW = 1, SOUND_CODEC_IMA_ADPCM = 2, SOUND_CODEC_QOA = 3 };
 
 constexpr int IMA_ADPCM_DEFAULT_BLOCK = 256;
 
