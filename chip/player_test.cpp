@@ -207,6 +207,9 @@ TEST(Player, StartsOnAFreeVoiceOnlyAndRefusesWhatItCannotPlay) {
   broken.data = nullptr;
   EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << "no data";
   EXPECT_EQ(-1, quendrel_player_start(&player, nullptr, 256)) << "no sound";
+  TestEncodedSound qoa = EncodedSamples(RandomSamples(9, 6000, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0);
+  const quendrel_sound stream = Describe(qoa.Sound, 0, 0);
+  EXPECT_EQ(-1, quendrel_player_start(&player, &stream, 256)) << "QOA, which streams";
   EXPECT_FALSE(quendrel_player_busy(&player, 0));
 }
 

@@ -93,6 +93,13 @@ int CheckCombination(ParseState *state) {
              command);
     return Fail(state, "%s", message);
   }
+  if (player && options->Codec == SOUND_CODEC_QOA) {
+    snprintf(message, sizeof message,
+             "%s does not apply to --codec qoa (the player's voices play pcm, ulaw and ima-adpcm; a QOA sound "
+             "plays through quendrel_stream)",
+             player);
+    return Fail(state, "%s", message);
+  }
   if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
     return Fail(state, "%s", "--depfile does not apply to the info command (it writes no file)");
   if (options->StampPath && options->Command == CLI_COMMAND_INFO)

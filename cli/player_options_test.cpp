@@ -87,6 +87,9 @@ TEST_F(CliPlayerOptions, RefusesMisplacedAndClashingPathsWritingNothing) {
        "--avr-pwm: the header must be a file of its own"},
       {{"c", Input, "-o", out, "--player", ""}, "--player: the header's path is empty"},
       {{"c", Input, "-o", out, "--avr-pwm", "-"}, "--avr-pwm: the header cannot go to standard output; name a file"},
+      {{"c", Input, "-o", out, "--codec", "qoa", "--player", At("p.h")},
+       "--player does not apply to --codec qoa (the player's voices play pcm, ulaw and ima-adpcm; a QOA sound plays "
+       "through quendrel_stream)"},
   };
   for (const Case &c : cases) {
     CliRun run = RunQuendrelCli(c.Args, "0");

@@ -6,7 +6,9 @@
  *
  *   static struct quendrel_player player;
  *   quendrel_player_init(&player, 8000);
- *   quendrel_player_start(&player, &door_sound, 256);   (256: unity gain)
+ *   quendrel_player_start(&player, &door_sound, 256);   (256: unity gain;
+ *                                                          -1: not started,
+ *                                                          QOA among them)
  *   int16_t sample = quendrel_player_next(&player);     (in the interrupt)
  *   quendrel_player_fill(&player, buffer, 256);         (or a buffer)
  *
@@ -442,7 +444,9 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   struct quendrel_player_voice *v = 0;
   uint32_t held, loop_end;
   int i;
-  if (!s) return -1;
+  /* Its voices play PCM, mu-law and IMA ADPCM; a QOA sound plays through a
+   * quendrel_stream. */
+  if (!s || s->codec == QUENDREL_QOA) return -1;
   held = quendrel_frames_held(s);
   if (held == 0) return -1;
   for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
