@@ -272,7 +272,7 @@ struct CodecRun {
 
 CodecRun RunEncoder(const std::vector<int16_t> &samples, unsigned rate, SoundCodec codec) {
   ConvertedSound sound = {const_cast<int16_t *>(samples.data()), samples.size(), 1, rate};
-  EncodeOptions options = {codec, 16, 1, 0, 256};
+  EncodeOptions options = {codec, 16, 1, 0, 256, 0};
   EncodedSound encoded = {};
   const auto start = std::chrono::steady_clock::now();
   EncodeSound(&sound, &options, &encoded, nullptr);
