@@ -54,6 +54,11 @@ typedef int (*SaveNext)(void *context);
 int SaveFileBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
                        char *reason, int *unchanged);
 
+// SaveFileBeforeNext for SaveFileSafely: the new file takes the target's
+// place even when it holds the target's very bytes.
+int SaveFileSafelyBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
+                             char *reason);
+
 // The system's text for the last failure of a kernel call (GetLastError), as
 // SaveFileSafely gives its reasons: SAVE_REASON_CAPACITY characters, "" when
 // the system gave none.

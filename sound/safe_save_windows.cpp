@@ -255,6 +255,11 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   return SaveFile(path, writer, context, reason, nullptr, nullptr, nullptr);
 }
 
+int SaveFileSafelyBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
+                             char *reason) {
+  return SaveFile(path, writer, context, reason, nullptr, next, nextContext);
+}
+
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
   return SaveFileBeforeNext(path, writer, context, nullptr, nullptr, reason, unchanged);
 }

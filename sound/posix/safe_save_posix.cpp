@@ -257,6 +257,13 @@ int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason) 
   return saved;
 }
 
+int SaveFileSafelyBeforeNext(LPCSTR path, SaveWriter writer, void *context, SaveNext next, void *nextContext,
+                             char *reason) {
+  const int saved = SaveFile(path, writer, context, reason, nullptr, next, nextContext);
+  FlushWaitingFolders();
+  return saved;
+}
+
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged) {
   return SaveFileBeforeNext(path, writer, context, nullptr, nullptr, reason, unchanged);
 }
