@@ -315,14 +315,6 @@ TEST(BankTest, OnAvrASoundSplitIntoPartsMeetsTheSoundsNamedAsItsParts) {
 
 // --- Its dependency file and the order of its saves.
 
-// The files a folder holds beside those given: a save's temporary files.
-std::vector<std::string> TemporaryFiles(const std::string &folder) {
-  std::vector<std::string> left;
-  for (const std::string &name : ListFolder(folder))
-    if (name.find(".quendrel-") != std::string::npos) left.push_back(name);
-  return left;
-}
-
 // Runs the bank with a dependency file that cannot be written: an error
 // naming it, before any output is replaced; no stamp, no temporary file left.
 void ExpectNoOutputReplaced(const BankFiles &files, const std::string &depfile, const char *reason) {
@@ -386,75 +378,6 @@ TEST(BankTest, SaveFaultsOfTheDependencyFileReplaceNoOutput) {
 }
 
 #ifndef _WIN32
-// What a command printed, and its status.
-int RunShell(const std::string &command, std::string *output) {
-  output->clear();
-  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char block[4096];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, pipe)) > 0) output->append(block, got);
-  return pclose(pipe);
-}
-
-int HaveTool(const char *tool) {
-  std::string output;
-  return RunShell(std::string("command -v ") + tool, &output) == 0;
-}
-
-// LeakSanitizer cannot work under ptrace: a traced run of a sanitized build
-// leaves it out.
-const char kTraced[] = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f ";
-
-// strace, where it may trace a child here: 0 when it is missing or refused
-// (a container without ptrace), the reason in *why.
-int CanTrace(std::string *why) {
-  std::string output;
-  if (!HaveTool("strace")) {
-    *why = "strace is not installed";
-    return 0;
-  }
-  if (RunShell("strace -f -o /dev/null true", &output) != 0) {
-    *why = "strace cannot trace here: " + output;
-    return 0;
-  }
-  return 1;
-}
-
-// Every output is written and flushed before the first rename, and nothing
-// is flushed between the renames (the folder's flush waits for the last):
-// the unit's flush no longer comes after the header took its place.
-TEST(BankTest, EveryOutputIsFlushedBeforeTheFirstRename) {
-  std::string why;
-  if (!CanTrace(&why)) GTEST_SKIP() << why;
-  BankFiles files;
-  const std::string f = files.Folder;
-  std::string log;
-  ASSERT_EQ(RunShell(kTraced + ("-y -o " + f) + "/trace -e trace=fsync,fdatasync,rename,renameat,renameat2 " +
-                         QUENDREL_CLI_PATH + " bank " + files.Manifest + " -o " + f + "/out.c --header " + f +
-                         "/out.h --decoder " + f + "/decoder.h --depfile " + f + "/out.d",
-                     &log),
-            0) << log;
-  const std::string trace = ReadBytes(f + "/trace");
-  RemoveFile(f + "/trace");
-  int renames = 0, fileFlushes = 0, fileFlushesAfter = 0, flushesBetween = 0;
-  size_t from = 0;
-  for (size_t end; (end = trace.find('\n', from)) != std::string::npos; from = end + 1) {
-    const std::string line = trace.substr(from, end - from);
-    if (line.find("rename") != std::string::npos && line.find("= 0") != std::string::npos) ++renames;
-    if (line.find("fsync(") == std::string::npos && line.find("fdatasync(") == std::string::npos) continue;
-    if (renames > 0 && renames < 4) ++flushesBetween;
-    // A flush of a new file, under its temporary name.
-    if (line.find(".tmp>") == std::string::npos) continue;
-    ++fileFlushes;
-    if (renames) ++fileFlushesAfter;
-  }
-  EXPECT_EQ(renames, 4) << trace;
-  EXPECT_EQ(fileFlushes, 4) << trace;
-  EXPECT_EQ(fileFlushesAfter, 0) << trace;
-  EXPECT_EQ(flushesBetween, 0) << trace;
-}
-
 // SIGTERM just after the first rename (strace sends it): the new dependency
 // file is in place beside the old outputs and their old stamp, no temporary
 // file is left, and make then makes the bank again instead of believing the

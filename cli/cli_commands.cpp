@@ -12,6 +12,7 @@
 #include "cli_options.h"
 #include "depfile.h"
 #include "export_command.h"
+#include "export_jobs.h"
 #include "info_command.h"
 #include "source_date.h"
 
@@ -21,16 +22,15 @@
 
 namespace {
 
-// The export and its --depfile and --stamp (the bank saves its own): a name
-// the rule cannot hold is refused before anything is written.
+// The export and its --stamp (the export saves its dependency file with its
+// outputs, the bank its own): a name the rule cannot hold is refused before
+// anything is written.
 int RunExportWithDepfile(const CliOptions *options, FILE *err) {
-  // The input read, unless it came from standard input.
+  std::string target;
   std::vector<std::string> inputs;
-  if (strcmp(options->InputPath, "-") != 0) inputs.push_back(options->InputPath);
-  const char *target = options->StampPath ? options->StampPath : options->OutputPath;
+  ExportDepfileNames(options, &target, &inputs);
   if (options->DepfilePath && CheckDepfileNames(target, inputs, err) != CLI_EXIT_OK) return CLI_EXIT_USAGE;
   int result = RunExport(options, err);
-  if (result == CLI_EXIT_OK && options->DepfilePath) result = SaveDepfile(options->DepfilePath, target, inputs, err);
   if (result == CLI_EXIT_OK && options->StampPath) result = SaveStamp(options->StampPath, err);
   return result;
 }

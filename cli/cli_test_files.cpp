@@ -139,3 +139,42 @@ CliRun RunQuendrelCli(const std::vector<std::string> &args, const char *sourceDa
   RemoveScratchFolder(folder);
   return run;
 }
+
+std::vector<std::string> TemporaryFiles(const std::string &folder) {
+  std::vector<std::string> left;
+  for (const std::string &name : ListFolder(folder))
+    if (name.find(".quendrel-") != std::string::npos) left.push_back(name);
+  return left;
+}
+
+#ifndef _WIN32
+int RunShell(const std::string &command, std::string *output) {
+  output->clear();
+  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char block[4096];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, pipe)) > 0) output->append(block, got);
+  return pclose(pipe);
+}
+
+int HaveTool(const char *tool) {
+  std::string output;
+  return RunShell(std::string("command -v ") + tool, &output) == 0;
+}
+
+const char kTraced[] = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f ";
+
+int CanTrace(std::string *why) {
+  std::string output;
+  if (!HaveTool("strace")) {
+    *why = "strace is not installed";
+    return 0;
+  }
+  if (RunShell("strace -f -o /dev/null true", &output) != 0) {
+    *why = "strace cannot trace here: " + output;
+    return 0;
+  }
+  return 1;
+}
+#endif

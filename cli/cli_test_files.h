@@ -37,4 +37,21 @@ struct CliRun {
 // given SOURCE_DATE_EPOCH (null: not set).
 CliRun RunQuendrelCli(const std::vector<std::string> &args, const char *sourceDateEpoch = nullptr);
 
+// The files a folder holds that a save left under its temporary name.
+std::vector<std::string> TemporaryFiles(const std::string &folder);
+
+#ifndef _WIN32
+// Runs a shell command: its status, what it printed (standard error too).
+int RunShell(const std::string &command, std::string *output);
+// Nonzero when the shell finds the tool.
+int HaveTool(const char *tool);
+// The start of a command line that runs the rest under strace -f; a
+// sanitized build's LeakSanitizer is left out, as it cannot work under
+// ptrace.
+extern const char kTraced[];
+// strace, where it may trace a child here: 0 when it is missing or refused
+// (a container without ptrace), the reason in *why.
+int CanTrace(std::string *why);
+#endif
+
 #endif

@@ -118,13 +118,6 @@ int CheckDepfileNames(const std::string &target, const std::vector<std::string> 
   return UsageError(err, text.c_str());
 }
 
-int SaveDepfile(const char *path, const std::string &output, const std::vector<std::string> &inputs, FILE *err) {
-  const std::string text = DepfileText(output, inputs);
-  char reason[SAVE_REASON_CAPACITY];
-  if (SaveTextIfChanged(path, text, reason)) return CLI_EXIT_OK;
-  return WriteError(err, path, reason);
-}
-
 namespace {
 
 int WriteNothing(HANDLE, LPCSTR, void *) { return 1; }

@@ -30,10 +30,6 @@ std::string DepfileText(const std::string &output, const std::vector<std::string
 // can. Asked before any file is written.
 int CheckDepfileNames(const std::string &target, const std::vector<std::string> &inputs, FILE *err);
 
-// Saves the dependency file at path; prints the message and returns
-// CLI_EXIT_FILE when it cannot, CLI_EXIT_OK when it is saved.
-int SaveDepfile(const char *path, const std::string &output, const std::vector<std::string> &inputs, FILE *err);
-
 // Makes the stamp at path new (an empty file), once every output is in its
 // place: a rule whose outputs keep their time when unchanged names it as
 // its target. Prints the message and returns CLI_EXIT_FILE when it cannot.

@@ -167,16 +167,6 @@ TEST(DepfileTest, WrittenForEachCommandAfterItsOutput) {
 }
 
 #ifndef _WIN32
-int RunShell(const std::string &command, std::string *output) {
-  output->clear();
-  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char block[4096];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, pipe)) > 0) output->append(block, got);
-  return pclose(pipe);
-}
-
 std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
 // The number of lines of a file; 0 when there is none.

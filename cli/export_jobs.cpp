@@ -1,36 +1,41 @@
-// The writers that SaveFileSafely calls for the c and wav commands.
+// The files of the c and wav commands saved as one chain of safe saves.
 #include "export_jobs.h"
 
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "c_source_writer.h"
 #include "cli_errors.h"
 #include "cli_outputs.h"
 #include "core_options.h"
 #include "decoder_header.h"
+#include "depfile.h"
 #include "encoded_wav_writer.h"
-#include "safe_save.h"
 #include "sample_loop.h"
+#include "save_chain.h"
 #include "target_c_writer.h"
 #include "target_export.h"
 #include "wav_writer.h"
 
 namespace {
 
-// The context of the writers that SaveFileSafely calls.
+// The most files a command saves: the output, the header, the decoder
+// header, the player's two headers and the dependency file.
+constexpr int kMostFiles = 6;
+
+// The context of the writers that the chain's saves call.
 struct ExportJob {
+  const CliOptions *Options;
   SoundData *Mix;                // the mix, its markers set to the section
-  ExportOptions Options;         // for the C writer
+  ExportOptions Export;          // for the C writer
   CDeclarations Declarations;    // for the C writer
   const EncodedSound *Encoded;   // for the target's C writer, or null for today's
   const StreamedWave *Streamed;  // for wav: the mix made as it is written, or null
   TargetCOptions Target;         // for the target's C writer
-  const char *HeaderPath;        // the header to write with the C file, or null
-  int HeaderFailed;              // 1 when the header could not be saved
-  char HeaderReason[SAVE_REASON_CAPACITY];  // why, as SaveFileSafely says
-  const char *DecoderPath;       // the decoder header to write with the C file, or null
-  int DecoderFailed;             // 1 when the decoder header could not be saved
-  char DecoderReason[SAVE_REASON_CAPACITY]; // why
+  TargetFiles TargetWriters;     // the target's files' writers, over Encoded and Target
+  std::string DepfileText;       // the rule, when --depfile is given
   BYTE LoopChunk[SAMPLE_LOOP_CHUNK_BYTES];  // for wav: the smpl chunk of the loop
   DWORD LoopChunkBytes;                     // its bytes; 0 without a loop
 };
@@ -42,43 +47,19 @@ int WriteWave(HANDLE file, const ExportJob *job) {
   return WriteWaveWithChunksToHandle(file, job->Mix, job->LoopChunk, job->LoopChunkBytes);
 }
 
-int WriteDecoderJob(HANDLE file, const char *path, void *context) {
+int WriteCJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  return WriteDecoderHeaderToHandle(file, path, job->Target.Target);
-}
-
-// Saves the decoder header, when one was asked for.
-int SaveDecoder(ExportJob *job) {
-  if (!job->DecoderPath || SaveOutput(job->DecoderPath, WriteDecoderJob, job, job->DecoderReason)) return 1;
-  job->DecoderFailed = 1;
-  return 0;
+  return WriteCSourceToHandle(file, path, job->Mix, &job->Export, &job->Declarations);
 }
 
 int WriteHeaderJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  int written = job->Encoded ? WriteTargetCHeaderToHandle(file, path, job->Encoded, &job->Target)
-                             : WriteCHeaderToHandle(file, path, job->Mix, &job->Options, &job->Declarations);
-  return written && SaveDecoder(job);
+  return WriteCHeaderToHandle(file, path, job->Mix, &job->Export, &job->Declarations);
 }
 
-// Saves the header and the decoder header, when they were asked for: each
-// is put in its place only once the next is, so that a failed write leaves
-// the files before it as they were.
-int SaveHeader(ExportJob *job) {
-  if (!job->HeaderPath) return SaveDecoder(job);
-  if (SaveOutput(job->HeaderPath, WriteHeaderJob, job, job->HeaderReason)) return 1;
-  if (!job->DecoderFailed) job->HeaderFailed = 1;
-  return 0;
-}
-
-// The C file, and the headers with it: the headers are put in their place
-// only once the C file is complete, and the C file only once they are, so
-// that a failed write of any leaves every target as it was.
-int WriteCJob(HANDLE file, const char *path, void *context) {
+int WriteDecoderJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
-  int written = job->Encoded ? WriteTargetCSourceToHandle(file, path, job->Encoded, &job->Target)
-                             : WriteCSourceToHandle(file, path, job->Mix, &job->Options, &job->Declarations);
-  return written && SaveHeader(job);
+  return WriteDecoderHeaderToHandle(file, path, job->Target.Target);
 }
 
 int WriteWavJob(HANDLE file, const char *, void *context) {
@@ -88,46 +69,84 @@ int WriteWavJob(HANDLE file, const char *, void *context) {
 }
 
 int WritePlayerJob(HANDLE file, const char *path, void *context) {
-  const CliOptions *options = (const CliOptions *)context;
+  const CliOptions *options = ((ExportJob *)context)->Options;
   return WritePlayerHeaderToHandle(file, path, TargetOf(options), options->DecoderPath);
 }
 
 int WriteAvrPwmJob(HANDLE file, const char *path, void *context) {
-  const CliOptions *options = (const CliOptions *)context;
+  const CliOptions *options = ((ExportJob *)context)->Options;
   return WriteAvrPwmHeaderToHandle(file, path, TargetOf(options), options->PlayerPath);
 }
 
-// The player's headers (--player, --avr-pwm), each saved on its own once the
-// C file and the headers it includes are in their place.
-int SavePlayerHeaders(const CliOptions *options, FILE *err) {
-  char reason[SAVE_REASON_CAPACITY];
-  if (options->PlayerPath && !SaveOutput(options->PlayerPath, WritePlayerJob, (void *)options, reason))
-    return WriteError(err, options->PlayerPath, reason);
-  if (options->AvrPwmPath && !SaveOutput(options->AvrPwmPath, WriteAvrPwmJob, (void *)options, reason))
-    return WriteError(err, options->AvrPwmPath, reason);
-  return CLI_EXIT_OK;
+int WriteDepfileJob(HANDLE file, const char *, void *context) {
+  const std::string &text = ((ExportJob *)context)->DepfileText;
+  DWORD written = 0;
+  return WriteFile(file, text.data(), (DWORD)text.size(), &written, nullptr) && written == (DWORD)text.size();
+}
+
+// The command's files in the order of the chain: the output (unless it goes
+// to standard output), its headers, the player's headers and last the
+// dependency file, which thus takes its place first. A dependency file
+// that names an input the outputs do not hold yet only costs a rebuild;
+// outputs beside an older one would be believed fresh. Returns how many.
+int ChainFiles(ExportJob *job, int withOutput, SaveChainFile *files) {
+  const CliOptions *options = job->Options;
+  const char *output = withOutput ? options->OutputPath : nullptr;
+  int count = 0;
+  if (options->Command != CLI_COMMAND_C) {
+    if (output) files[count++] = SaveChainFile{output, WriteWavJob, job};
+  } else if (job->Encoded) {
+    count = TargetSaveChain(&job->TargetWriters, output, options->HeaderPath, options->DecoderPath, files);
+  } else {
+    if (output) files[count++] = SaveChainFile{output, WriteCJob, job};
+    if (options->HeaderPath) files[count++] = SaveChainFile{options->HeaderPath, WriteHeaderJob, job};
+    if (options->DecoderPath) files[count++] = SaveChainFile{options->DecoderPath, WriteDecoderJob, job};
+  }
+  if (options->PlayerPath) files[count++] = SaveChainFile{options->PlayerPath, WritePlayerJob, job};
+  if (options->AvrPwmPath) files[count++] = SaveChainFile{options->AvrPwmPath, WriteAvrPwmJob, job};
+  if (options->DepfilePath) files[count++] = SaveChainFile{options->DepfilePath, WriteDepfileJob, job};
+  return count;
+}
+
+// Writes the output to standard output as it is.
+int StreamOutput(ExportJob *job) {
+  HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
+  const char *path = job->Options->OutputPath;
+  if (job->Options->Command != CLI_COMMAND_C) return WriteWavJob(stream, path, job);
+  if (job->Encoded) return WriteTargetCSourceToHandle(stream, path, job->Encoded, &job->Target);
+  return WriteCJob(stream, path, job);
 }
 
 }  // namespace
 
+void ExportDepfileNames(const CliOptions *options, std::string *target, std::vector<std::string> *inputs) {
+  *target = options->StampPath ? options->StampPath : options->OutputPath;
+  inputs->clear();
+  // The input read, unless it came from standard input.
+  if (strcmp(options->InputPath, "-") != 0) inputs->push_back(options->InputPath);
+}
+
 int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err,
                  const StreamedWave *streamedWave, const SoundLoop *loop) {
   ExportJob job;
-  memset(&job, 0, sizeof job);
+  job.Options = options;
   job.Mix = sound;
   job.Encoded = encoded;
   job.Streamed = streamedWave;
+  memset(&job.Target, 0, sizeof job.Target);
   job.Target.Target = TargetOf(options);
   job.Target.Name = options->Name;
   job.Target.DecoderPath = options->DecoderPath;
-  job.DecoderPath = options->DecoderPath;
-  job.Options.Sound = sound;
-  job.Options.Interleaved = !options->Separate;
-  job.Options.Signed = options->Signed;
+  job.TargetWriters = TargetFiles{encoded, &job.Target};
+  memset(&job.Export, 0, sizeof job.Export);
+  job.Export.Sound = sound;
+  job.Export.Interleaved = !options->Separate;
+  job.Export.Signed = options->Signed;
+  memset(&job.Declarations, 0, sizeof job.Declarations);
   job.Declarations.Name = options->Name;
   job.Declarations.ExactWidthTypes = options->Stdint;
   job.Declarations.ReadOnly = options->Const;
-  job.HeaderPath = options->HeaderPath;
+  job.LoopChunkBytes = 0;
   if (loop && IsLoop(*loop)) {
     job.Target.LoopStart = loop->Start;
     job.Target.LoopEnd = loop->End;
@@ -136,33 +155,18 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
                         (DWORD)(loop->End - 1));
     job.LoopChunkBytes = SAMPLE_LOOP_CHUNK_BYTES;
   }
-  const int isC = options->Command == CLI_COMMAND_C;
-  if (strcmp(options->OutputPath, "-") == 0) {
-    // Standard output is written as it is, the header saved beside it.
-    HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
-    int streamed = 0;
-    if (!isC) streamed = streamedWave ? WriteStreamedWave(stream, streamedWave) : WriteWave(stream, &job);
-    else if (encoded) streamed = WriteTargetCSourceToHandle(stream, options->OutputPath, encoded, &job.Target);
-    else streamed = WriteCSourceToHandle(stream, options->OutputPath, sound, &job.Options, &job.Declarations);
-    if (streamed) streamed = SaveHeader(&job);
-    if (streamed) return SavePlayerHeaders(options, err);
-    if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
-    if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
-    return FileError(err, "standard output", "could not write the output");
+  if (options->DepfilePath) {
+    std::string target;
+    std::vector<std::string> inputs;
+    ExportDepfileNames(options, &target, &inputs);
+    job.DepfileText = DepfileText(target, inputs);
   }
+  // Standard output is written as it goes, the other files saved after it.
+  const int streamed = strcmp(options->OutputPath, "-") == 0;
+  if (streamed && !StreamOutput(&job)) return FileError(err, "standard output", "could not write the output");
+  SaveChainFile files[kMostFiles];
+  const int count = ChainFiles(&job, !streamed, files);
   char reason[SAVE_REASON_CAPACITY];
-  if (isC && encoded) {
-    // The target's files are saved as the window's Export for a Target saves them.
-    switch (SaveTargetFilesWith(SaveOutput, options->OutputPath, options->HeaderPath, options->DecoderPath, encoded,
-                                &job.Target, reason)) {
-      case TARGET_FILES_SAVED: return SavePlayerHeaders(options, err);
-      case TARGET_FILE_HEADER: return WriteError(err, options->HeaderPath, reason);
-      case TARGET_FILE_DECODER: return WriteError(err, options->DecoderPath, reason);
-      default: return WriteError(err, options->OutputPath, reason);
-    }
-  }
-  if (SaveOutput(options->OutputPath, isC ? WriteCJob : WriteWavJob, &job, reason)) return CLI_EXIT_OK;
-  if (job.HeaderFailed) return WriteError(err, options->HeaderPath, job.HeaderReason);
-  if (job.DecoderFailed) return WriteError(err, options->DecoderPath, job.DecoderReason);
-  return WriteError(err, options->OutputPath, reason);
+  const int failed = SaveFileChain(files, count, SAVE_CHAIN_IF_CHANGED, reason);
+  return failed == count ? CLI_EXIT_OK : WriteError(err, files[failed].Path, reason);
 }

@@ -41,43 +41,19 @@ int WidenedSection(const SoundData *mix, size_t first, size_t frames, SoundData 
   return 1;
 }
 
-// The context of the writers the saves call.
-struct TargetFilesJob {
-  TargetSaveFunction Save;  // SaveFileSafely, or the caller's
-  const EncodedSound *Encoded;
-  const TargetCOptions *Options;
-  const char *HeaderPath;
-  const char *DecoderPath;
-  int Fault;
-  char *Reason;
-};
-
-int WriteDecoderFile(HANDLE file, const char *path, void *context) {
-  TargetFilesJob *job = (TargetFilesJob *)context;
-  return WriteDecoderHeaderToHandle(file, path, job->Options->Target);
-}
-
-int SaveDecoderFile(TargetFilesJob *job) {
-  if (!job->DecoderPath || job->Save(job->DecoderPath, WriteDecoderFile, job, job->Reason)) return 1;
-  job->Fault = TARGET_FILE_DECODER;
-  return 0;
+int WriteCFile(HANDLE file, const char *path, void *context) {
+  const TargetFiles *target = (const TargetFiles *)context;
+  return WriteTargetCSourceToHandle(file, path, target->Encoded, target->Options);
 }
 
 int WriteHeaderFile(HANDLE file, const char *path, void *context) {
-  TargetFilesJob *job = (TargetFilesJob *)context;
-  return WriteTargetCHeaderToHandle(file, path, job->Encoded, job->Options) && SaveDecoderFile(job);
+  const TargetFiles *target = (const TargetFiles *)context;
+  return WriteTargetCHeaderToHandle(file, path, target->Encoded, target->Options);
 }
 
-int SaveHeaderFile(TargetFilesJob *job) {
-  if (!job->HeaderPath) return SaveDecoderFile(job);
-  if (job->Save(job->HeaderPath, WriteHeaderFile, job, job->Reason)) return 1;
-  if (job->Fault == TARGET_FILES_SAVED) job->Fault = TARGET_FILE_HEADER;
-  return 0;
-}
-
-int WriteCFile(HANDLE file, const char *path, void *context) {
-  TargetFilesJob *job = (TargetFilesJob *)context;
-  return WriteTargetCSourceToHandle(file, path, job->Encoded, job->Options) && SaveHeaderFile(job);
+int WriteDecoderFile(HANDLE file, const char *path, void *context) {
+  const TargetFiles *target = (const TargetFiles *)context;
+  return WriteDecoderHeaderToHandle(file, path, target->Options->Target);
 }
 
 }  // namespace
@@ -214,30 +190,25 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
   return EncodeForTarget(&converted, rate, settings->Normalize, &settings->Encoding, encoded, nullptr, error);
 }
 
-int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
-                    const TargetCOptions *options, char *reason) {
-  return SaveTargetFilesWith(SaveFileSafely, cPath, headerPath, decoderPath, encoded, options, reason);
+int TargetSaveChain(const TargetFiles *target, const char *cPath, const char *headerPath, const char *decoderPath,
+                    SaveChainFile *files) {
+  int count = 0;
+  if (cPath) files[count++] = SaveChainFile{cPath, WriteCFile, (void *)target};
+  if (headerPath) files[count++] = SaveChainFile{headerPath, WriteHeaderFile, (void *)target};
+  if (decoderPath) files[count++] = SaveChainFile{decoderPath, WriteDecoderFile, (void *)target};
+  return count;
 }
 
-int SaveTargetFilesWith(TargetSaveFunction save, const char *cPath, const char *headerPath, const char *decoderPath,
-                        const EncodedSound *encoded, const TargetCOptions *options, char *reason) {
-  TargetFilesJob job;
-  job.Save = save;
-  job.Encoded = encoded;
-  job.Options = options;
-  job.HeaderPath = headerPath;
-  job.DecoderPath = decoderPath;
-  job.Fault = TARGET_FILES_SAVED;
-  char own[SAVE_REASON_CAPACITY];
-  job.Reason = reason ? reason : own;
-  job.Reason[0] = '\0';
-  char cReason[SAVE_REASON_CAPACITY];
-  if (save(cPath, WriteCFile, &job, cReason)) return TARGET_FILES_SAVED;
-  if (job.Fault == TARGET_FILES_SAVED) {
-    job.Fault = TARGET_FILE_C;
-    snprintf(job.Reason, SAVE_REASON_CAPACITY, "%s", cReason);
-  }
-  return job.Fault;
+int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
+                    const TargetCOptions *options, char *reason) {
+  const TargetFiles target = {encoded, options};
+  SaveChainFile files[TARGET_CHAIN_FILES];
+  const int count = TargetSaveChain(&target, cPath, headerPath, decoderPath, files);
+  const int failed = SaveFileChain(files, count, SAVE_CHAIN_REPLACE, reason);
+  if (failed == count) return TARGET_FILES_SAVED;
+  if (files[failed].Writer == WriteHeaderFile) return TARGET_FILE_HEADER;
+  if (files[failed].Writer == WriteDecoderFile) return TARGET_FILE_DECODER;
+  return TARGET_FILE_C;
 }
 
 int ParseTrimLevel(const char *text, double *level) {

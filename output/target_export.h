@@ -15,6 +15,7 @@
 #include "fit_rate.h"
 #include "mixer.h"
 #include "safe_save.h"
+#include "save_chain.h"
 #include "sound_data.h"
 #include "sound_encoder.h"
 #include "sound_loop.h"
@@ -110,19 +111,30 @@ enum TargetFileFault {
 };
 
 // Saves the target's C file at cPath, and the header at headerPath and the
-// decoder header at decoderPath when they are not null, each through
-// SaveFileSafely. Each is put in its place only once the next is complete,
-// so that a failed write of any leaves every file as it was. Returns
-// TARGET_FILES_SAVED, or the file that failed with the system's reason in
-// reason (SAVE_REASON_CAPACITY characters).
+// decoder header at decoderPath when they are not null, as one chain of
+// safe saves (SaveFileChain): all are written and flushed before any takes
+// its place, so that a file that cannot be written leaves every file as it
+// was. Returns TARGET_FILES_SAVED, or the file that failed with the
+// system's reason in reason (SAVE_REASON_CAPACITY characters).
 int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
                     const TargetCOptions *options, char *reason);
-// A save of one file, as SaveFileSafely.
-typedef int (*TargetSaveFunction)(LPCSTR path, SaveWriter writer, void *context, char *reason);
-// The same, each file saved through save (quendrel-cli's, which leaves an
-// unchanged file as it is).
-int SaveTargetFilesWith(TargetSaveFunction save, const char *cPath, const char *headerPath, const char *decoderPath,
-                        const EncodedSound *encoded, const TargetCOptions *options, char *reason);
+
+// What the writers of the target's files read, kept by the caller until
+// its chain is saved.
+typedef struct TargetFiles {
+  const EncodedSound *Encoded;
+  const TargetCOptions *Options;
+} TargetFiles;
+
+// The most files TargetSaveChain gives.
+constexpr int TARGET_CHAIN_FILES = 3;
+
+// The target's files as the first links of a chain of saves, for a caller
+// that saves more files with them (quendrel-cli's dependency file): the C
+// file at cPath, the header and the decoder header, each whose path is not
+// null, in this order into files. Returns how many.
+int TargetSaveChain(const TargetFiles *target, const char *cPath, const char *headerPath, const char *decoderPath,
+                    SaveChainFile *files);
 
 // The longest name a sound takes: what every C99 compiler tells apart.
 constexpr size_t TARGET_NAME_LONGEST = C_NAME_LONGEST;
