@@ -753,6 +753,49 @@ TEST_F(TargetExportTest, ACFileNamedAsItsHeaderIsRefusedAndNothingIsWritten) {
   EXPECT_EQ("kept", ReadText(FixedChoice));
 }
 
+// A file of the export that cannot be saved, held open without sharing by
+// another program or read-only: the error names it, and no file of the
+// export is replaced (each is written and flushed before any takes its
+// place); no temporary file is left.
+TEST_F(TargetExportTest, AFileThatCannotBeSavedReplacesNoneOfTheOthers) {
+  const std::string folder = TestPath("target-held");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  OpenAndMix(WriteToneWav("target-held.wav", 1, 16, 8000, 1000, 10), 1, 16, 0, 999);
+  SaveCChooser = ChooseFixedChoice;
+  FixedChoice = folder + "\\tune.c";
+  const struct {
+    const char *Faulty;  // the file that cannot be saved
+    bool ReadOnly;       // read-only, else held open
+    bool Decoder;        // the decoder header written too
+  } cases[] = {{"tune.h", false, false}, {"tune.h", true, false}, {"tune_decoder.h", false, true}};
+  const char *const names[] = {"tune.c", "tune.h", "tune_decoder.h"};
+  for (const auto &c : cases) {
+    const Setting setting = {"arm", "pcm", 16, true, nullptr, nullptr, false, false, true, c.Decoder};
+    Current = &setting;
+    for (const char *name : names) {
+      const std::string path = folder + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      WriteTestFile(("target-held\\" + std::string(name)).c_str(), std::string("old ") + name);
+    }
+    const std::string faulty = folder + "\\" + c.Faulty;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.ReadOnly) ASSERT_TRUE(SetFileAttributesA(faulty.c_str(), FILE_ATTRIBUTE_READONLY));
+    else held = CreateFileA(faulty.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutAndPressOk}, {"Error", PressOk}});
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    SetFileAttributesA(faulty.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::string label = std::string(c.Faulty) + (c.ReadOnly ? " read-only" : " held open");
+    ASSERT_EQ(2, run.StepsDone) << label;
+    EXPECT_NE(std::string::npos, run.Texts[1].find(std::string(TEXT_CANNOT_WRITE) + "\n" + faulty)) << run.Texts[1];
+    for (const char *name : names)
+      EXPECT_EQ(std::string("old ") + name, ReadText(folder + "\\" + name)) << name << ", " << label;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search) << found.cFileName << " left, " << label;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
+}
+
 // A wrong field keeps the dialog open, with the rule it breaks.
 const char *BadName;
 int BadField;
