@@ -8,7 +8,6 @@
 
 #include "c_source_writer.h"
 #include "cli_errors.h"
-#include "cli_outputs.h"
 #include "core_options.h"
 #include "decoder_header.h"
 #include "depfile.h"

@@ -2,6 +2,7 @@
 // finished save leaves the one new file, and every failure leaves the target
 // and its folder as they were, with the system's reason.
 #include "safe_save.h"
+#include "save_chain.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -178,6 +179,51 @@ TEST_F(SafeSaveTest, AChainOfSavesTakesItsPlacesOnlyOnceEveryFileIsReady) {
   EXPECT_EQ(1, unchanged);
   EXPECT_EQ("newest header", FileText(header));
   EXPECT_EQ((std::vector<std::string>{"bank.c", "bank.h"}), ListFolder(Folder));
+}
+
+// SaveFileChain: a file that cannot be written (its folder missing, its
+// writer failing) is the one named, with its reason, and no file of the
+// chain is replaced; saved whole, each holds its new bytes. Replacing, a
+// file of the same bytes is written anew; if changed, it is kept as it was.
+TEST_F(SafeSaveTest, AChainOfFilesIsSavedWholeOrNotAtAll) {
+  const std::string unit = JoinPath(Folder, "x.c"), header = JoinPath(Folder, "x.h"), rule = JoinPath(Folder, "x.d");
+  Put(unit, "old unit");
+  Put(header, "old header");
+  Put(rule, "old rule");
+  WriterScript writers[3] = {{"new unit", 1, ""}, {"new header", 1, ""}, {"new rule", 1, ""}};
+  SaveChainFile files[3] = {{unit.c_str(), ScriptedWriter, &writers[0]},
+                            {header.c_str(), ScriptedWriter, &writers[1]},
+                            {rule.c_str(), ScriptedWriter, &writers[2]}};
+  char reason[SAVE_REASON_CAPACITY];
+  const std::string missing = JoinPath(JoinPath(Folder, "none"), "x.d");
+  files[2].Path = missing.c_str();
+  EXPECT_EQ(2, SaveFileChain(files, 3, SAVE_CHAIN_IF_CHANGED, reason));
+  EXPECT_NE('\0', reason[0]);
+  files[2].Path = rule.c_str();
+  writers[1].Result = 0;
+  EXPECT_EQ(1, SaveFileChain(files, 3, SAVE_CHAIN_REPLACE, reason));
+  EXPECT_EQ("", writers[2].SeenPath);  // the files after a failed one are not begun
+  EXPECT_EQ("old unit", FileText(unit));
+  EXPECT_EQ("old header", FileText(header));
+  EXPECT_EQ("old rule", FileText(rule));
+  EXPECT_EQ((std::vector<std::string>{"x.c", "x.d", "x.h"}), ListFolder(Folder));
+
+  writers[1].Result = 1;
+  ASSERT_EQ(3, SaveFileChain(files, 3, SAVE_CHAIN_REPLACE, reason)) << reason;
+  EXPECT_EQ("new unit", FileText(unit));
+  EXPECT_EQ("new header", FileText(header));
+  EXPECT_EQ("new rule", FileText(rule));
+#ifndef _WIN32
+  struct stat before, replaced, kept;
+  ASSERT_EQ(0, stat(unit.c_str(), &before));
+  ASSERT_EQ(3, SaveFileChain(files, 3, SAVE_CHAIN_REPLACE, reason)) << reason;
+  ASSERT_EQ(0, stat(unit.c_str(), &replaced));
+  EXPECT_NE(before.st_ino, replaced.st_ino);
+  ASSERT_EQ(3, SaveFileChain(files, 3, SAVE_CHAIN_IF_CHANGED, reason)) << reason;
+  ASSERT_EQ(0, stat(unit.c_str(), &kept));
+  EXPECT_EQ(replaced.st_ino, kept.st_ino);
+#endif
+  EXPECT_EQ((std::vector<std::string>{"x.c", "x.d", "x.h"}), ListFolder(Folder));
 }
 
 #ifndef _WIN32
