@@ -14,6 +14,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -226,7 +227,78 @@ TEST_F(SafeSaveTest, AChainOfFilesIsSavedWholeOrNotAtAll) {
   EXPECT_EQ((std::vector<std::string>{"x.c", "x.d", "x.h"}), ListFolder(Folder));
 }
 
+// A writer that writes its bytes in pieces of a few bytes each.
+struct PieceScript {
+  std::string Bytes;
+  size_t Piece;
+};
+
+int PieceWriter(HANDLE file, LPCSTR, void *context) {
+  const PieceScript *script = (const PieceScript *)context;
+  for (size_t at = 0; at < script->Bytes.size(); at += script->Piece) {
+    const size_t length = script->Bytes.size() - at < script->Piece ? script->Bytes.size() - at : script->Piece;
+    DWORD written = 0;
+    if (!WriteFile(file, script->Bytes.data() + at, (DWORD)length, &written, nullptr) || written != length) return 0;
+  }
+  return 1;
+}
+
+// A save that may be unchanged writes the new bytes whatever they share
+// with the old: differing at the start, in the middle of a piece, at the
+// end, longer, shorter, empty; and the same bytes are no save at all.
+TEST_F(SafeSaveTest, ASaveIfChangedWritesWhereverTheBytesDiffer) {
+  const std::string old(200000, 'o');
+  std::string middle = old, last = old;
+  middle[123457] = 'x';
+  last.back() = 'x';
+  const struct {
+    const char *what;
+    std::string bytes;
+    int unchanged;
+  } cases[] = {
+      {"the same", old, 1},
+      {"the first byte", "x" + old.substr(1), 0},
+      {"in the middle", middle, 0},
+      {"the last byte", last, 0},
+      {"longer", old + "more", 0},
+      {"shorter", old.substr(0, 150001), 0},
+      {"empty", "", 0},
+  };
+  for (size_t piece : {size_t(1000), size_t(65536 + 7), size_t(300000)}) {
+    for (const auto &c : cases) {
+      const std::string target = JoinPath(Folder, "out.c");
+      Put(target, old);
+      PieceScript writer = {c.bytes, piece};
+      char reason[SAVE_REASON_CAPACITY];
+      int unchanged = -1;
+      ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << c.what << reason;
+      EXPECT_EQ(c.unchanged, unchanged) << c.what << ", pieces of " << piece;
+      EXPECT_TRUE(c.bytes == FileText(target)) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(std::vector<std::string>{"out.c"}, ListFolder(Folder)) << c.what;
+    }
+  }
+}
+
 #ifndef _WIN32
+// An unchanged output is not written at all: its inode and time stamp stay,
+// and no temporary file is made.
+TEST_F(SafeSaveTest, AnUnchangedSaveKeepsTheInodeAndTheTimeStamp) {
+  const std::string target = JoinPath(Folder, "bank.c");
+  Put(target, std::string(100000, 'b'));
+  struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, target.c_str(), past, 0));
+  struct stat before, after;
+  ASSERT_EQ(0, stat(target.c_str(), &before));
+  PieceScript writer = {std::string(100000, 'b'), 4096};
+  char reason[SAVE_REASON_CAPACITY];
+  int unchanged = 0;
+  ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << reason;
+  EXPECT_EQ(1, unchanged);
+  ASSERT_EQ(0, stat(target.c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(1000000000, after.st_mtim.tv_sec);
+}
+
 // The writer's own write fails with the system's error: a file size limit
 // lets the first bytes through and refuses the rest.
 TEST_F(SafeSaveTest, AWriteTheSystemRefusesGivesItsReason) {
@@ -485,6 +557,34 @@ TEST_F(SaveFaultTest, AFullDiskLeavesTheOldFile) {
     EXPECT_EQ(old, FileText(target));
     EXPECT_EQ(names, ListFolder(FolderOf(target)));
   }
+}
+
+// A save that may be unchanged: the same bytes need no room and succeed on
+// a full disk, the old file as it was; bytes that differ part way fail
+// there with the system's reason, and leave nothing behind.
+TEST_F(SaveFaultTest, AFullDiskTakesAnUnchangedSaveAndRefusesAChangedOne) {
+  std::string target = Fixture("QUENDREL_FULL_TARGET");
+  if (target.empty()) GTEST_SKIP() << "QUENDREL_FULL_TARGET" << kNotMade;
+  const std::string old = FileText(target);
+  const std::vector<std::string> names = ListFolder(FolderOf(target));
+  char reason[SAVE_REASON_CAPACITY];
+  int unchanged = 0;
+#ifndef _WIN32
+  // On Windows the save still writes its temporary file whole before it
+  // compares: there the same bytes fail on a full disk too.
+  PieceScript same = {old, 5};
+  EXPECT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &same, reason, &unchanged)) << reason;
+  EXPECT_EQ(1, unchanged);
+#endif
+  PieceScript changed = {old.substr(0, 10) + std::string(64 * 1024, 'n'), 4096};
+  EXPECT_EQ(0, SaveFileIfChanged(target.c_str(), PieceWriter, &changed, reason, &unchanged));
+#ifdef _WIN32
+  EXPECT_NE('\0', reason[0]);
+#else
+  EXPECT_STREQ("No space left on device", reason);
+#endif
+  EXPECT_EQ(old, FileText(target));
+  EXPECT_EQ(names, ListFolder(FolderOf(target)));
 }
 
 TEST_F(SaveFaultTest, AnImmutableFileIsNotReplaced) {

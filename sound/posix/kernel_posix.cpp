@@ -25,6 +25,12 @@ struct PosixFile {
   unsigned long long Written;  // bytes written through this handle
   unsigned long long Started;  // bytes whose write-back has been started
   unsigned long long Waited;   // bytes whose write-back has been waited for
+  int Comparing;         // PosixComparingHandle: writes are held against Existing until one differs
+  int Existing;          // the existing file's descriptor, while Comparing
+  unsigned long long ExistingSize;  // its size
+  unsigned long long Matched;       // bytes written that it holds alike, from its start
+  int (*Diverge)(void *context);    // opens the new file: its descriptor, or -1 with errno set
+  void *DivergeContext;
 };
 
 // A file that writes behind starts the write-back of each block of this
@@ -37,8 +43,8 @@ constexpr unsigned long long kWriteBehindBlock = 8ull << 20;
 constexpr unsigned long long kWriteBehindLag = 2 * kWriteBehindBlock;
 
 // The handles of standard input and output.
-PosixFile StandardInput = {0, 0, 0, 0, 0, 0, 0};
-PosixFile StandardOutput = {1, 0, 0, 0, 0, 0, 0};
+PosixFile StandardInput = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, nullptr};
+PosixFile StandardOutput = {1, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, nullptr};
 
 // The size of every live view, for UnmapViewOfFile.
 std::mutex ViewSizesLock;
@@ -101,7 +107,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void *, DWORD disposition, 
     SetLayerError(8, ENOMEM);  // ERROR_NOT_ENOUGH_MEMORY
     return INVALID_HANDLE_VALUE;
   }
-  *file = PosixFile{fd, 0, 0, 0, 0, 0, 0};
+  *file = PosixFile{fd, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, nullptr};
   return file;
 }
 
@@ -171,11 +177,100 @@ void TouchPages(const char *bytes, size_t length) {
   if (length) sink = sink + bytes[length - 1];
 }
 
+// Copies the first bytes bytes of the file at from into the file at to,
+// from their starts. 0 with errno set when a read or a write fails.
+int CopyStart(int from, int to, unsigned long long bytes) {
+  off_t in = 0, out = 0;
+  while ((unsigned long long)in < bytes) {
+    const size_t piece = bytes - (unsigned long long)in < (1u << 30) ? (size_t)(bytes - (unsigned long long)in) : (1u << 30);
+    ssize_t n = copy_file_range(from, &in, to, &out, piece, 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP) break;
+    return 0;
+  }
+  // Where the system cannot copy within the kernel: read and write.
+  char block[65536];
+  while ((unsigned long long)in < bytes) {
+    const size_t want = bytes - (unsigned long long)in < sizeof block ? (size_t)(bytes - (unsigned long long)in)
+                                                                      : sizeof block;
+    ssize_t got = pread(from, block, want, in);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return 0;
+    }
+    for (ssize_t done = 0; done < got;) {
+      ssize_t n = pwrite(to, block + done, (size_t)(got - done), out);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return 0;
+      done += n;
+      out += n;
+    }
+    in += got;
+  }
+  return 1;
+}
+
+// The writes held against the existing file have met a byte it does not
+// hold (or its end): the new file is opened, the bytes that matched are
+// copied into it from the existing one, and the writes go on into it.
+BOOL DivergeFile(PosixFile *file) {
+  const int fd = file->Diverge(file->DivergeContext);
+  if (fd < 0) {
+    LastError = ErrorFromErrno(errno);
+    return FALSE;
+  }
+  file->Descriptor = fd;
+  file->Comparing = 0;
+  if (!CopyStart(file->Existing, fd, file->Matched)) {
+    LastError = ErrorFromErrno(errno);
+    return FALSE;
+  }
+  if (lseek(fd, (off_t)file->Matched, SEEK_SET) < 0) {
+    LastError = ErrorFromErrno(errno);
+    return FALSE;
+  }
+  file->Written = file->Matched;
+  return TRUE;
+}
+
+// The bytes at buffer held against the existing file from file->Matched on:
+// how many of them it holds alike (all of them when it holds them all).
+size_t MatchExisting(PosixFile *file, const char *buffer, size_t length) {
+  char block[65536];
+  size_t done = 0;
+  while (done < length && file->Matched < file->ExistingSize) {
+    size_t want = length - done < sizeof block ? length - done : sizeof block;
+    if (want > file->ExistingSize - file->Matched) want = (size_t)(file->ExistingSize - file->Matched);
+    ssize_t got = pread(file->Existing, block, want, (off_t)file->Matched);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // unreadable or shorter than it was: a difference
+    size_t same = 0;
+    if (memcmp(block, buffer + done, (size_t)got) == 0) {
+      same = (size_t)got;
+    } else {
+      while (block[same] == buffer[done + same]) ++same;
+    }
+    done += same;
+    file->Matched += same;
+    if (same < (size_t)got) break;
+  }
+  return done;
+}
+
 }  // namespace
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void *) {
   PosixFile *file = (PosixFile *)handle;
   DWORD total = 0;
+  if (file->Comparing) {
+    total = (DWORD)MatchExisting(file, (const char *)buffer, toWrite);
+    if (total < toWrite && !DivergeFile(file)) {
+      if (written) *written = 0;
+      return FALSE;
+    }
+  }
   while (total < toWrite) {
     size_t piece = toWrite - total;
     if (file->WritesBehind && piece > kWriteBehindBlock) piece = (size_t)kWriteBehindBlock;
@@ -214,7 +309,8 @@ BOOL CloseHandle(HANDLE handle) {
   if (!handle || handle == INVALID_HANDLE_VALUE) return FALSE;
   if (handle == &StandardInput || handle == &StandardOutput) return TRUE;
   PosixFile *file = (PosixFile *)handle;
-  int result = close(file->Descriptor);
+  if (file->Existing >= 0) close(file->Existing);
+  int result = file->Descriptor >= 0 ? close(file->Descriptor) : 0;
   // A write that only fails at the close (a full disk on a network file
   // system) is a failed write.
   if (result != 0) LastError = ErrorFromErrno(errno);
@@ -246,6 +342,8 @@ BOOL FlushFileBuffers(HANDLE handle) {
     SetLayerError(6, EBADF);
     return FALSE;
   }
+  // Nothing written yet but what the existing file holds: nothing to flush.
+  if (file->Comparing) return TRUE;
   while (fsync(file->Descriptor) != 0) {
     if (errno == EINTR) continue;
     LastError = ErrorFromErrno(errno);
@@ -260,8 +358,28 @@ HANDLE PosixAdoptDescriptor(int descriptor) {
     SetLayerError(8, ENOMEM);
     return INVALID_HANDLE_VALUE;
   }
-  *file = PosixFile{descriptor, 0, 0, 0, 0, 0, 0};
+  *file = PosixFile{descriptor, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, nullptr};
   return file;
+}
+
+HANDLE PosixComparingHandle(int existing, unsigned long long size, int (*diverge)(void *context), void *context) {
+  PosixFile *file = (PosixFile *)malloc(sizeof(PosixFile));
+  if (!file) {
+    SetLayerError(8, ENOMEM);
+    return INVALID_HANDLE_VALUE;
+  }
+  *file = PosixFile{-1, 0, 0, 0, 0, 0, 0, 1, existing, size, 0, diverge, context};
+  return file;
+}
+
+int PosixHandleHoldsExisting(HANDLE handle) {
+  const PosixFile *file = (const PosixFile *)handle;
+  return file->Comparing && file->Matched == file->ExistingSize;
+}
+
+BOOL PosixDivergeHandle(HANDLE handle) {
+  PosixFile *file = (PosixFile *)handle;
+  return file->Comparing ? DivergeFile(file) : TRUE;
 }
 
 void PosixWriteBehind(HANDLE handle) {
@@ -309,7 +427,7 @@ HANDLE CreateFileMappingA(HANDLE handle, void *, DWORD, DWORD, DWORD, LPCSTR) {
     SetLayerError(8, ENOMEM);
     return nullptr;
   }
-  *mapping = PosixFile{fd, 1, (unsigned long long)info.st_size, 0, 0, 0, 0};
+  *mapping = PosixFile{fd, 1, (unsigned long long)info.st_size, 0, 0, 0, 0, 0, -1, 0, 0, nullptr, nullptr};
   return mapping;
 }
 

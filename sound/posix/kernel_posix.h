@@ -116,6 +116,21 @@ int PosixLastErrno(void);
 // A file handle around an open descriptor, which CloseHandle then closes;
 // INVALID_HANDLE_VALUE (the descriptor left open) when memory runs out.
 HANDLE PosixAdoptDescriptor(int descriptor);
+// A handle whose writes are held against the existing file at descriptor
+// existing (size bytes), which it then closes, and written nowhere while
+// they match it from its start: at the first byte that differs (or past its
+// end) diverge(context) opens the new file, the bytes that matched are
+// copied into it from the existing file, and the writes go on there. A
+// failure of either is a failed write. INVALID_HANDLE_VALUE (existing left
+// open) when memory runs out.
+HANDLE PosixComparingHandle(int existing, unsigned long long size, int (*diverge)(void *context), void *context);
+// 1 while nothing has differed and every byte of the existing file has been
+// written alike: the file that would be written is the one there.
+int PosixHandleHoldsExisting(HANDLE file);
+// Opens the new file now for a handle that has not (writes that stop short
+// of the existing file's end): its bytes so far copied in. TRUE when it was
+// open already.
+BOOL PosixDivergeHandle(HANDLE file);
 // Makes the writes of a file handle start the disk's write-back as they go,
 // block by block, so that the FlushFileBuffers that ends a save waits for
 // little more than the last block (Linux's sync_file_range). What is written

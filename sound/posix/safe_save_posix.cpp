@@ -185,6 +185,75 @@ void FlushWaitingFolders() {
 
 namespace {
 
+// The temporary file of a save that compares first, made at the first byte
+// that differs from the file it would replace.
+struct LateTempFile {
+  const std::string *Target;  // the file the save replaces
+  const struct stat *Old;     // its owner and mode
+  std::string Path;           // the temporary file, once made
+  int Slot;                   // its place on the list of pending files, once made
+  int Made;                   // 1 once it is made
+};
+
+int MakeLateTempFile(void *context) {
+  LateTempFile *temp = (LateTempFile *)context;
+  const int fd = CreateTempFile(*temp->Target, &temp->Path, &temp->Slot);
+  if (fd < 0) return -1;
+  temp->Made = 1;
+  KeepOwnerAndMode(fd, *temp->Old);
+  return fd;
+}
+
+// The save of a file that may be unchanged, for a regular file that exists:
+// the writer's bytes are held against the file there as they come, and a
+// temporary file is started only at the first that differs (holding the
+// bytes before it, copied from the file there), so that a save that would
+// write the same bytes writes nothing and flushes nothing, and the file
+// keeps its inode and time stamp. -1 when the file there cannot be read
+// (the save then goes the usual way); else as SaveFile.
+int SaveFileComparing(LPCSTR path, const std::string &target, const struct stat &old, SaveWriter writer,
+                      void *context, char *reason, int *unchanged, SaveNext next, void *nextContext) {
+  const int existing = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  if (existing < 0) return -1;
+  LateTempFile temp = {&target, &old, std::string(), -1, 0};
+  HANDLE file = PosixComparingHandle(existing, (unsigned long long)old.st_size, MakeLateTempFile, &temp);
+  if (file == INVALID_HANDLE_VALUE) {
+    close(existing);
+    return Fail(reason, ENOMEM);
+  }
+  PosixWriteBehind(file);
+  SetLastError(0);
+  int written = writer(file, path, context);
+  const int same = written && PosixHandleHoldsExisting(file);
+  // Shorter than the file there: the new file is what was written.
+  if (written && !same) written = PosixDivergeHandle(file) && FlushFileBuffers(file);
+  int error = written ? 0 : PosixLastErrno();
+  if (!CloseHandle(file) && written) {
+    error = PosixLastErrno();
+    written = 0;
+  }
+  if (same) {
+    if (next && !CallNext(next, nextContext)) return Fail(reason, 0);
+    *unchanged = 1;
+    return 1;
+  }
+  if (written && next && !CallNext(next, nextContext)) {
+    written = 0;
+    error = 0;
+  }
+  if (written && rename(temp.Path.c_str(), target.c_str()) != 0) {
+    error = errno;
+    written = 0;
+  }
+  if (temp.Made) {
+    if (!written) unlink(temp.Path.c_str());
+    ReleaseSaveTempFile(temp.Slot);
+  }
+  if (!written) return Fail(reason, error);
+  FlushFolderOfRename(FolderOf(target));
+  return 1;
+}
+
 // The save; unchanged is null for SaveFileSafely, next null but for
 // SaveFileBeforeNext.
 int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged, SaveNext next,
@@ -207,6 +276,10 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   const std::string name = NameOf(target);
   if (name.empty() || name == "." || name == "..") return Fail(reason, EISDIR);
   const std::string folder = FolderOf(target);
+  if (unchanged && exists) {
+    const int compared = SaveFileComparing(path, target, old, writer, context, reason, unchanged, next, nextContext);
+    if (compared >= 0) return compared;
+  }
   std::string tempPath;
   int slot = -1;
   int fd = CreateTempFile(target, &tempPath, &slot);
