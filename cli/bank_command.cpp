@@ -31,13 +31,17 @@ struct Conversion {
   EncodedSound Encoded;  // the sound's data, owned
   SoundLoop Loop;        // its loop
   int Done;              // 1 when the sound was converted
-  FILE *Log;             // its messages (a temporary file), or null: straight to err
+  FILE *Log;             // its messages (a memory stream or a temporary file), or null: straight to err
+  char *LogText;         // a memory stream's text, once it is closed (malloc'd), or null
+  size_t LogLength;      // its bytes
 };
 
-// A file for one conversion's messages, removed when it is closed; null
-// when none can be had (its messages then go straight to err, each whole,
+// A stream for one conversion's messages (in memory on Linux, a file removed
+// when it is closed on Windows); null when none can be had (its messages then go straight to err, each whole,
 // in the order they come).
-FILE *OpenLog() {
+FILE *OpenLog(Conversion *conversion) {
+  conversion->LogText = nullptr;
+  conversion->LogLength = 0;
 #ifdef _WIN32
   // tmpfile() would make its file in the root of the drive.
   wchar_t folder[MAX_PATH + 1], path[MAX_PATH];
@@ -47,7 +51,9 @@ FILE *OpenLog() {
   if (!log) DeleteFileW(path);
   return log;
 #else
-  return tmpfile();
+  // In memory: a file of its own for each of thousands of sounds costs the
+  // file system more than converting a short one.
+  return open_memstream(&conversion->LogText, &conversion->LogLength);
 #endif
 }
 
@@ -69,13 +75,17 @@ void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversio
   auto work = [&]() {
     for (size_t i = next++; i < manifest.size(); i = next++) {
       Conversion &conversion = (*conversions)[i];
-      conversion.Log = threads > 1 ? OpenLog() : nullptr;
+      conversion.Log = threads > 1 ? OpenLog(&conversion) : nullptr;
       conversion.Done = ConvertSoundForTarget(&manifest[i]->Options, &conversion.Encoded,
                                               conversion.Log ? conversion.Log : err, &conversion.Loop);
       // Most sounds have nothing to say: their logs are not kept open.
       if (conversion.Log && ftell(conversion.Log) == 0) {
         fclose(conversion.Log);
         conversion.Log = nullptr;
+    conversion.LogText = nullptr;
+    conversion.LogLength = 0;
+        free(conversion.LogText);
+        conversion.LogText = nullptr;
       }
     }
   };
@@ -97,16 +107,22 @@ void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversio
 }
 
 // Copies a conversion's log to err.
-void TellLog(FILE *log, FILE *err) {
+void TellLog(Conversion *conversion, FILE *err) {
+  FILE *log = conversion->Log;
   if (!log) return;
+#ifdef _WIN32
   rewind(log);
-  // Whole, so that a character is never parted between two writes.
-  std::string text;
   char block[4096];
   size_t got = 0;
-  while ((got = fread(block, 1, sizeof block, log)) > 0) text.append(block, got);
-  WriteText(err, text.data(), text.size());
+  while ((got = fread(block, 1, sizeof block, log)) > 0) fwrite(block, 1, got, err);
   fclose(log);
+#else
+  fclose(log);
+  if (conversion->LogText) fwrite(conversion->LogText, 1, conversion->LogLength, err);
+  free(conversion->LogText);
+  conversion->LogText = nullptr;
+#endif
+  conversion->Log = nullptr;
 }
 
 int LineUsageError(FILE *err, const char *manifestPath, int line, const std::string &text) {
@@ -334,7 +350,7 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   ConvertAll(manifest, &conversions, threads, err);
   int converted = 1;
   for (size_t i = 0; i < conversions.size(); ++i) {
-    TellLog(conversions[i].Log, err);
+    TellLog(&conversions[i], err);
     if (conversions[i].Done) continue;
     // The file's message names the file; this, the line that asked for it.
     PrintText(err, "%s: %s:%d: the sound %s was not converted: nothing is written\n", CLI_PROGRAM_NAME,
