@@ -53,7 +53,7 @@ int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *
       break;
   }
   if (options.Command == CLI_COMMAND_INFO) return RunInfo(&options, out, err);
-  if (options.Command == CLI_COMMAND_C || options.Command == CLI_COMMAND_BANK) {
+  if (options.Command == CLI_COMMAND_C || options.Command == CLI_COMMAND_BANK || options.Command == CLI_COMMAND_BIN) {
     if (!UseSourceDateEpoch(sourceDateEpoch, error)) return UsageError(err, error);
   }
   ExportWithoutDate = options.NoDate;

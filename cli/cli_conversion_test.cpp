@@ -594,3 +594,56 @@ TEST_F(CliConversionTest, NormalisingKeepsTheOversOfFloats) {
 }
 
 }  // namespace
+
+namespace {
+
+// bin writes exactly the bytes of the C array c writes for the target with
+// the same options, for every codec, to a file or to standard output; its
+// header holds the descriptor's fields as macros, the loop's when it loops.
+TEST_F(CliConversionTest, BinWritesTheBytesOfTheCArray) {
+  std::vector<int> samples;
+  for (int i = 0; i < 2 * 6000; ++i) samples.push_back((int)(9000 * sin(i * 0.02)) + (i * 7919) % 1001 - 500);
+  const std::string input = Put("in.wav", PcmWave(2, 11025, 16, Samples16(samples)));
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--codec", "qoa"},
+      {"--codec", "qoa", "--stereo", "--rate", "8000"},
+      {"--codec", "ima-adpcm", "--block", "64", "--stereo"},
+      {"--codec", "ulaw", "--first", "10", "--last", "900"},
+      {"--bits", "16", "--signed", "--normalize"},
+  };
+  const std::string bin = JoinPath(Folder, "out.bin"), c = JoinPath(Folder, "out.c");
+  for (const std::vector<std::string> &options : cases) {
+    std::string what;
+    for (const std::string &o : options) what += o + " ";
+    std::vector<std::string> binArgs = {"bin", input, "-o", bin}, cArgs = {"c", input, "-o", c, "--target", "generic"};
+    binArgs.insert(binArgs.end(), options.begin(), options.end());
+    cArgs.insert(cArgs.end(), options.begin(), options.end());
+    CliRun run = RunQuendrelCli(binArgs);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << what << run.Err;
+    run = RunQuendrelCli(cArgs);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << what << run.Err;
+    const std::string bytes = ReadBytes(bin);
+    const std::vector<uint8_t> array = ArrayBytes(ReadBytes(c));
+    ASSERT_FALSE(array.empty()) << what;
+    EXPECT_EQ(array, std::vector<uint8_t>(bytes.begin(), bytes.end())) << what;
+  }
+  const std::string header = JoinPath(Folder, "door.h");
+  CliRun run = RunQuendrelCli({"bin", input, "-o", bin, "--header", header, "--name", "door", "--codec", "qoa",
+                               "--loop", "100:4999", "--no-date"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  const std::string text = ReadBytes(header);
+  const std::string macros = text.substr(text.find("#ifndef"));
+  EXPECT_EQ("#ifndef DOOR_H\r\n#define DOOR_H\r\n\r\n#define DOOR_BYTES " + std::to_string(ReadBytes(bin).size()) +
+                "\r\n#define DOOR_FRAMES 6000\r\n#define DOOR_RATE 11025\r\n#define DOOR_CHANNELS 1\r\n"
+                "#define DOOR_CODEC 3 /* QUENDREL_QOA */\r\n#define DOOR_BLOCK 0\r\n#define DOOR_LOOP_START 100\r\n"
+                "#define DOOR_LOOP_END 5000\r\n\r\n#endif\r\n",
+            macros);
+  run = RunQuendrelCli({"bin", input, "-o", bin, "--header", header, "--name", "door", "--codec", "ima-adpcm"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_NE(std::string::npos,
+            ReadBytes(header).find("#define DOOR_CODEC 2 /* QUENDREL_IMA_ADPCM */\r\n#define DOOR_BLOCK 256\r\n\r\n#endif"));
+  EXPECT_EQ(std::string::npos, ReadBytes(header).find("LOOP"));
+}
+
+}  // namespace

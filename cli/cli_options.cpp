@@ -293,7 +293,8 @@ int ApplyOperand(ParseState *state, const char *operand) {
     else if (strcmp(operand, "c") == 0) options->Command = CLI_COMMAND_C;
     else if (strcmp(operand, "wav") == 0) options->Command = CLI_COMMAND_WAV;
     else if (strcmp(operand, "bank") == 0) options->Command = CLI_COMMAND_BANK;
-    else return Fail(state, "unknown command '%s' (expected info, c, wav or bank)", operand);
+    else if (strcmp(operand, "bin") == 0) options->Command = CLI_COMMAND_BIN;
+    else return Fail(state, "unknown command '%s' (expected info, c, wav, bank or bin)", operand);
   } else if (state->OperandCount == 1) {
     options->InputPath = operand;
   } else {
@@ -385,13 +386,14 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
 }
 
 int UsesConversionChain(const CliOptions *options) {
-  return options->TrimGiven || options->Normalize || options->Rate || options->Dither || options->CodecGiven ||
+  // bin writes the encoded bytes, which the chain makes.
+  return options->Command == CLI_COMMAND_BIN || options->TrimGiven || options->Normalize || options->Rate || options->Dither || options->CodecGiven ||
          options->Block || options->DecoderPath || options->Target || options->FitGiven || options->PlayerPath ||
          options->AvrPwmPath || options->LoopGiven;
 }
 
 int UsesTargetWriter(const CliOptions *options) {
-  return options->Target || options->DecoderPath || options->FitGiven || options->PlayerPath ||
+  return options->Command == CLI_COMMAND_BIN || options->Target || options->DecoderPath || options->FitGiven || options->PlayerPath ||
          options->AvrPwmPath || options->LoopGiven || options->Codec != SOUND_CODEC_PCM ||
          (options->Name && UsesConversionChain(options));
 }

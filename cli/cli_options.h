@@ -16,6 +16,7 @@
 #define CLI_COMMAND_C 2     // write the marked section of the mix as C source
 #define CLI_COMMAND_WAV 3   // save the mix as a WAV file
 #define CLI_COMMAND_BANK 4  // write the sounds of a manifest as one C unit
+#define CLI_COMMAND_BIN 5   // write the encoded bytes of the section, the C array's, as a file
 
 // Results of ParseCliOptions.
 #define CLI_PARSE_RUN 0      // run the command

@@ -19,8 +19,8 @@ struct UsageCase {
 
 TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
   const UsageCase cases[] = {
-      {{}, "missing command (info, c, wav or bank)"},
-      {{"convert", "a.wav"}, "unknown command 'convert' (expected info, c, wav or bank)"},
+      {{}, "missing command (info, c, wav, bank or bin)"},
+      {{"convert", "a.wav"}, "unknown command 'convert' (expected info, c, wav, bank or bin)"},
       {{"info"}, "missing input file"},
       {{"info", "a.wav", "b.wav"}, "unexpected argument 'b.wav' (one input file per run)"},
       {{"c", "a.wav"}, "the c command needs an output file (-o PATH)"},
@@ -98,7 +98,11 @@ TEST(CliOptionsTest, BadArgumentsAreUsageErrors) {
        "--dither applies when the result is narrowed to 8 bits, not to --bits 16"},
       {{"c", "a.wav", "-o", "x.c", "--codec", "alaw"}, "--codec: expected pcm, ulaw, ima-adpcm or qoa, not 'alaw'"},
       {{"wav", "a.wav", "-o", "x.wav", "--codec", "qoa"},
-       "--codec qoa: a QOA stream has no WAV form (write it with the c command)"},
+       "--codec qoa: a QOA stream has no WAV form (write it with the bin or c command)"},
+      {{"bin", "a.wav", "-o", "x.bin", "--decoder", "d.h"},
+       "--decoder does not apply to the bin command (the c command writes it)"},
+      {{"bin", "a.wav", "-o", "x.bin", "--separate"},
+       "--separate does not apply to the bin command (it writes the encoded bytes as one run)"},
       {{"c", "a.wav", "-o", "x.c", "--codec", "ulaw", "--bits", "8"},
        "--bits does not apply to --codec ulaw (it applies to pcm)"},
       {{"c", "a.wav", "-o", "x.c", "--codec", "ima-adpcm", "--signed"},

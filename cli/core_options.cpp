@@ -23,7 +23,9 @@ EncodeOptions EncodeOptionsOf(const CliOptions *options) {
   EncodeOptions encoding;
   encoding.Codec = options->Codec;
   encoding.Bits = WrittenBits(options);
-  encoding.Signed = options->Command == CLI_COMMAND_C && UsesTargetWriter(options) ? options->Signed
+  encoding.Signed = (options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN) &&
+                             UsesTargetWriter(options)
+                         ? options->Signed
                                                                                   : encoding.Bits == 16;
   encoding.Dither = options->Dither;
   encoding.Block = ImaBlockBytes(options);

@@ -60,8 +60,9 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
     return CLI_EXIT_FILE;
   // The codecs' writers take the encoded bytes; PCM otherwise goes through
   // today's writers over its record, whose sizes are 32-bit fields.
-  const int encodedWriter = options->Command == CLI_COMMAND_C ? UsesTargetWriter(options)
-                                                               : options->Codec != SOUND_CODEC_PCM;
+  const int encodedWriter = options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN
+                                ? UsesTargetWriter(options)
+                                : options->Codec != SOUND_CODEC_PCM;
   if (!encodedWriter && (encoded.Bytes > 0x7FFFFFFFu || encoded.Frames > 0x7FFFFFFFu)) {
     char text[CLI_ERROR_CAPACITY];
     snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",

@@ -67,6 +67,26 @@ int WriteWavJob(HANDLE file, const char *, void *context) {
   return WriteWave(file, job);
 }
 
+// bin: the encoded bytes as they are, the C array's.
+int WriteDataBytes(HANDLE file, const EncodedSound *sound) {
+  const size_t chunk = 1 << 20;
+  for (size_t at = 0; at < sound->Bytes; at += chunk) {
+    const DWORD count = (DWORD)(sound->Bytes - at < chunk ? sound->Bytes - at : chunk);
+    DWORD written = 0;
+    if (!WriteFile(file, sound->Data + at, count, &written, nullptr) || written != count) return 0;
+  }
+  return 1;
+}
+
+int WriteBinJob(HANDLE file, const char *, void *context) {
+  return WriteDataBytes(file, ((ExportJob *)context)->Encoded);
+}
+
+int WriteBinHeaderJob(HANDLE file, const char *path, void *context) {
+  ExportJob *job = (ExportJob *)context;
+  return WriteDataHeaderToHandle(file, path, job->Encoded, &job->Target);
+}
+
 int WritePlayerJob(HANDLE file, const char *path, void *context) {
   const CliOptions *options = ((ExportJob *)context)->Options;
   return WritePlayerHeaderToHandle(file, path, TargetOf(options), options->DecoderPath);
@@ -92,7 +112,10 @@ int ChainFiles(ExportJob *job, int withOutput, SaveChainFile *files) {
   const CliOptions *options = job->Options;
   const char *output = withOutput ? options->OutputPath : nullptr;
   int count = 0;
-  if (options->Command != CLI_COMMAND_C) {
+  if (options->Command == CLI_COMMAND_BIN) {
+    if (output) files[count++] = SaveChainFile{output, WriteBinJob, job};
+    if (options->HeaderPath) files[count++] = SaveChainFile{options->HeaderPath, WriteBinHeaderJob, job};
+  } else if (options->Command != CLI_COMMAND_C) {
     if (output) files[count++] = SaveChainFile{output, WriteWavJob, job};
   } else if (job->Encoded) {
     count = TargetSaveChain(&job->TargetWriters, output, options->HeaderPath, options->DecoderPath, files);
@@ -111,6 +134,7 @@ int ChainFiles(ExportJob *job, int withOutput, SaveChainFile *files) {
 int StreamOutput(ExportJob *job) {
   HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
   const char *path = job->Options->OutputPath;
+  if (job->Options->Command == CLI_COMMAND_BIN) return WriteBinJob(stream, path, job);
   if (job->Options->Command != CLI_COMMAND_C) return WriteWavJob(stream, path, job);
   if (job->Encoded) return WriteTargetCSourceToHandle(stream, path, job->Encoded, &job->Target);
   return WriteCJob(stream, path, job);

@@ -12,6 +12,7 @@ const char *CommandName(int command) {
     case CLI_COMMAND_INFO: return "info";
     case CLI_COMMAND_C: return "c";
     case CLI_COMMAND_BANK: return "bank";
+    case CLI_COMMAND_BIN: return "bin";
     default: return "wav";
   }
 }
@@ -74,7 +75,7 @@ int CheckPlayerPaths(ParseState *state) {
 
 int CheckCombination(ParseState *state) {
   CliOptions *options = state->Options;
-  if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c, wav or bank)");
+  if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c, wav, bank or bin)");
   if (!options->InputPath)
     return Fail(state, "%s", options->Command == CLI_COMMAND_BANK ? "missing manifest" : "missing input file");
   char message[CLI_ERROR_CAPACITY];
@@ -83,7 +84,8 @@ int CheckCombination(ParseState *state) {
     snprintf(message, sizeof message, "--prefix does not apply to the %s command (it names a bank's table)", command);
     return Fail(state, "%s", message);
   }
-  if (options->NoDate && options->Command != CLI_COMMAND_BANK && options->Command != CLI_COMMAND_C) {
+  if (options->NoDate && options->Command != CLI_COMMAND_BANK && options->Command != CLI_COMMAND_C &&
+      options->Command != CLI_COMMAND_BIN) {
     snprintf(message, sizeof message, "--no-date does not apply to the %s command (it writes no date)", command);
     return Fail(state, "%s", message);
   }
@@ -147,7 +149,11 @@ int CheckCombination(ParseState *state) {
     return 1;
   }
   if (options->Command == CLI_COMMAND_WAV && options->Codec == SOUND_CODEC_QOA)
-    return Fail(state, "%s", "--codec qoa: a QOA stream has no WAV form (write it with the c command)");
+    return Fail(state, "%s", "--codec qoa: a QOA stream has no WAV form (write it with the bin or c command)");
+  if (options->Command == CLI_COMMAND_BIN && options->DecoderPath)
+    return Fail(state, "%s", "--decoder does not apply to the bin command (the c command writes it)");
+  if (options->Command == CLI_COMMAND_BIN && options->Separate)
+    return Fail(state, "%s", "--separate does not apply to the bin command (it writes the encoded bytes as one run)");
   const char *notForWav = state->SectionOption ? state->SectionOption : state->FrameOption;
   if (options->Command == CLI_COMMAND_WAV && notForWav) {
     snprintf(message, sizeof message, "%s does not apply to the wav command (it saves the whole mix)", notForWav);
@@ -164,7 +170,8 @@ int CheckCombination(ParseState *state) {
                 "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with "
                 "conversion options (one array of the encoded bytes)");
   char clash[C_NAME_MESSAGE_CAPACITY];
-  if (options->Command == CLI_COMMAND_C && options->Name && UsesTargetWriter(options) &&
+  if ((options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN) && options->Name &&
+      UsesTargetWriter(options) &&
       !CheckSoundCName(options->Name, options->Target == CLI_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND, clash))
     return Fail(state, "--name: %.240s", clash);
   if (options->FirstGiven && options->LastGiven && options->First > options->Last) {

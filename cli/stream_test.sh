@@ -59,6 +59,10 @@ cmp chain.wav piped-chain.wav || fail "the chain through pipes differs"
 cat in.wav | "$cli" c - -o - --name saw --rate 11025 --codec ima-adpcm --target arm >piped-chain.c
 sed 's/^\* FileName:\t\t\tchain\.c\r$/* FileName:\t\t\t-\r/' chain.c >expected.c
 cmp expected.c piped-chain.c || fail "the target's C through pipes differs"
+# bin's bytes through pipes, QOA among them.
+"$cli" bin in.wav -o chain.bin --rate 11025 --codec qoa
+"$cli" bin - -o - --rate 11025 --codec qoa <in.wav >piped-chain.bin
+cmp chain.bin piped-chain.bin || fail "bin through pipes differs"
 
 # Its own mu-law and IMA ADPCM files read back from a pipe, as from a file,
 # and as the 16-bit file of their decoded samples.

@@ -374,3 +374,30 @@ int WriteTargetCHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sou
   if (!Usable(path, sound, options)) return 0;
   return WriteHeaderTo(file, path, sound, options);
 }
+
+int WriteDataHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  if (!Usable(path, sound, options)) return 0;
+  const SoundNames names = NamesFor(options);
+  const std::string guard = IncludeGuard(path);
+  TextSink out;
+  BeginText(&out, file);
+  WriteComment(&out, path, sound, options);
+  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+  // The descriptor's fields of data kept outside the program: the codec as
+  // the decoder header numbers it, and its block (0 but for IMA ADPCM).
+  const std::string &n = names.Upper;
+  AppendString(&out, "#define " + n + "_BYTES " + std::to_string(sound->Bytes) + "\r\n");
+  AppendString(&out, "#define " + n + "_FRAMES " + std::to_string(sound->Frames) + "\r\n");
+  AppendString(&out, "#define " + n + "_RATE " + std::to_string(sound->Rate) + "\r\n");
+  AppendString(&out, "#define " + n + "_CHANNELS " + std::to_string(sound->Channels) + "\r\n");
+  AppendString(&out, "#define " + n + "_CODEC " + std::to_string((int)sound->Codec) + " /* " +
+                         CodecMacro(sound->Codec) + " */\r\n");
+  AppendString(&out, "#define " + n + "_BLOCK " +
+                         std::to_string(sound->Codec == SOUND_CODEC_IMA_ADPCM ? sound->Block : 0) + "\r\n");
+  if (options->LoopEnd > options->LoopStart) {
+    AppendString(&out, "#define " + n + "_LOOP_START " + std::to_string(options->LoopStart) + "\r\n");
+    AppendString(&out, "#define " + n + "_LOOP_END " + std::to_string(options->LoopEnd) + "\r\n");
+  }
+  AppendText(&out, "\r\n#endif\r\n");
+  return EndText(&out);
+}

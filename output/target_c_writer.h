@@ -69,4 +69,11 @@ int WriteTargetCHeader(LPCSTR path, const EncodedSound *sound, const TargetCOpti
 // The same into an open file, path naming it in its text and guard.
 int WriteTargetCHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options);
 
+// The header of a sound's data kept as a file of its own (quendrel-cli
+// bin): the comment block, an include guard and the macros NAME_BYTES,
+// NAME_FRAMES, NAME_RATE, NAME_CHANNELS, NAME_CODEC (the decoder header's
+// number, its name in a comment), NAME_BLOCK and, when the options loop,
+// NAME_LOOP_START and NAME_LOOP_END; no array and no descriptor.
+int WriteDataHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options);
+
 #endif
