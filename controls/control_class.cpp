@@ -53,6 +53,9 @@ int AnswerControlMessage(HWND window, UINT message, WPARAM wParam, HFONT *font, 
       *font = (HFONT)wParam;
       *answer = 0;
       return 1;
+    case WM_GETFONT:
+      *answer = (LRESULT)*font;
+      return 1;
   }
   return 0;
 }

@@ -39,7 +39,8 @@ Data *ControlRecord(HWND window) {
 // Answers the messages all the controls answer alike, for a control whose
 // font is *font: WM_ERASEBKGND with 1 (the paint covers everything),
 // WM_MOUSEACTIVATE by taking the focus and answering MA_ACTIVATE, WM_SETFONT
-// by storing wParam in *font without repainting and answering 0. Returns
+// by storing wParam in *font without repainting and answering 0, WM_GETFONT
+// with *font, as the standard controls answer it. Returns
 // nonzero, with the answer in *answer, when the message was one of these.
 int AnswerControlMessage(HWND window, UINT message, WPARAM wParam, HFONT *font, LRESULT *answer);
 

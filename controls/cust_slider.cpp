@@ -26,14 +26,19 @@ void DeleteIfMade(HGDIOBJ object) {
   if (object != nullptr) DeleteObject(object);
 }
 
-// The height of "M" in the screen's own font: the strip for the number keeps
-// it whatever font the slider is given later.
+// The height of "M" in the screen's own font, or in the default GUI font
+// where that is taller (a scalable font grows with the dpi where the screen's
+// raster font may not): the strip for the number keeps it whatever font the
+// slider is given later.
 int MeasureTextHeight() {
   HDC screen = GetDC(nullptr);
-  SIZE size = {0, 0};
+  SIZE size = {0, 0}, gui = {0, 0};
   GetTextExtentPoint32A(screen, "M", 1, &size);
+  HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  GetTextExtentPoint32A(screen, "M", 1, &gui);
+  SelectObject(screen, old);
   ReleaseDC(nullptr, screen);
-  return size.cy;
+  return gui.cy > size.cy ? gui.cy : size.cy;
 }
 
 // The slider's own colours, or in high contrast the system's: text on the
@@ -79,7 +84,7 @@ CustSliderData *CreateSliderData(HWND window) {
   CreateSliderColors(data);
   data->Font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   data->TextHeight = MeasureTextHeight();
-  data->TextDpi = WindowDpi(nullptr);
+  data->TextDpi = ScreenDpi();
   data->Window = window;
   data->Pos = kStartPos;
   data->Min = 0;
@@ -93,8 +98,8 @@ void DestroySliderData(HWND window, CustSliderData *data) {
   FreeControlRecord(window, data);
 }
 
-// The number's strip at the slider's dpi: the screen font it was measured in
-// is of the screen's dpi.
+// The number's strip at the slider's dpi: the screen fonts it was measured
+// in are of the screen's dpi.
 int NumberHeight(const CustSliderData *data) {
   return data->Dpi == data->TextDpi ? data->TextHeight
                                     : MulDiv(data->TextHeight, data->Dpi, data->TextDpi);

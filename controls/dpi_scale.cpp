@@ -11,7 +11,11 @@ GetDpiForWindowProc FindGetDpiForWindow() {
 
 }  // namespace
 
-int WindowDpi(HWND window) {
+WindowDpiProc QueryWindowDpi = SystemWindowDpi;
+
+int WindowDpi(HWND window) { return QueryWindowDpi(window); }
+
+int SystemWindowDpi(HWND window) {
   static const GetDpiForWindowProc getDpiForWindow = FindGetDpiForWindow();
   int dpi = 0;
   if (getDpiForWindow != nullptr && window != nullptr) dpi = (int)getDpiForWindow(window);
@@ -29,4 +33,21 @@ int ScaleToDpi(int designPixels, int dpi) { return MulDiv(designPixels, dpi, kDe
 
 int ScaleToWindow(HWND window, int designPixels) {
   return ScaleToDpi(designPixels, WindowDpi(window));
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+HFONT CreateStockFontAtDpi(int stockFont, int dpi) {
+  const int screenDpi = ScreenDpi();
+  if (dpi == screenDpi) return nullptr;
+  LOGFONTA font;
+  if (!GetObjectA(GetStockObject(stockFont), sizeof font, &font)) return nullptr;
+  font.lfHeight = MulDiv(font.lfHeight, dpi, screenDpi);
+  font.lfWidth = MulDiv(font.lfWidth, dpi, screenDpi);
+  return CreateFontIndirectA(&font);
 }

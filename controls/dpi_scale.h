@@ -24,9 +24,22 @@ constexpr int kDesignDpi = 96;
 // too), else the LOGPIXELSY of the window's device context; 96 when neither
 // answers.
 int WindowDpi(HWND window);
+// The dpi of the screen's device context, at which the stock fonts are made.
+int ScreenDpi();
 // A size of the 96-dpi design at dpi, rounded to the nearest pixel.
 int ScaleToDpi(int designPixels, int dpi);
 // The same for the window's dpi.
 int ScaleToWindow(HWND window, int designPixels);
+
+// The stock font at dpi, made by the caller's request and deleted by it: null
+// where the stock font itself serves, at the screen's dpi (or when it cannot
+// be made).
+HFONT CreateStockFontAtDpi(int stockFont, int dpi);
+
+// Where WindowDpi asks: the system unless replaced (tests replace it to move
+// a window to another dpi, which Wine, with one dpi for every window, cannot).
+typedef int (*WindowDpiProc)(HWND window);
+extern WindowDpiProc QueryWindowDpi;
+int SystemWindowDpi(HWND window);
 
 #endif

@@ -10,6 +10,7 @@
 #include "wav_reader.h"
 
 int InfoSelection;
+HFONT InfoButtonFont;
 InfoButton InfoButtons[INFO_BUTTON_COUNT];
 
 namespace {
@@ -69,6 +70,17 @@ void DrawColumn(HDC dc, int x, int top, int lineHeight, const InfoLines *lines, 
   }
 }
 
+// The buttons' font for the window's dpi; nothing changes while the stock
+// font serves, as it does at the screen's dpi.
+void TakeButtonFont(int dpi) {
+  HFONT old = InfoButtonFont;
+  InfoButtonFont = CreateStockFontAtDpi(SYSTEM_FONT, dpi);
+  if (old == nullptr && InfoButtonFont == nullptr) return;
+  for (const InfoButton &button : InfoButtons)
+    SendMessageA(button.Window, WM_SETFONT, (WPARAM)InfoButtonFont, FALSE);
+  if (old != nullptr) DeleteObject(old);
+}
+
 void OnCreate(HWND window, const CREATESTRUCTA *create) {
   static const char *const captions[INFO_BUTTON_COUNT] = {"Original", "Mix"};
   RECT client;
@@ -88,15 +100,17 @@ void OnCreate(HWND window, const CREATESTRUCTA *create) {
     ShowWindow(button->Window, SW_SHOW);
     UpdateWindow(button->Window);
   }
+  TakeButtonFont(dpi);
   InfoSelection = INFO_SHOW_ORIGINAL;
 }
 
-// At a new dpi the buttons take their sizes for it, at the right of the
-// window as it is now.
+// At a new dpi the buttons take their sizes and font for it, at the right of
+// the window as it is now, as at its creation.
 void OnDpiChanged(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   const int dpi = WindowDpi(window);
+  TakeButtonFont(dpi);
   for (int i = 0; i < INFO_BUTTON_COUNT; i++) {
     InfoButton *button = &InfoButtons[i];
     button->X = client.right - ScaleToDpi(INFO_BUTTON_WIDTH, dpi);
@@ -212,6 +226,11 @@ LRESULT CALLBACK TextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DPICHANGED_AFTERPARENT:
       OnDpiChanged(window);
       return 0;
+    case WM_NCDESTROY:
+      // The buttons that held it are gone.
+      if (InfoButtonFont != nullptr) DeleteObject(InfoButtonFont);
+      InfoButtonFont = nullptr;
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -18,7 +18,7 @@ constexpr int INFO_MAX_LINES = 6;
 // One of the two buttons at the window's right edge.
 struct InfoButton {
   int Id;                           // control id, 20000 or 20001
-  int X, Y;                         // client position at creation
+  int X, Y;                         // client position at creation and at a dpi change
   HWND Window;                      // the "BUTTON" window
   char Caption[INFO_TEXT_CAPACITY]; // "Original" or "Mix"
 };
@@ -30,6 +30,9 @@ struct InfoLines {
 };
 
 // Window-wide state: there is one file information window.
+// SYSTEM_FONT at the window's dpi for the buttons where it is not the
+// screen's, made and deleted by the window; null where the stock font serves.
+extern HFONT InfoButtonFont;
 extern int InfoSelection;                        // INFO_SHOW_ORIGINAL or INFO_SHOW_MIX
 extern InfoButton InfoButtons[INFO_BUTTON_COUNT];
 

@@ -1,5 +1,7 @@
 #include "mixer_panel.h"
 
+#include <initializer_list>
+
 #include "cust_slider.h"
 #include "cust_spinner.h"
 #include "dpi_scale.h"
@@ -17,6 +19,8 @@ HWND Mixer8BitButton;
 HWND Mixer16BitButton;
 HWND MixerMixButton;
 SIZE MixerLetterSize;
+HFONT MixerControlFont;
+HFONT MixerButtonFont;
 HWND MixerLastFocus;
 
 namespace {
@@ -120,6 +124,35 @@ void LayOutMixerControls(HWND panel) {
         scaled(kMixButtonHeight));
 }
 
+// The fonts of the controls for the panel's dpi; nothing changes while the
+// stock fonts serve, as they do at the screen's dpi.
+void TakeControlFonts(HWND panel) {
+  const int dpi = WindowDpi(panel);
+  HFONT oldControl = MixerControlFont, oldButton = MixerButtonFont;
+  MixerControlFont = CreateStockFontAtDpi(DEFAULT_GUI_FONT, dpi);
+  MixerButtonFont = CreateStockFontAtDpi(SYSTEM_FONT, dpi);
+  if (oldControl == nullptr && oldButton == nullptr && MixerControlFont == nullptr &&
+      MixerButtonFont == nullptr)
+    return;
+  WPARAM control = (WPARAM)(MixerControlFont != nullptr ? MixerControlFont
+                                                         : GetStockObject(DEFAULT_GUI_FONT));
+  for (int i = 0; i < MIX_STRIP_COUNT; i++)
+    for (HWND strip : {MixerFaders[i], MixerInSpinners[i], MixerOutSpinners[i]})
+      SendMessageA(strip, WM_SETFONT, control, FALSE);
+  SendMessageA(MixerChannelSpinner, WM_SETFONT, control, FALSE);
+  for (HWND button : {Mixer8BitButton, Mixer16BitButton, MixerMixButton})
+    SendMessageA(button, WM_SETFONT, (WPARAM)MixerButtonFont, FALSE);
+  if (oldControl != nullptr) DeleteObject(oldControl);
+  if (oldButton != nullptr) DeleteObject(oldButton);
+}
+
+void DeleteControlFonts() {
+  for (HFONT *font : {&MixerControlFont, &MixerButtonFont}) {
+    if (*font != nullptr) DeleteObject(*font);
+    *font = nullptr;
+  }
+}
+
 void ShowControl(HWND control) {
   ShowWindow(control, SW_SHOW);
   UpdateWindow(control);
@@ -153,6 +186,7 @@ void OnCreate(HWND panel) {
   SendMessageA(Mixer16BitButton, BM_SETCHECK, BST_UNCHECKED, 0);
   MixerMixButton = CreateButton(panel, "Mix", BS_DEFPUSHBUTTON, IDC_MIXER_MIX);
 
+  TakeControlFonts(panel);
   LayOutMixerControls(panel);
   for (HWND label : MixerLabels) ShowControl(label);
   ShowControl(Mixer8BitButton);
@@ -165,6 +199,7 @@ void OnCreate(HWND panel) {
 void OnDpiChanged(HWND panel) {
   MixerLetterSize = MeasureLetter(panel);
   for (HWND label : MixerLabels) SendMessageA(label, WM_SETFONT, (WPARAM)UiFont, FALSE);
+  TakeControlFonts(panel);
   LayOutMixerControls(panel);
   InvalidateRect(panel, nullptr, TRUE);
 }
@@ -367,6 +402,10 @@ LRESULT CALLBACK MixerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       ForgetControls();
       MixerLastFocus = nullptr;
       return 0;
+    case WM_NCDESTROY:
+      // The controls that held them are gone.
+      DeleteControlFonts();
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -24,6 +24,12 @@ extern HWND MixerChannelSpinner;                 // channels of the mix (1 or 2)
 extern HWND Mixer8BitButton;                     // "8 bit" radio button, id 45500
 extern HWND Mixer16BitButton;                    // "16 bit" radio button, id 45501
 extern HWND MixerMixButton;                      // "Mix", id 45200
+// The stock fonts at the panel's dpi where it is not the screen's (a monitor
+// of another dpi), made by the panel and deleted by it; null where the stock
+// fonts themselves serve. MixerControlFont is DEFAULT_GUI_FONT's, of the
+// faders and spinners; MixerButtonFont SYSTEM_FONT's, of the buttons.
+extern HFONT MixerControlFont;
+extern HFONT MixerButtonFont;
 // The size of "M" in UiFont, measured at WM_CREATE; its height sets the
 // rows of the right-hand controls.
 extern SIZE MixerLetterSize;
