@@ -3,7 +3,7 @@
 
 const char *CliHelpText(void) {
   return "Usage: quendrel-cli info FILE [mix options] [--first F] [--last L]\n"
-         "                       [conversion options]\n"
+         "                       [conversion options] [--compare]\n"
          "       quendrel-cli c FILE -o OUT.c [mix options] [--first F] [--last L]\n"
          "                    [--separate] [--signed] [--stdint] [--const]\n"
          "                    [--name NAME] [--header OUT.h] [conversion options]\n"
@@ -115,6 +115,14 @@ const char *CliHelpText(void) {
          "                     writes the target's C file) and a smpl chunk (wav)\n"
          "A step that clips samples (the mix, the rate, the dither, floats beyond full\n"
          "scale) says how many on standard error.\n"
+         "\n"
+         "Info options (info):\n"
+         "  --compare          a table of the output in every codec and width, one row\n"
+         "                     each (pcm8, pcm16, ulaw, ima-adpcm, qoa): its bytes of\n"
+         "                     data, bits a sample and SNR in dB (two decimals) of the\n"
+         "                     decoded sound against the converted 16-bit sound; with\n"
+         "                     --rate, --trim-silence, the section and the others, not\n"
+         "                     --codec, --bits or --fit\n"
          "\n"
          "Bank options (bank):\n"
          "  --prefix P         the table is P[], its indices P_NAME and its count\n"

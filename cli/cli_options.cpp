@@ -106,7 +106,7 @@ const char *ValueOptionName(const char *name) {
 const char *FlagName(const char *name) {
   static const char *const names[] = {"--mono",  "--stereo",    "--separate", "--signed",
                                       "--stdint", "--const",    "--normalize", "--dither",
-                                      "--no-date"};
+                                      "--no-date", "--compare"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -266,6 +266,10 @@ void ApplyFlag(ParseState *state, const char *name) {
   CliOptions *options = state->Options;
   if (strcmp(name, "--no-date") == 0) {
     options->NoDate = 1;
+    return;
+  }
+  if (strcmp(name, "--compare") == 0) {
+    options->Compare = 1;
     return;
   }
   if (strcmp(name, "--mono") == 0 || strcmp(name, "--stereo") == 0) {

@@ -76,6 +76,7 @@ typedef struct CliOptions {
   const char *DepfilePath;              // --depfile: the dependency file to write; null if not given
   const char *StampPath;                // --stamp: the file made new once the outputs are in place; null if not given
   int NoDate;                           // --no-date: the C files without their date line
+  int Compare;                          // --compare (info): the table of every codec's bytes and SNR
   int LoopGiven;                        // 1 when --loop was given
   LoopChoice Loop;                      // --loop: FIRST:LAST, section or none; the file's loop when not given
   int CarriesLoop;                      // 1 when the command line gave an option of the chain, the codecs,

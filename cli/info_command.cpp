@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli_errors.h"
+#include "compare_table.h"
 #include "core_options.h"
 #include "info_text.h"
 #include "original_sound.h"
@@ -29,6 +30,7 @@ int DescribesOutput(const CliOptions *options) {
 }  // namespace
 
 int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
+  if (options->Compare) return RunCompare(options, out, err);
   SoundData original;
   InputImage input;
   if (!ReadOriginal(options->InputPath, &original, &input, err)) return CLI_EXIT_FILE;

@@ -34,10 +34,12 @@ int CheckChain(ParseState *state) {
   }
   if (options->Dither && options->Bits == 16)
     return Fail(state, "%s", "--dither applies when the result is narrowed to 8 bits, not to --bits 16");
-  if (options->EffortFast && options->Codec != SOUND_CODEC_IMA_ADPCM)
+  // --compare's table holds an ima-adpcm row, which they shape.
+  const int imaAdpcm = options->Codec == SOUND_CODEC_IMA_ADPCM || options->Compare;
+  if (options->EffortFast && !imaAdpcm)
     return Fail(state, "%s", "--effort applies to --codec ima-adpcm only");
   if (options->Block) {
-    if (options->Codec != SOUND_CODEC_IMA_ADPCM)
+    if (!imaAdpcm)
       return Fail(state, "%s", "--block applies to --codec ima-adpcm only");
     const int channels = options->Channels ? options->Channels : 1;
     // The block's header word per channel, then whole groups of 4 bytes per
@@ -51,6 +53,19 @@ int CheckChain(ParseState *state) {
     }
   }
   return 1;
+}
+
+// info --compare lists every codec and width at one rate.
+int CheckCompare(ParseState *state) {
+  const CliOptions *options = state->Options;
+  if (options->CodecGiven)
+    return Fail(state, "%s", "--codec does not apply to info --compare (its table holds every codec)");
+  if (options->Bits)
+    return Fail(state, "%s", "--bits does not apply to info --compare (its table holds pcm8 and pcm16)");
+  if (options->FitGiven)
+    return Fail(state, "%s",
+                "--fit does not apply to info --compare (its table compares the codecs at one rate: give --rate)");
+  return CheckChain(state);
 }
 
 // The player's headers are files of their own: not the C file, its header,
@@ -102,6 +117,10 @@ int CheckCombination(ParseState *state) {
              player);
     return Fail(state, "%s", message);
   }
+  if (options->Compare && options->Command != CLI_COMMAND_INFO) {
+    snprintf(message, sizeof message, "--compare does not apply to the %s command (info prints the table)", command);
+    return Fail(state, "%s", message);
+  }
   if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
     return Fail(state, "%s", "--depfile does not apply to the info command (it writes no file)");
   if (options->StampPath && options->Command == CLI_COMMAND_INFO)
@@ -113,7 +132,7 @@ int CheckCombination(ParseState *state) {
       snprintf(message, sizeof message, "%s does not apply to the info command", unused);
       return Fail(state, "%s", message);
     }
-    return CheckChain(state);
+    return options->Compare ? CheckCompare(state) : CheckChain(state);
   }
   if (!options->OutputPath) {
     snprintf(message, sizeof message, "the %s command needs an output file (-o PATH)", command);
