@@ -113,6 +113,9 @@ cases = [
     ('--fit to 8 kHz IMA -o', ['"%s" c in.wav -o ours.c %s --fit %s --codec ima-adpcm --name s' % (
         cli, stereo, fit_budget())],
      [('sox rate -v + xxd', sox_ima)] + ([('ffmpeg + xxd', ffmpeg_ima)] if ffmpeg else [])),
+    ('--fit, IMA --effort fast', ['"%s" c in.wav -o ours.c %s --fit %s --codec ima-adpcm --effort fast --name s' % (
+        cli, stereo, fit_budget())],
+     [('sox rate -v + xxd', sox_ima)] + ([('ffmpeg + xxd', ffmpeg_ima)] if ffmpeg else [])),
     ('IMA ADPCM alone, 8 kHz', ['"%s" wav in8k.wav -o ours.wav %s --codec ima-adpcm' % (cli, stereo)],
      [('sox', ['sox in8k.wav -e ima-adpcm out.wav'])] +
      ([('ffmpeg', ['ffmpeg -nostdin -y -loglevel error -i in8k.wav -c:a adpcm_ima_wav out.wav'])] if ffmpeg else [])),

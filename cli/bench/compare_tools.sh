@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark, run by hand: quendrel-cli beside the tools a build would use
 # otherwise, on the same generated files in one run, as ratios. Every process
-# runs pinned to the same idle core (taskset), one after the other.
+# runs pinned to the same idle core (taskset), one after the other, or to the
+# cores QUENDREL_BENCH_CORES lists.
 #   - C text: quendrel-cli c against xxd -i, per byte of text written, to
 #     standard output and through -o (8-bit mono and 16-bit stereo, 64 MiB of
 #     samples each; the stereo rows once with the panel's default routing and
@@ -12,7 +13,10 @@
 #     100 MB, and 16-bit stereo, 64 MiB, to mono 16 bits), through -o and, as
 #     SoX saves without flushing, to standard output into a file;
 #   - bank: quendrel-cli bank of 200 one-second sounds against a shell loop of
-#     sox and xxd -i per file (when quendrel-cli has the bank command);
+#     sox and xxd -i per file (when quendrel-cli has the bank command), at
+#     8 bits and to 8 kHz IMA ADPCM (sox ... rate -v);
+#   - a rerun that changes nothing, of a C file and of the bank, against dd
+#     conv=fsync writing the same bytes;
 #   - a section of 13 frames from the middle of a 1 GiB file, and a whole-file
 #     mix of it;
 #   - the anonymous memory of each run (RssAnon sampled from /proc/PID/status).
@@ -95,13 +99,17 @@ def idle_core():
         return (after[cpu][0] - before[cpu][0]) / total if total else 0
     return max((cpu for cpu in after if cpu in allowed and cpu in before), key=idle_share)
 
-core = int(os.environ['QUENDREL_BENCH_CORE']) if 'QUENDREL_BENCH_CORE' in os.environ else idle_core()
+# QUENDREL_BENCH_CORES (a taskset list, such as 0-14) runs every process on
+# those cores instead: quendrel-cli formats and encodes on every core.
+core = os.environ.get('QUENDREL_BENCH_CORES') or (
+    os.environ['QUENDREL_BENCH_CORE'] if 'QUENDREL_BENCH_CORE' in os.environ else str(idle_core()))
 OUTPUTS = ('out.c', 'out.h', 'out.wav', 'sox.wav', 'dd.out', 'bank.c', 'bank.h')
 
-def run(args, stdout=None, shell=False):
+def run(args, stdout=None, shell=False, keep=False):
     """Wall time and the peak of anonymous resident memory while it runs,
-    pinned to the chosen core."""
-    for name in OUTPUTS:
+    pinned to the chosen core; the outputs of the run before removed first
+    unless keep."""
+    for name in OUTPUTS if not keep else ():
         if os.path.exists(name):
             os.remove(name)
     sink = open(stdout, 'wb') if stdout else subprocess.DEVNULL
@@ -129,7 +137,8 @@ print('machine: %s, %d cores; %s' % (
     next((l.split(':', 1)[1].strip() for l in open('/proc/cpuinfo') if l.startswith('model name')), '?'),
     os.cpu_count(), ' '.join(os.uname()[2:3])))
 disk = subprocess.run(['df', '-h', '--output=source,fstype', work], capture_output=True, text=True).stdout.split('\n')[1]
-print('disk of %s: %s; every process on core %d' % (work, ' '.join(disk.split()), core))
+print('disk of %s: %s; every process on cores %s; load %s' % (work, ' '.join(disk.split()), core,
+                                                             ' '.join(open('/proc/loadavg').read().split()[:3])))
 print('repetitions: %d, each pair run side by side; medians' % repetitions)
 
 make_wav('mono8.wav', 1, 8, 64 * MiB, 1)
@@ -140,10 +149,11 @@ middle = big_frames // 2
 bank = has_bank()
 if bank:
     os.mkdir('bank')
-    with open('bank/sounds.txt', 'w') as manifest:
+    with open('bank/sounds.txt', 'w') as manifest, open('bank/ima.txt', 'w') as ima:
         for i in range(200):
             make_wav('bank/s%03d.wav' % i, 2, 16, 44100 * 4, 100 + i)
             manifest.write('s%03d s%03d.wav\n' % (i, i))
+            ima.write('s%03d s%03d.wav --rate 8000 --codec ima-adpcm\n' % (i, i))
 
 identity16 = ['--stereo', '--bits', '16', '--route', '1=1:1']
 # name: (kind, ours, our output, theirs, their output)
@@ -176,6 +186,18 @@ cases = {
     'remix 2x16 no flush': ('time', [cli, 'wav', 'stereo16.wav', '-o', '-', '--bits', '16'], 'out.wav',
                             ['sox', '-D', 'stereo16.wav', '-b', '16', 'sox.wav', 'remix', '1-2'], 'sox.wav'),
 }
+# A rerun that changes nothing, through -o: the file there is compared as
+# the text is made, and nothing is written (our time over dd's writing the
+# same bytes).
+cases['c 16-bit ident. rerun / dd'] = ('rerun', [cli, 'c', 'stereo16.wav', '-o', 'out.c', '--no-date'] + identity16,
+                                       'out.c', None, None)
+if bank:
+    cases['bank of 200 IMA ADPCM'] = (
+        'time', [cli, 'bank', 'bank/ima.txt', '-o', 'bank.c', '--header', 'bank.h'], 'bank.c',
+        'for f in bank/s*.wav; do sox -D "$f" -r 8000 -e ima-adpcm -c 1 -t wav "$f.ima" remix 1-2 rate -v && '
+        'xxd -i "$f.ima" >"$f.c"; done', None)
+    cases['bank 200 rerun / dd'] = ('rerun', [cli, 'bank', 'bank/sounds.txt', '-o', 'bank.c', '--header', 'bank.h',
+                                              '--no-date'], 'bank.c', None, None)
 if bank:
     cases['bank of 200 sounds'] = (
         'time', [cli, 'bank', 'bank/sounds.txt', '-o', 'bank.c', '--header', 'bank.h'], 'bank.c',
@@ -204,9 +226,14 @@ for r in range(repetitions):
             t_theirs, m_theirs = run(theirs)
             results[name].append((t_ours, m_ours, text_bytes[name][0], t_theirs, m_theirs, text_bytes[name][1]))
             continue
-        t_ours, m_ours = run(ours, stdout=our_output if to_stdout(ours) else None)
+        if kind == 'rerun':
+            # The output made once, then made again unchanged.
+            run(ours, keep=True)
+            t_ours, m_ours = run(ours, keep=True)
+        else:
+            t_ours, m_ours = run(ours, stdout=our_output if to_stdout(ours) else None)
         ours_bytes = os.path.getsize(our_output)
-        if kind == 'disk':
+        if kind in ('disk', 'rerun'):
             # dd writes the same bytes, read from the page cache.
             os.replace(our_output, 'ref.bin')
             t_theirs, m_theirs = run(['dd', 'if=ref.bin', 'of=dd.out', 'bs=1M', 'conv=fsync', 'status=none'])
@@ -235,7 +262,7 @@ for name, rows in results.items():
         # Per byte of text: each tool's rate of text written.
         ratios = [(r[2] / r[0]) / (r[5] / r[3]) for r in rows]
         rates = (statistics.median(r[2] / r[0] for r in rows) / 1e6, statistics.median(r[5] / r[3] for r in rows) / 1e6)
-    elif kind == 'disk':
+    elif kind in ('disk', 'rerun'):
         # Our time over dd's: 1.00 is the disk's own speed.
         ratios = [r[0] / r[3] for r in rows]
         rates = (statistics.median(r[2] / r[0] for r in rows) / 1e6, statistics.median(r[5] / r[3] for r in rows) / 1e6)
@@ -248,7 +275,8 @@ for name, rows in results.items():
     print('%-26s %9.3f %9.3f %11.0f %11.0f %7.2fx   %s / %s  (ratios %.2f..%.2f; output %s)' % (
         name, t_ours, t_theirs, rates[0], rates[1], statistics.median(ratios),
         mb(max(r[1] for r in rows)), mb(max(r[4] for r in rows)), min(ratios), max(ratios), mb(rows[0][2])))
-print('(text rows: our rate of text over xxd\'s; / dd rows: our time over dd conv=fsync\'s for the same bytes;')
+print('(text rows: our rate of text over xxd\'s; / dd rows: our time over dd conv=fsync\'s for the same bytes,')
+print(' rerun rows the same for a rerun that changes nothing;')
 print(' remix and bank rows: their time over ours)')
 if not bank:
     print('bank of 200 sounds: skipped, %s has no bank command' % cli)
