@@ -18,7 +18,8 @@ echo "$headers" | grep -q "^Subsystem.*$subsystem" || { echo "$exe: subsystem is
 status=0
 for dll in $(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
   case $(echo "$dll" | tr '[:upper:]' '[:lower:]') in
-    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | comctl32.dll | comdlg32.dll | shell32.dll | shlwapi.dll | winmm.dll) ;;
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | comctl32.dll | comdlg32.dll | shell32.dll | shlwapi.dll | winmm.dll \
+    | ole32.dll | oleaut32.dll | oleacc.dll) ;;
     *) echo "$exe imports $dll, which is not a Windows system DLL"; status=1 ;;
   esac
 done

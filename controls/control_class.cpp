@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "control_accessible.h"
+
 ATOM RegisterControlClass(HINSTANCE instance, WNDPROC procedure, const char *className) {
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof wc;
@@ -36,6 +38,7 @@ LRESULT AttachControlRecord(HWND window, const CREATESTRUCTA *create, void *reco
 }
 
 void FreeControlRecord(HWND window, void *record) {
+  ReleaseAccessible(window);
   SetWindowLongPtrA(window, 0, 0);
   HeapFree(GetProcessHeap(), 0, record);
 }

@@ -26,7 +26,7 @@ void *NewControlRecord(size_t size);
 // Returns TRUE, so that the window is created.
 LRESULT AttachControlRecord(HWND window, const CREATESTRUCTA *create, void *record);
 // Clears extra word 0, so that messages after WM_NCDESTROY find no record,
-// and frees the record.
+// frees the record and cuts off the accessible object (ReleaseAccessible).
 void FreeControlRecord(HWND window, void *record);
 
 // The control's record from extra word 0; null before WM_NCCREATE has stored

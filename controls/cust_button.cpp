@@ -1,5 +1,8 @@
 #include "cust_button.h"
 
+#include <oleacc.h>
+
+#include "control_accessible.h"
 #include "control_class.h"
 
 namespace {
@@ -24,12 +27,25 @@ void Click(CustButtonData *data) {
 // Ends a press: the face comes up and the repeat stops. The capture is
 // released last, after Pressed is clear, so WM_CAPTURECHANGED finds nothing to do.
 void EndPress(CustButtonData *data) {
+  if (data->Pressed) AnnounceAccessibleState(data->Window);
   data->Pressed = 0;
   if (data->RepeatTimer != 0) {
     KillTimer(data->Window, data->RepeatTimer);
     data->RepeatTimer = 0;
   }
   if (GetCapture() == data->Window) ReleaseCapture();
+}
+
+// Its name is the one its owner gave, else its window text (its caption,
+// though it draws none).
+void DescribeButton(HWND window, AccessibleFacts *facts) {
+  const CustButtonData *data = ControlRecord<CustButtonData>(window);
+  facts->Role = ROLE_SYSTEM_PUSHBUTTON;
+  facts->State = STATE_SYSTEM_FOCUSABLE;
+  if (facts->Name[0] == '\0') GetWindowTextA(window, facts->Name, sizeof facts->Name);
+  if (data == nullptr) return;
+  if (data->Pressed) facts->State |= STATE_SYSTEM_PRESSED;
+  if (data->Hot) facts->State |= STATE_SYSTEM_HOTTRACKED;
 }
 
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
@@ -60,6 +76,7 @@ void OnLButtonDown(CustButtonData *data, POINT point) {
   if (!PointInClient(data->Window, point)) return;
   SetCapture(data->Window);
   Click(data);
+  AnnounceAccessibleState(data->Window);
   RepaintControl(data->Window);
 }
 
@@ -150,6 +167,11 @@ LRESULT CALLBACK CustButtonWndProc(HWND window, UINT message, WPARAM wParam, LPA
         RepaintControl(window);
       }
       return 0;
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(window, wParam, lParam, DescribeButton);
+    case WM_ENABLE:
+      AnnounceAccessibleState(window);
+      break;
     case WM_TIMER:
       if (wParam == IDT_BUTTON_REPEAT) {
         OnRepeatTick(data);

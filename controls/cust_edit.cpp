@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include <oleacc.h>
+
 #include "clipboard_text.h"
+#include "control_accessible.h"
 #include "control_class.h"
 #include "debug_output.h"
 
@@ -328,6 +331,19 @@ void DestroyEditColors(CustEditData *data) {
   }
 }
 
+// Its value is the edited text, which lives apart from the window text.
+void DescribeEdit(HWND window, AccessibleFacts *facts) {
+  const CustEditData *data = ControlRecord<CustEditData>(window);
+  facts->Role = ROLE_SYSTEM_TEXT;
+  facts->State = STATE_SYSTEM_FOCUSABLE;
+  if (data != nullptr) lstrcpynA(facts->Value, data->Text, sizeof facts->Value);
+}
+
+void AnnounceText(CustEditData *data, const char *before) {
+  if (strcmp(before, data->Text) != 0)
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, data->Window, OBJID_CLIENT, CHILDID_SELF);
+}
+
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   CustEditData *data = (CustEditData *)NewControlRecord(sizeof(CustEditData));
   if (data == nullptr) return FALSE;
@@ -508,19 +524,27 @@ LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         data->CaretOn = 0;
       }
       return DefWindowProcA(window, message, wParam, lParam);
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
       if (!data->CaretOn) return 0;
+      char before[CUST_EDIT_TEXT_CAPACITY];
+      memcpy(before, data->Text, sizeof before);
       if (!HandleKey(data, wParam)) return DefWindowProcA(window, message, wParam, lParam);
       RepaintControl(window);
+      AnnounceText(data, before);
       return 0;
-    case WM_CHAR:
+    }
+    case WM_CHAR: {
       if (!data->CaretOn) return 0;
       if (wParam > 255 || !Accepted(data, (unsigned)wParam)) {
         return DefWindowProcA(window, message, wParam, lParam);
       }
+      char before[CUST_EDIT_TEXT_CAPACITY];
+      memcpy(before, data->Text, sizeof before);
       HandleChar(data, (char)wParam);
       RepaintControl(window);
+      AnnounceText(data, before);
       return 0;
+    }
     case WM_TIMER:
       if (LOWORD(wParam) == IDT_EDIT_HOVER) OnHoverTick(data);
       return 0;
@@ -542,6 +566,11 @@ LRESULT CALLBACK CustEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case CEM_GETDIGITSONLY:
       return data->DigitsOnly;
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(window, wParam, lParam, DescribeEdit);
+    case WM_ENABLE:
+      AnnounceAccessibleState(window);
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

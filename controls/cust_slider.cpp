@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 
+#include <oleacc.h>
+
+#include "control_accessible.h"
 #include "control_class.h"
 #include "dpi_scale.h"
 #include "system_contrast.h"
@@ -110,10 +113,26 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
   LineTo(dc, x1, y1);
 }
 
+// The window text is the number the slider shows, for readers.
+void ShowPosition(const CustSliderData *data, int announce = 1) {
+  char text[kTextCapacity];
+  snprintf(text, sizeof text, "%d", data->Pos);
+  ShowAccessibleValue(data->Window, text, announce);
+}
+
+void DescribeSlider(HWND window, AccessibleFacts *facts) {
+  const CustSliderData *data = ControlRecord<CustSliderData>(window);
+  facts->Role = ROLE_SYSTEM_SLIDER;
+  facts->State = STATE_SYSTEM_FOCUSABLE;
+  if (data != nullptr) snprintf(facts->Value, sizeof facts->Value, "%d", data->Pos);
+}
+
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   CustSliderData *data = CreateSliderData(window);
   if (data == nullptr) return FALSE;
-  return AttachControlRecord(window, create, data);
+  LRESULT created = AttachControlRecord(window, create, data);
+  ShowPosition(data, 0);
+  return created;
 }
 
 void OnPaint(CustSliderData *data) {
@@ -136,6 +155,7 @@ void MoveThumb(CustSliderData *data, int pos) {
   RECT oldThumb = CustSliderThumbRect(data, &client);
   data->Pos = pos;
   RECT newThumb = CustSliderThumbRect(data, &client);
+  ShowPosition(data);
   RECT number = {client.left, client.top, client.right, client.top + NumberHeight(data)};
   InvalidateRect(data->Window, &oldThumb, FALSE);
   InvalidateRect(data->Window, &newThumb, FALSE);
@@ -336,6 +356,11 @@ LRESULT CALLBACK CustSliderWndProc(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case CSLM_GETPOS:
       return data->Pos;
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(window, wParam, lParam, DescribeSlider);
+    case WM_ENABLE:
+      AnnounceAccessibleState(window);
+      break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

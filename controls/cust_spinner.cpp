@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 
+#include <oleacc.h>
+
+#include "control_accessible.h"
 #include "control_class.h"
 #include "spin_edit.h"
 
@@ -100,6 +103,21 @@ void StepDown(CustSpinnerData *data) {
   StartRepeat(data);
 }
 
+// The window text is what the field shows (nothing while an edit has
+// emptied it), for readers.
+void ShowValue(const CustSpinnerData *data, int announce = 1) {
+  char text[kTextCapacity];
+  SpinShownText(data, text, sizeof text);
+  ShowAccessibleValue(data->Window, text, announce);
+}
+
+void DescribeSpinner(HWND window, AccessibleFacts *facts) {
+  const CustSpinnerData *data = ControlRecord<CustSpinnerData>(window);
+  facts->Role = ROLE_SYSTEM_SPINBUTTON;
+  facts->State = STATE_SYSTEM_FOCUSABLE;
+  if (data != nullptr) SpinShownText(data, facts->Value, sizeof facts->Value);
+}
+
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   CustSpinnerData *data = (CustSpinnerData *)NewControlRecord(sizeof *data);
   if (data == nullptr) return FALSE;
@@ -111,7 +129,9 @@ LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {
   data->Min = 0;
   data->Max = 1;
   data->InsertMode = 1;
-  return AttachControlRecord(window, create, data);
+  LRESULT created = AttachControlRecord(window, create, data);
+  ShowValue(data, 0);
+  return created;
 }
 
 void OnNcDestroy(HWND window, CustSpinnerData *data) {
@@ -348,6 +368,7 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case WM_KILLFOCUS:
       if (data->CaretOn) SpinEndEdit(data);
+      ShowValue(data);
       UpdateFocusLook(data, 0);
       break;
     case WM_SETFOCUS:
@@ -362,11 +383,15 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
       // The arrows step the value or move the caret, and digits are typed.
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
-    case WM_CHAR:
-      return OnEditMessage(data, message, wParam, lParam);
+    case WM_CHAR: {
+      LRESULT result = OnEditMessage(data, message, wParam, lParam);
+      ShowValue(data);
+      return result;
+    }
     case WM_TIMER:
       if (LOWORD(wParam) == IDT_SPIN_REPEAT) {
         OnRepeatTick(data);
+        ShowValue(data);
         RepaintControl(window);
         break;
       }
@@ -374,6 +399,7 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
       return 0;
     case WM_LBUTTONDOWN:
       OnLButtonDown(data, point.x, point.y);
+      ShowValue(data);
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove(data, point.x, point.y);
@@ -393,6 +419,12 @@ LRESULT CALLBACK CustSpinnerWndProc(HWND window, UINT message, WPARAM wParam, LP
     case CSPM_SETVALUE:
       data->Value = (int)wParam;
       data->Emptied = 0;
+      ShowValue(data);
+      break;
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(window, wParam, lParam, DescribeSpinner);
+    case WM_ENABLE:
+      AnnounceAccessibleState(window);
       break;
     case CSPM_SETMIN:
       data->Min = (int)wParam;
