@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "control_accessible.h"
 #include "dpi_scale.h"
 #include "graph_view.h"
 #include "graph_window.h"
@@ -166,6 +167,8 @@ void CreateChildren(HWND window) {
   MixGraphWindow = CreatePaneView(window, PANE_MIX_GRAPH, GraphClassName);
   SendMessageA(MixGraphWindow, GWM_SETSOUND, 0, (LPARAM)&MixSound);
   SendMessageA(MixGraphWindow, GWM_SETMARKERMODE, 1, 0);
+  SetAccessibleName(OriginalGraphWindow, "Original");
+  SetAccessibleName(MixGraphWindow, "Mix");
   MixerPanelWindow = CreatePaneView(window, PANE_MIXER, MixerClassName);
 }
 

@@ -1,6 +1,7 @@
 #include "start_up.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "cust_button.h"
 #include "cust_edit.h"
@@ -53,6 +54,8 @@ int StartProgram(HINSTANCE instance) {
   // The manifest asks for common controls 6; Windows XP makes the standard
   // controls of that version only once the program has loaded the library.
   InitCommonControls();
+  // The controls' accessible objects reach a screen reader through COM.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   LoadProgramStrings(instance);
   BackgroundBrush = CreateBackgroundBrush();
   return RegisterProgramClasses(instance);

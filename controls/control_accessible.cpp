@@ -276,7 +276,11 @@ void ShowAccessibleValue(HWND window, const char *text, int announce) {
   GetWindowTextA(window, shown, sizeof shown);
   if (strcmp(shown, text) == 0) return;
   SetWindowTextA(window, text);
-  if (announce) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
+  if (announce) AnnounceAccessibleValue(window);
+}
+
+void AnnounceAccessibleValue(HWND window) {
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void AnnounceAccessibleState(HWND window) {

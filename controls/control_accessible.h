@@ -57,6 +57,9 @@ void ReleaseAccessible(HWND window);
 // changed and announce is nonzero, readers hear of it
 // (EVENT_OBJECT_VALUECHANGE).
 void ShowAccessibleValue(HWND window, const char *text, int announce = 1);
+// EVENT_OBJECT_VALUECHANGE for the window's client object, for a value that
+// is not its window text.
+void AnnounceAccessibleValue(HWND window);
 // EVENT_OBJECT_STATECHANGE for the window's client object: pressed, checked
 // or enabled changed.
 void AnnounceAccessibleState(HWND window);

@@ -341,7 +341,7 @@ void DescribeEdit(HWND window, AccessibleFacts *facts) {
 
 void AnnounceText(CustEditData *data, const char *before) {
   if (strcmp(before, data->Text) != 0)
-    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, data->Window, OBJID_CLIENT, CHILDID_SELF);
+    AnnounceAccessibleValue(data->Window);
 }
 
 LRESULT OnNcCreate(HWND window, const CREATESTRUCTA *create) {

@@ -1,5 +1,6 @@
 #include "graph_markers.h"
 
+#include "control_accessible.h"
 #include "graph_view.h"
 #include "program_state.h"
 
@@ -46,6 +47,7 @@ void MoveStartMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG 
   InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerStart));
   sound->MarkerStart = frame > 0 ? frame : 0;
   InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerStart));
+  AnnounceAccessibleValue(data->Window);
 }
 
 void MoveEndMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG frame) {
@@ -54,6 +56,7 @@ void MoveEndMarker(GraphWindowData *data, const GraphGeometry *geometry, LONG fr
   InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerEnd));
   sound->MarkerEnd = frame < geometry->Frames ? frame : geometry->Frames - 1;
   InvalidateStrip(data, GraphFrameX(geometry, sound->MarkerEnd));
+  AnnounceAccessibleValue(data->Window);
 }
 
 int TakeMarkerKey(GraphWindowData *data, WPARAM key, bool shift, bool ctrl) {

@@ -1,9 +1,12 @@
 #include "graph_window.h"
 
+#include <oleacc.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <vector>
 
+#include "control_accessible.h"
 #include "control_class.h"
 #include "graph_geometry.h"
 #include "graph_markers.h"
@@ -240,7 +243,25 @@ void OnCaptureChanged(GraphWindowData *data, HWND gainer) {
   if (gainer != data->Window) GraphDragState = GRAPH_DRAG_NONE;
 }
 
+// A chart named by its owner ("Mix"), whose value is the marked section
+// ("Frames 100 to 4099") where the markers are on, else the sound's length;
+// nothing before there is a sound.
+void DescribeGraph(HWND window, AccessibleFacts *facts) {
+  const GraphWindowData *data = GetGraphData(window);
+  facts->Role = ROLE_SYSTEM_CHART;
+  if (data == nullptr || data->Sound == nullptr || !IsSoundValid(data->Sound)) return;
+  const SoundData *sound = data->Sound;
+  if (!data->MarkersOn) {
+    snprintf(facts->Value, sizeof facts->Value, "%ld frames", (long)sound->NumSamples);
+    return;
+  }
+  facts->State = STATE_SYSTEM_FOCUSABLE;
+  snprintf(facts->Value, sizeof facts->Value, "Frames %ld to %ld", (long)sound->MarkerStart,
+           (long)sound->MarkerEnd);
+}
+
 void OnNcDestroy(HWND window, GraphWindowData *data) {
+  ReleaseAccessible(window);
   SetWindowLongPtrA(window, 0, 0);
   if (data == nullptr) return;
   DeleteGraphPens(data);
@@ -316,6 +337,8 @@ LRESULT CALLBACK GraphWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case GWM_SETMARKERMODE:
       if (data != nullptr) data->MarkersOn = wParam != 0;
       return 0;
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(window, wParam, lParam, DescribeGraph);
     case WM_NCDESTROY:
       OnNcDestroy(window, data);
       return 0;

@@ -9,7 +9,10 @@
 // focus is shown as a dotted frame round the client area. The file information window is
 // invalidated after every mouse message and marking key there, so that its
 // marker line follows. In high contrast the lanes and markers take the system's colours
-// (system_contrast.h), again at WM_SYSCOLORCHANGE.
+// (system_contrast.h), again at WM_SYSCOLORCHANGE. To a screen reader it is
+// a chart with the name its owner gives (SetAccessibleName) and the marked
+// section as its value ("Frames 100 to 4099"), the sound's length
+// ("44100 frames") where the markers are off.
 #ifndef QUENDREL_VIEWS_GRAPH_WINDOW_H
 #define QUENDREL_VIEWS_GRAPH_WINDOW_H
 

@@ -1,7 +1,12 @@
 #include "mixer_panel.h"
 
+#include <commctrl.h>
+#include <oleacc.h>
+#include <stdio.h>
+
 #include <initializer_list>
 
+#include "control_accessible.h"
 #include "cust_slider.h"
 #include "cust_spinner.h"
 #include "dpi_scale.h"
@@ -84,6 +89,51 @@ HWND CreateSpinner(HWND panel, int id, int min, int max) {
 HWND CreateButton(HWND panel, const char *text, DWORD style, int id) {
   return CreateWindowExA(0, "BUTTON", text, WS_CHILD | style, 0, 0, 0, 0, panel,
                          (HMENU)(INT_PTR)id, InstanceOf(panel), nullptr);
+}
+
+// The bit buttons are the system's radio buttons, told to a reader as
+// radio buttons with their checked state whatever the system's proxy of a
+// button knows.
+void DescribeBitButton(HWND button, AccessibleFacts *facts) {
+  facts->Role = ROLE_SYSTEM_RADIOBUTTON;
+  facts->State = STATE_SYSTEM_FOCUSABLE;
+  if (SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED) facts->State |= STATE_SYSTEM_CHECKED;
+  GetWindowTextA(button, facts->Name, sizeof facts->Name);
+}
+
+LRESULT CALLBACK BitButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                               UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_GETOBJECT:
+      return AnswerAccessibleObject(button, wParam, lParam, DescribeBitButton);
+    case BM_SETCHECK: {
+      LRESULT before = SendMessageA(button, BM_GETCHECK, 0, 0);
+      LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+      if (SendMessageA(button, BM_GETCHECK, 0, 0) != before) AnnounceAccessibleState(button);
+      return result;
+    }
+    case WM_NCDESTROY:
+      ReleaseAccessible(button);
+      RemoveWindowSubclass(button, BitButtonProc, 0);
+      break;
+  }
+  return DefSubclassProc(button, message, wParam, lParam);
+}
+
+// What a reader calls each strip's controls, numbered from 1 as they stand.
+void NameControls() {
+  char name[kAccessibleNameCapacity];
+  for (int i = 0; i < MIX_STRIP_COUNT; i++) {
+    snprintf(name, sizeof name, "Input channel of strip %d", i + 1);
+    SetAccessibleName(MixerInSpinners[i], name);
+    snprintf(name, sizeof name, "Fader %d", i + 1);
+    SetAccessibleName(MixerFaders[i], name);
+    snprintf(name, sizeof name, "Output channel of strip %d", i + 1);
+    SetAccessibleName(MixerOutSpinners[i], name);
+  }
+  SetAccessibleName(MixerChannelSpinner, "No. of channels in mix");
+  SetWindowSubclass(Mixer8BitButton, BitButtonProc, 0, 0);
+  SetWindowSubclass(Mixer16BitButton, BitButtonProc, 0, 0);
 }
 
 void Place(HWND control, int x, int y, int width, int height) {
@@ -187,6 +237,7 @@ void OnCreate(HWND panel) {
   MixerMixButton = CreateButton(panel, "Mix", BS_DEFPUSHBUTTON, IDC_MIXER_MIX);
 
   TakeControlFonts(panel);
+  NameControls();
   LayOutMixerControls(panel);
   for (HWND label : MixerLabels) ShowControl(label);
   ShowControl(Mixer8BitButton);

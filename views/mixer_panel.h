@@ -3,7 +3,9 @@
 // 8 or 16 bits and the Mix button. Exactly one panel exists. It makes its
 // controls once, at WM_CREATE, and never moves them; the main window reaches
 // them through the handles below, sets them up after every Open and reads
-// them with GetMixBits and GetMixStrips for every mix.
+// them with GetMixBits and GetMixStrips for every mix. A screen reader
+// hears each strip's controls by strip ("Fader 3", "Input channel of strip
+// 3") and the bit buttons as radio buttons.
 #ifndef QUENDREL_VIEWS_MIXER_PANEL_H
 #define QUENDREL_VIEWS_MIXER_PANEL_H
 
