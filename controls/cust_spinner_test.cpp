@@ -72,7 +72,7 @@ TEST_F(CustSpinnerTest, ANewSpinnerHoldsOneInTheRangeZeroToOne) {
   EXPECT_EQ(1, SendMessageA(spinner, CSPM_GETMAX, 0, 0));
   char text[16] = "";
   GetWindowTextA(spinner, text, sizeof text);
-  EXPECT_STREQ("100", text);
+  EXPECT_STREQ("1", text) << "the window text is the number shown";
   EXPECT_EQ(45100, GetDlgCtrlID(spinner));
 
   const CustSpinnerData *data = Data(spinner);

@@ -99,11 +99,12 @@ TEST_F(MixerPanelTest, MakesItsControlsInTheirOrderWithTheirIdsPlacesAndStyles) 
   };
   for (int i = 0; i < 8; i++) {
     expected.push_back({kFader, 45000 + i, "100", 80 + 54 * i, 20, 50, 62});
-    expected.push_back({kSpinner, 45100 + i, "100", 80 + 54 * i, 0, 50, 20});
-    expected.push_back({kSpinner, 45200 + i, "100", 80 + 54 * i, 82, 50, 20});
+    // A spinner's window text is the number it shows.
+    expected.push_back({kSpinner, 45100 + i, "1", 80 + 54 * i, 0, 50, 20});
+    expected.push_back({kSpinner, 45200 + i, "1", 80 + 54 * i, 82, 50, 20});
   }
   expected.push_back({kLabel, 45203, "No. of channels in mix", 548, 4, 150, cy});
-  expected.push_back({kSpinner, 45250, "100", 548, 8 + cy, 50, 20});
+  expected.push_back({kSpinner, 45250, "1", 548, 8 + cy, 50, 20});
   expected.push_back({kRadio, 45500, "8 bit", 648, 8 + cy, 100, 12});
   expected.push_back({kRadio, 45501, "16 bit", 648, 24 + cy, 100, 12});
   expected.push_back({kPush, 45200, "Mix", 548, 32 + cy, 100, 25});
