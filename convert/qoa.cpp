@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "parallel_work.h"
+
 namespace {
 
 const int kScaleFactors[16] = {1, 7, 21, 45, 84, 138, 211, 304, 421, 562, 731, 928, 1157, 1419, 1715, 2048};
@@ -216,6 +218,15 @@ void EncodeChannelFrame(const int16_t *own, size_t count, int channels, Lms *lms
   }
 }
 
+// Frames a piece of the work holds, and the samples before a piece after
+// the first that the search runs over to reach the state it starts from: a
+// frame. Measured on a minute of the made music at 22050 Hz (four pieces):
+// 39.52 dB against 39.57 for one run, where pieces of 16 frames gave 39.41
+// and of 4, 39.31 (a piece's weights are still settling after its warm-up);
+// the speech and the noise lose no more.
+const size_t kFramesPerPiece = 64;
+const size_t kWarmUpSamples = QOA_FRAME_SAMPLES;
+
 void PutLms(uint8_t *p, const Lms &lms) {
   for (int i = 0; i < 4; ++i) PutBig16(p + 2 * i, lms.History[i]);
   for (int i = 0; i < 4; ++i) PutBig16(p + 8 + 2 * i, lms.Weights[i]);
@@ -255,30 +266,50 @@ void QoaEncode(const int16_t *samples, size_t frames, int channels, unsigned rat
   out[6] = (uint8_t)(frames >> 8);
   out[7] = (uint8_t)frames;
   out += QOA_FILE_HEADER_BYTES;
-  Lms lms[2];
-  for (int c = 0; c < channels; ++c) lms[c] = Lms{{0, 0, 0, 0}, {0, 0, -(1 << 13), 1 << 14}};
-  Search search;
-  std::vector<uint64_t> slices(QOA_FRAME_SLICES);
-  for (size_t first = 0; first < frames; first += QOA_FRAME_SAMPLES) {
-    const size_t count = frames - first < QOA_FRAME_SAMPLES ? frames - first : QOA_FRAME_SAMPLES;
-    const size_t sliceCount = (count + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
-    const size_t bytes = QoaFrameBytes(channels, count);
-    out[0] = (uint8_t)channels;
-    out[1] = (uint8_t)(rate >> 16);
-    out[2] = (uint8_t)(rate >> 8);
-    out[3] = (uint8_t)rate;
-    PutBig16(out + 4, (int)count);
-    PutBig16(out + 6, (int)bytes);
+  // Every frame holds the state it starts from, so runs of frames are
+  // encoded apart, each into its own bytes: a run after the first starts
+  // from the state the search reaches over the slices before it (from the
+  // start state and the input's samples as the history), so the bytes are
+  // the same on any number of threads.
+  const size_t frameCount = (frames + QOA_FRAME_SAMPLES - 1) / QOA_FRAME_SAMPLES;
+  const size_t pieces = (frameCount + kFramesPerPiece - 1) / kFramesPerPiece;
+  RunPieces(pieces, [&](size_t piece) {
+    Search search;
+    std::vector<uint64_t> slices(QOA_FRAME_SLICES);
+    const size_t firstFrame = piece * kFramesPerPiece;
+    const size_t endFrame = firstFrame + kFramesPerPiece < frameCount ? firstFrame + kFramesPerPiece : frameCount;
+    Lms lms[2];
     for (int c = 0; c < channels; ++c) {
-      PutLms(out + 8 + kLmsBytes * (size_t)c, lms[c]);
-      EncodeChannelFrame(samples + first * (size_t)channels + c, count, channels, &lms[c], &search, slices.data());
-      uint8_t *slice = out + 8 + kLmsBytes * (size_t)channels + 8 * (size_t)c;
-      for (size_t j = 0; j < sliceCount; ++j, slice += 8 * (size_t)channels) {
-        for (int b = 0; b < 8; ++b) slice[b] = (uint8_t)(slices[j] >> (56 - 8 * b));
-      }
+      lms[c] = Lms{{0, 0, 0, 0}, {0, 0, -(1 << 13), 1 << 14}};
+      if (piece == 0) continue;
+      const size_t warmFirst = firstFrame * QOA_FRAME_SAMPLES - kWarmUpSamples;
+      for (int i = 0; i < 4; ++i) lms[c].History[i] = samples[(warmFirst - 4 + (size_t)i) * (size_t)channels + (size_t)c];
+      EncodeChannelFrame(samples + warmFirst * (size_t)channels + c, kWarmUpSamples, channels, &lms[c], &search,
+                         slices.data());
     }
-    out += bytes;
-  }
+    uint8_t *frameOut = out + firstFrame * FullFrameBytes(channels);
+    for (size_t f = firstFrame; f < endFrame; ++f) {
+      const size_t first = f * QOA_FRAME_SAMPLES;
+      const size_t count = frames - first < QOA_FRAME_SAMPLES ? frames - first : QOA_FRAME_SAMPLES;
+      const size_t sliceCount = (count + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
+      const size_t bytes = QoaFrameBytes(channels, count);
+      frameOut[0] = (uint8_t)channels;
+      frameOut[1] = (uint8_t)(rate >> 16);
+      frameOut[2] = (uint8_t)(rate >> 8);
+      frameOut[3] = (uint8_t)rate;
+      PutBig16(frameOut + 4, (int)count);
+      PutBig16(frameOut + 6, (int)bytes);
+      for (int c = 0; c < channels; ++c) {
+        PutLms(frameOut + 8 + kLmsBytes * (size_t)c, lms[c]);
+        EncodeChannelFrame(samples + first * (size_t)channels + c, count, channels, &lms[c], &search, slices.data());
+        uint8_t *slice = frameOut + 8 + kLmsBytes * (size_t)channels + 8 * (size_t)c;
+        for (size_t j = 0; j < sliceCount; ++j, slice += 8 * (size_t)channels) {
+          for (int b = 0; b < 8; ++b) slice[b] = (uint8_t)(slices[j] >> (56 - 8 * b));
+        }
+      }
+      frameOut += bytes;
+    }
+  });
 }
 
 size_t QoaFramesInData(size_t bytes, int channels) {

@@ -9,6 +9,7 @@
 #include "corpus_table.h"
 #include "made_sounds.h"
 #include "mixer.h"
+#include "parallel_work.h"
 #include "qoa_reference.h"
 #include "wav_reader.h"
 
@@ -176,6 +177,24 @@ TEST(Qoa, EncodesAtLeastAsWellAsTheCommonMethod) {
       EXPECT_GE(ours, theirs) << MadeSoundName(sound) << " " << channels;
     }
   }
+}
+
+// A sound of several pieces of the work: the same bytes on one thread and
+// on many, a stream any decoder reads, still closer than the common method.
+TEST(Qoa, LongSoundsEncodeAlikeOnAnyNumberOfThreads) {
+  const size_t frames = 70 * 5120 + 77;
+  const std::vector<int16_t> samples = MakeSound(MADE_MUSIC, frames, 2, 44100);
+  SetWorkThreads(1);
+  const std::vector<uint8_t> one = Encode(samples, 2, 44100);
+  SetWorkThreads(4);
+  const std::vector<uint8_t> four = Encode(samples, 2, 44100);
+  SetWorkThreads(0);
+  EXPECT_EQ(one, four);
+  const QoaReadStream read = QoaReferenceDecode(one);
+  ASSERT_EQ("", read.Error);
+  EXPECT_EQ(read.Samples, DecodeAll(one, 2, frames));
+  const QoaReadStream common = QoaReferenceDecode(QoaReferenceEncode(samples.data(), frames, 2, 44100));
+  EXPECT_GE(SnrDb(samples, read.Samples), SnrDb(samples, common.Samples));
 }
 
 TEST(Qoa, SilenceAndFullScaleSquares) {
