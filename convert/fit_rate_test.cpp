@@ -23,6 +23,7 @@ const FitLayout kPcm8Mono = {SOUND_CODEC_PCM, 1, 8, 0};
 const FitLayout kPcm16Stereo = {SOUND_CODEC_PCM, 2, 16, 0};
 const FitLayout kUlawMono = {SOUND_CODEC_ULAW, 1, 8, 0};
 const FitLayout kImaMono = {SOUND_CODEC_IMA_ADPCM, 1, 4, 256};
+const FitLayout kQoaMono = {SOUND_CODEC_QOA, 1, 3, 0};
 
 TEST(FitRateTest, HighestRateThatFits) {
   const FitCase cases[] = {
@@ -33,6 +34,8 @@ TEST(FitRateTest, HighestRateThatFits) {
       {"4 bytes a frame at the lowest rate", 48000, 48000, kPcm16Stereo, 4000, 1, 1000, 4000},
       {"a budget smaller than any rate", 48000, 48000, kPcm16Stereo, 3999, 0, 1000, 4000},
       {"mu-law, a byte a sample", 8000, 8000, kUlawMono, 7999, 1, 7999, 7999},
+      // Four whole QOA frames and 210 slices: a frame more takes a slice more.
+      {"QOA, the file header, frames and slices", 48000, 48000, kQoaMono, 10007, 1, 24680, 10000},
       {"no frames fit anything at the sound's rate", 0, 22050, kImaMono, 1, 1, 22050, 0},
       // The resampler converts from no rate outside 1000 to 192000 Hz: such
       // a sound fits at its own rate or at none.
