@@ -27,6 +27,17 @@ EOF
   main=$(wait_window 'Quendrel: duet.wav') || exit 1
   set_up_stereo_mix_on_panel
   echo "e2e: the panel mixes with fader 0 pulled down to $panel_fader"
+  # A screen reader in another process reads what the mouse set: the
+  # fader by its strip, a slider (51) at its number, which is also its
+  # window text; the 16-bit radio button (45) checked (16).
+  local read
+  read=$(probe accessible CustSliderCtrl 45000 | tr -d '\r')
+  [[ $read == "Fader 1|51|$panel_fader|"* ]] || fail "a reader reads fader 0 as '$read'"
+  [ "$(probe text CustSliderCtrl 45000 | tr -d '\r')" = "$panel_fader" ] ||
+    fail "fader 0's window text is not its position $panel_fader"
+  read=$(probe accessible BUTTON 45501 | tr -d '\r')
+  [[ $read == "16 bit|45||"* ]] && (( ${read##*|} & 16 )) ||
+    fail "a reader reads the 16-bit button as '$read'"
   keys_to "$main" alt+f c
   local options
   options=$(wait_window 'Dialog') || exit 1

@@ -7,6 +7,9 @@
 //   window_probe send CLASS ID[/N] MSG [W [L]]   SendMessage's result, as a signed number
 //   window_probe enabled CLASS ID[/N]          1 when the control takes input, else 0
 //   window_probe text CLASS ID[/N]             the control's text (WM_GETTEXT)
+//   window_probe accessible CLASS ID[/N]       what a screen reader reads of it:
+//                                              NAME|ROLE|VALUE|STATE, role and
+//                                              state as decimal numbers
 //   window_probe redcolumns CLASS ID[/N] LANES client x of every column that is
 //                                              marker red over all of lane 0
 //
@@ -21,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "accessible_reader.h"
 #include "test_canvas.h"
 
 namespace {
@@ -64,7 +68,7 @@ HWND FindControl(const char *className, const char *idText) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: window_probe [--in TITLE] rect|enabled|text CLASS ID[/N]\n"
+          "usage: window_probe [--in TITLE] rect|enabled|text|accessible CLASS ID[/N]\n"
           "       window_probe [--in TITLE] send CLASS ID[/N] MSG [WPARAM [LPARAM]]\n"
           "       window_probe redcolumns CLASS ID[/N] LANES\n");
   return 2;
@@ -105,6 +109,16 @@ int main(int argc, char **argv) {
     argc -= 2;
   }
   if (argc < 4) return Usage();
+  if (strcmp(argv[1], "accessible") == 0) {
+    if (argc != 4) return Usage();
+    HWND control = FindControl(argv[2], argv[3]);
+    if (control == nullptr) return 1;
+    ComForTest com;
+    AccessibleReading read = ReadAccessible(control);
+    if (!read.Found) return 1;
+    printf("%s|%ld|%s|%ld\n", read.Name.c_str(), read.Role, read.Value.c_str(), read.State);
+    return 0;
+  }
   if (strcmp(argv[1], "enabled") == 0 || strcmp(argv[1], "text") == 0 ||
       strcmp(argv[1], "redcolumns") == 0) {
     const bool redcolumns = argv[1][0] == 'r';
