@@ -82,10 +82,9 @@ void ConvertAll(const BankManifest &manifest, std::vector<Conversion> *conversio
       if (conversion.Log && ftell(conversion.Log) == 0) {
         fclose(conversion.Log);
         conversion.Log = nullptr;
-    conversion.LogText = nullptr;
-    conversion.LogLength = 0;
         free(conversion.LogText);
         conversion.LogText = nullptr;
+        conversion.LogLength = 0;
       }
     }
   };
