@@ -69,10 +69,20 @@
  * small and keeps its registers. */
 #define QUENDREL_PLAYER_COLD QUENDREL_PLAYER_OUTLINE
 
+#if defined(__AVR__)
+/* A byte's address: 16 bits where the flash ends below 64 KiB. */
+#if FLASHEND > 0xFFFF
+typedef uint32_t quendrel_player_address;
+#else
+typedef uint16_t quendrel_player_address;
+#endif
+#endif
+
 /* Where a voice reads the next byte of its data. */
 struct quendrel_player_cursor {
 #if defined(__AVR__)
-  uint32_t address; /* flash (or RAM) address of the byte; with left 0 in split data, its offset within part */
+  quendrel_player_address address; /* flash (or RAM) address of the byte; with left 0 in split data, its offset
+                                      within part */
   uint16_t left;    /* bytes of the part from address; 0: look part up first */
   uint8_t part;     /* split data: the number of the part */
 #else
@@ -90,24 +100,27 @@ struct quendrel_player_decoder {
   uint16_t groups;                         /* IMA ADPCM: groups of the block left; 0: a header next */
 };
 
-/* One voice. */
+/* One voice. The fields of the per-sample path come first: on AVR they
+ * then lie within the 64 bytes an offset from a pointer reaches. */
 struct quendrel_player_voice {
+  volatile uint8_t busy;               /* 1 while the voice plays */
+  int16_t sample;                      /* the sample that plays next */
+  uint16_t gain;                       /* Q8 */
+  uint8_t (*move)(struct quendrel_player_voice *v);  /* moves on to the next sample: frame, or take at another rate */
+  uint8_t (*frame)(struct quendrel_player_voice *v); /* decodes the next frame into sample (0: the voice ended):
+                                                        one for each kind of data */
   const struct quendrel_sound *sound;
-  int16_t (*frame)(struct quendrel_player_voice *v); /* decodes the next frame: one for each kind of data */
-  struct quendrel_player_decoder now;  /* the state for the next frame */
-  struct quendrel_player_decoder loop; /* the state for frame loop_start, once passed */
   uint32_t until;                      /* frames to decode before the next turn (loop start, loop end, end) */
-  uint32_t loop_frames;                /* loop_end - loop_start; 0: no loop */
+  uint8_t flip;                        /* PCM: the bits an unsigned sample flips */
   uint16_t group_count;                /* IMA ADPCM: groups of 8 frames a block */
+  struct quendrel_player_decoder now;  /* the state for the next frame */
   uint16_t phase;                      /* the fraction of a frame the voice is into its sound (16.16) */
   uint16_t step_fraction;              /* frames a sample: the fraction (16.16) */
   uint8_t step_whole;                  /* ... and the whole frames */
-  int16_t sample;                      /* the sample that plays next */
-  uint16_t gain;                       /* Q8 */
   uint8_t kind;                        /* how the data is read: QUENDREL_PLAYER_... */
-  uint8_t flip;                        /* PCM: the bits an unsigned sample flips */
   uint8_t turn;                        /* what comes at until 0: QUENDREL_PLAYER_END, _LOOP_START, _LOOP_END */
-  volatile uint8_t busy;               /* 1 while the voice plays */
+  uint32_t loop_frames;                /* loop_end - loop_start; 0: no loop */
+  struct quendrel_player_decoder loop; /* the state for frame loop_start, once passed */
 };
 
 struct quendrel_player {
@@ -133,12 +146,12 @@ static inline void quendrel_player_seek(struct quendrel_player_cursor *cursor, c
 #if defined(__AVR__)
   if (sound->part_address) {
     cursor->part = (uint8_t)(offset / QUENDREL_PART_BYTES);
-    cursor->address = offset % QUENDREL_PART_BYTES;
+    cursor->address = (quendrel_player_address)(offset % QUENDREL_PART_BYTES);
     cursor->left = 0;
   } else {
     /* One object, in RAM or in the first 64 KiB of flash: never a part to
      * look up. */
-    cursor->address = (uint32_t)(uint16_t)sound->data + offset;
+    cursor->address = (quendrel_player_address)((uint32_t)(uint16_t)sound->data + offset);
     cursor->left = 0xFFFFu;
     cursor->part = 0;
   }
@@ -152,13 +165,13 @@ static inline void quendrel_player_seek(struct quendrel_player_cursor *cursor, c
 QUENDREL_PLAYER_INLINE void quendrel_player_skip(struct quendrel_player_cursor *cursor, uint8_t count) {
 #if defined(__AVR__)
   if (cursor->left == 0) {
-    cursor->address += count; /* still within the part to look up */
+    cursor->address = (quendrel_player_address)(cursor->address + count); /* still within the part to look up */
   } else if (count < cursor->left) {
-    cursor->address += count;
+    cursor->address = (quendrel_player_address)(cursor->address + count);
     cursor->left = (uint16_t)(cursor->left - count);
   } else {
     /* Into the next part, looked up when it is read. */
-    cursor->address = (uint32_t)(count - cursor->left);
+    cursor->address = (quendrel_player_address)(count - cursor->left);
     cursor->part++;
     cursor->left = 0;
   }
@@ -172,7 +185,7 @@ QUENDREL_PLAYER_INLINE void quendrel_player_skip(struct quendrel_player_cursor *
 QUENDREL_PLAYER_COLD void quendrel_player_find_part(struct quendrel_player_cursor *cursor,
                                                     const struct quendrel_sound *sound) {
   uint16_t within = (uint16_t)cursor->address;
-  cursor->address = sound->part_address(cursor->part) + within;
+  cursor->address = (quendrel_player_address)(sound->part_address(cursor->part) + within);
   cursor->left = (uint16_t)(QUENDREL_PART_BYTES - within);
 }
 #endif
@@ -333,11 +346,16 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_v
 /* At until 0: keeps the state at loop_start, takes it back at loop_end, or
  * ends the voice (0) at the end of its sound. */
 QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *v) {
+  /* PCM and mu-law hold all their state in the first cursor: the rest is
+   * not copied, so that the wrap stays cheap. */
+  const uint8_t whole = (uint8_t)(v->kind & 3) == QUENDREL_PLAYER_IMA;
   if (v->turn == QUENDREL_PLAYER_LOOP_START) {
-    v->loop = v->now;
+    if (whole) v->loop = v->now;
+    else v->loop.cursor[0] = v->now.cursor[0];
     v->turn = QUENDREL_PLAYER_LOOP_END;
   } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
-    v->now = v->loop;
+    if (whole) v->now = v->loop;
+    else v->now.cursor[0] = v->loop.cursor[0];
   } else {
     v->busy = 0;
     return 0;
@@ -346,9 +364,16 @@ QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *
   return 1;
 }
 
-/* frame_of for each kind, each its own small function. */
-#define QUENDREL_PLAYER_FRAME(name, kind) \
-  QUENDREL_PLAYER_OUTLINE int16_t name(struct quendrel_player_voice *v) { return quendrel_player_frame_of(v, kind); }
+/* The next frame of a voice for each kind, each its own small function
+ * (which saves only the registers its kind uses): the turn first when one
+ * is due; 0 when the voice ended there. */
+#define QUENDREL_PLAYER_FRAME(name, kind)                                     \
+  QUENDREL_PLAYER_OUTLINE uint8_t name(struct quendrel_player_voice *v) {     \
+    if (v->until == 0 && !quendrel_player_turn(v)) return 0;                  \
+    v->until--;                                                               \
+    v->sample = quendrel_player_frame_of(v, kind);                            \
+    return 1;                                                                 \
+  }
 QUENDREL_PLAYER_FRAME(quendrel_player_pcm8_frame, QUENDREL_PLAYER_PCM8)
 QUENDREL_PLAYER_FRAME(quendrel_player_pcm16_frame, QUENDREL_PLAYER_PCM16)
 QUENDREL_PLAYER_FRAME(quendrel_player_ulaw_frame, QUENDREL_PLAYER_ULAW)
@@ -358,19 +383,17 @@ QUENDREL_PLAYER_FRAME(quendrel_player_pcm16_stereo_frame, QUENDREL_PLAYER_PCM16 
 QUENDREL_PLAYER_FRAME(quendrel_player_ulaw_stereo_frame, QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO)
 QUENDREL_PLAYER_FRAME(quendrel_player_ima_stereo_frame, QUENDREL_PLAYER_IMA + QUENDREL_PLAYER_STEREO)
 
-/* Moves a busy voice on to its next sample (or ends it at the end of its
- * sound); out of line, so that the loop over the voices stays small and an
- * idle voice costs a test. */
-QUENDREL_PLAYER_OUTLINE void quendrel_player_take(struct quendrel_player_voice *v) {
+/* Moves a busy voice of a sound at another rate on to its next sample (or
+ * ends it at the end of its sound): the frames its step takes. A voice at
+ * the player's rate moves by its frame alone, with no phase to step. */
+QUENDREL_PLAYER_OUTLINE uint8_t quendrel_player_take(struct quendrel_player_voice *v) {
   const uint16_t before = v->phase;
   uint16_t frames;
   v->phase = (uint16_t)(before + v->step_fraction);
   frames = (uint16_t)(v->step_whole + (v->phase < before ? 1u : 0u));
-  for (; frames > 0; --frames) {
-    if (v->until == 0 && !quendrel_player_turn(v)) break;
-    v->until--;
-    v->sample = v->frame(v);
-  }
+  for (; frames > 0; --frames)
+    if (!v->frame(v)) return 0;
+  return 1;
 }
 
 static inline void quendrel_player_init(struct quendrel_player *p, uint32_t rate) {
@@ -499,6 +522,7 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   v->sample = 0;
   quendrel_player_take(v);
   quendrel_player_step(v, s->rate, p->rate);
+  v->move = v->step_whole != 1 || v->step_fraction != 0 ? quendrel_player_take : v->frame;
   QUENDREL_PLAYER_BARRIER();
   v->busy = 1;
   return i;
@@ -510,7 +534,7 @@ static inline int16_t quendrel_player_next(struct quendrel_player *p) {
   for (; v != end; ++v)
     if (v->busy) {
       sum += (int32_t)v->sample * v->gain;
-      quendrel_player_take(v);
+      v->move(v);
     }
   sum >>= 8;
   if (sum > 32767) return 32767;
