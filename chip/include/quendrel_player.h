@@ -259,7 +259,7 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decode
 }
 
 /* An IMA ADPCM block's header for one channel: its first sample. */
-static inline int16_t quendrel_player_ima_header(struct quendrel_player_decoder *d, uint8_t channel,
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima_header(struct quendrel_player_decoder *d, uint8_t channel,
                                                  const struct quendrel_sound *sound) {
   struct quendrel_player_cursor *cursor = &d->cursor[channel];
   uint16_t low = quendrel_player_byte(cursor, sound);
@@ -343,19 +343,34 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_v
   }
 }
 
+/* Copies the part of a decoder's state that data of the kind uses, so
+ * that a loop's wrap copies no more than it must: PCM and mu-law hold all
+ * theirs in the first cursor, mono IMA ADPCM in its first channel's
+ * fields and the block's counts. */
+static inline void quendrel_player_keep(struct quendrel_player_decoder *to, const struct quendrel_player_decoder *from,
+                                        uint8_t kind) {
+  if (kind == QUENDREL_PLAYER_IMA + QUENDREL_PLAYER_STEREO) {
+    *to = *from;
+    return;
+  }
+  to->cursor[0] = from->cursor[0];
+  if (kind == QUENDREL_PLAYER_IMA) {
+    to->predictor[0] = from->predictor[0];
+    to->index[0] = from->index[0];
+    to->byte[0] = from->byte[0];
+    to->nibble = from->nibble;
+    to->groups = from->groups;
+  }
+}
+
 /* At until 0: keeps the state at loop_start, takes it back at loop_end, or
  * ends the voice (0) at the end of its sound. */
 QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *v) {
-  /* PCM and mu-law hold all their state in the first cursor: the rest is
-   * not copied, so that the wrap stays cheap. */
-  const uint8_t whole = (uint8_t)(v->kind & 3) == QUENDREL_PLAYER_IMA;
   if (v->turn == QUENDREL_PLAYER_LOOP_START) {
-    if (whole) v->loop = v->now;
-    else v->loop.cursor[0] = v->now.cursor[0];
+    quendrel_player_keep(&v->loop, &v->now, v->kind);
     v->turn = QUENDREL_PLAYER_LOOP_END;
   } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
-    if (whole) v->now = v->loop;
-    else v->now.cursor[0] = v->loop.cursor[0];
+    quendrel_player_keep(&v->now, &v->loop, v->kind);
   } else {
     v->busy = 0;
     return 0;
