@@ -49,9 +49,10 @@
 static struct quendrel_player *volatile quendrel_avr_pwm_player;
 static volatile uint8_t quendrel_avr_pwm_level = 128;
 
-/* The next level, out of the interrupt's line: the interrupt then saves
- * only the registers a call may change, and this function those it uses. */
-static __attribute__((noinline)) uint8_t quendrel_avr_pwm_next(struct quendrel_player *player) {
+/* The next level, in the interrupt's own line: the voices' calls make it
+ * save every register a call may change anyway, and a call of its own
+ * would only add its cost. */
+static inline __attribute__((always_inline)) uint8_t quendrel_avr_pwm_next(struct quendrel_player *player) {
   return (uint8_t)((quendrel_player_next(player) >> 8) + 128);
 }
 

@@ -543,12 +543,48 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   return i;
 }
 
+/* sum + sample x gain. On an AVR with a multiplier, four 8-bit products
+ * added into the sum in place: avr-gcc otherwise calls its 16 x 16 -> 32
+ * routine and adds its result, at twice the cycles. The sample is signed
+ * and the gain not: each product of the sample's high byte is signed
+ * (mulsu), and the one that lands in bits 8 to 23 is sign-extended into
+ * bit 31 by taking its sign (the carry mulsu leaves) from the top byte. */
+QUENDREL_PLAYER_INLINE int32_t quendrel_player_mix(int32_t sum, int16_t sample, uint16_t gain) {
+#if defined(__AVR__) && defined(__AVR_HAVE_MUL__)
+  uint8_t zero;
+  __asm__("clr %[zero]\n\t"
+          "mul %A[sample], %A[gain]\n\t" /* bits 0 to 15 */
+          "add %A[sum], r0\n\t"
+          "adc %B[sum], r1\n\t"
+          "adc %C[sum], %[zero]\n\t"
+          "adc %D[sum], %[zero]\n\t"
+          "mulsu %B[sample], %B[gain]\n\t" /* bits 16 to 31, signed */
+          "add %C[sum], r0\n\t"
+          "adc %D[sum], r1\n\t"
+          "mul %A[sample], %B[gain]\n\t" /* bits 8 to 23 */
+          "add %B[sum], r0\n\t"
+          "adc %C[sum], r1\n\t"
+          "adc %D[sum], %[zero]\n\t"
+          "mulsu %B[sample], %A[gain]\n\t" /* bits 8 to 23, signed: its sign out of bit 31 first */
+          "sbc %D[sum], %[zero]\n\t"
+          "add %B[sum], r0\n\t"
+          "adc %C[sum], r1\n\t"
+          "adc %D[sum], %[zero]\n\t"
+          "clr __zero_reg__"
+          : [sum] "+r"(sum), [zero] "=&r"(zero)
+          : [sample] "a"(sample), [gain] "a"(gain));
+  return sum;
+#else
+  return sum + (int32_t)sample * gain;
+#endif
+}
+
 static inline int16_t quendrel_player_next(struct quendrel_player *p) {
   int32_t sum = 0;
   struct quendrel_player_voice *v = p->voice, *const end = p->voice + QUENDREL_PLAYER_VOICES;
   for (; v != end; ++v)
     if (v->busy) {
-      sum += (int32_t)v->sample * v->gain;
+      sum = quendrel_player_mix(sum, v->sample, v->gain);
       v->move(v);
     }
   sum >>= 8;
