@@ -4,6 +4,7 @@
 // edges, voices full, stop, sounds at other rates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,38 @@ TEST(Player, LoopsWrapAtEveryCodecsBlockEdgesUntilStopped) {
         EXPECT_EQ(ReferenceMix(voices, 8000, stop + 20), Play(voices, 8000, stop + 20))
             << p.Name << " loop " << start << " to " << end;
       }
+    }
+  }
+}
+
+TEST(Player, CountsTheFramesOfLongSoundsAndLoopsPast16Bits) {
+  // A voice counts its frames to the next turn 16 bits at a time: sounds
+  // and loops of 65536 frames and more, around each multiple of it.
+  TestEncodedSound encoded = EncodedSamples(RandomSamples(31, 140000, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0);
+  TestEncodedSound ima = EncodedSamples(RandomSamples(32, 140000, 1), 1, 8000, SOUND_CODEC_IMA_ADPCM, 4, 0, 256);
+  struct Case {
+    const char *Name;
+    uint32_t LoopStart, LoopEnd;
+    uint32_t Rate;
+  };
+  const Case cases[] = {
+      {"no loop, to the end", 0, 0, 8000},
+      {"a loop of 65536 frames", 1000, 66536, 8000},
+      {"a loop of 65535 frames from 65537", 65537, 131072, 8000},
+      {"a loop of 131072 frames from 0", 0, 131072, 8000},
+      {"a loop of 65537 frames, stepped", 65535, 131072, 11025},
+  };
+  for (const TestEncodedSound *made : {&encoded, &ima}) {
+    ASSERT_EQ(140000u, MonoFrames(Describe(made->Sound, 0, 0)).size());
+    for (const Case &c : cases) {
+      const quendrel_sound sound = Describe(made->Sound, c.LoopStart, c.LoopEnd);
+      const std::vector<ReferenceVoice> voices = {{&sound, 256, 0, -1}};
+      const long count = c.LoopEnd ? (long)c.LoopEnd + 2 * (long)(c.LoopEnd - c.LoopStart) + 5 : 140010;
+      // The first sample that differs, where a whole vector would be too
+      // long to print.
+      const std::vector<int16_t> expected = ReferenceMix(voices, c.Rate, count), played = Play(voices, c.Rate, count);
+      const long first = std::mismatch(expected.begin(), expected.end(), played.begin()).first - expected.begin();
+      EXPECT_EQ(count, first) << c.Name << (made == &ima ? ", IMA ADPCM" : ", pcm8") << ": sample " << first;
     }
   }
 }

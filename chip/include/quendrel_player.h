@@ -110,7 +110,8 @@ struct quendrel_player_voice {
   uint8_t (*frame)(struct quendrel_player_voice *v); /* decodes the next frame into sample (0: the voice ended):
                                                         one for each kind of data */
   const struct quendrel_sound *sound;
-  uint32_t until;                      /* frames to decode before the next turn (loop start, loop end, end) */
+  uint16_t until;                      /* frames to decode before the next turn (loop start, loop end, end)... */
+  uint16_t until_high;                 /* ... and 65536 more for each: the per-sample path counts 16 bits */
   uint8_t flip;                        /* PCM: the bits an unsigned sample flips */
   uint16_t group_count;                /* IMA ADPCM: groups of 8 frames a block */
   struct quendrel_player_decoder now;  /* the state for the next frame */
@@ -363,9 +364,21 @@ static inline void quendrel_player_keep(struct quendrel_player_decoder *to, cons
   }
 }
 
-/* At until 0: keeps the state at loop_start, takes it back at loop_end, or
- * ends the voice (0) at the end of its sound. */
+/* Sets the frames to decode before the next turn. */
+static inline void quendrel_player_until(struct quendrel_player_voice *v, uint32_t frames) {
+  v->until = (uint16_t)frames;
+  v->until_high = (uint16_t)(frames >> 16);
+}
+
+/* At until 0: the next 65536 frames when until_high holds them (until,
+ * decremented next, then counts them); otherwise keeps the state at
+ * loop_start, takes it back at loop_end, or ends the voice (0) at the end
+ * of its sound. */
 QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *v) {
+  if (v->until_high) {
+    v->until_high--;
+    return 1;
+  }
   if (v->turn == QUENDREL_PLAYER_LOOP_START) {
     quendrel_player_keep(&v->loop, &v->now, v->kind);
     v->turn = QUENDREL_PLAYER_LOOP_END;
@@ -375,7 +388,9 @@ QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *
     v->busy = 0;
     return 0;
   }
-  v->until = v->loop_frames;
+  quendrel_player_until(v, v->loop_frames);
+  /* until, 0 of a multiple of 65536, is decremented next: the borrow. */
+  if (v->until == 0) v->until_high--;
   return 1;
 }
 
@@ -385,7 +400,7 @@ QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *
 #define QUENDREL_PLAYER_FRAME(name, kind)                                     \
   QUENDREL_PLAYER_OUTLINE uint8_t name(struct quendrel_player_voice *v) {     \
     if (v->until == 0 && !quendrel_player_turn(v)) return 0;                  \
-    v->until--;                                                               \
+    v->until--; /* from 0 after a turn of until_high: 65535 */                \
     v->sample = quendrel_player_frame_of(v, kind);                            \
     return 1;                                                                 \
   }
@@ -523,11 +538,11 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   loop_end = s->loop_end < held ? s->loop_end : held;
   if (s->loop_start < loop_end) {
     v->loop_frames = loop_end - s->loop_start;
-    v->until = s->loop_start;
+    quendrel_player_until(v, s->loop_start);
     v->turn = QUENDREL_PLAYER_LOOP_START;
   } else {
     v->loop_frames = 0;
-    v->until = held;
+    quendrel_player_until(v, held);
     v->turn = QUENDREL_PLAYER_END;
   }
   /* Frame 0 decoded, as the sample that plays first. */
