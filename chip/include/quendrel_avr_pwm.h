@@ -52,7 +52,7 @@ static volatile uint8_t quendrel_avr_pwm_level = 128;
 /* The next level, in the interrupt's own line: the voices' calls make it
  * save every register a call may change anyway, and a call of its own
  * would only add its cost. */
-static inline __attribute__((always_inline)) uint8_t quendrel_avr_pwm_next(struct quendrel_player *player) {
+QUENDREL_PLAYER_INLINE uint8_t quendrel_avr_pwm_next(struct quendrel_player *player) {
   return (uint8_t)((quendrel_player_next(player) >> 8) + 128);
 }
 
