@@ -413,6 +413,104 @@ TEST_F(TargetExportTest, TheReadoutCountsWhatInfoCounts) {
   }
 }
 
+// The Quality the dialog measured, read off it and its request.
+std::string QualityText;
+int QualityKnown;
+double QualityDb;
+std::string QualityFirstText;  // the Quality text as the options were put
+void PutAndReadQuality(HWND dialog) {
+  PutSetting(dialog);
+  QualityFirstText = ControlText(dialog, IDC_TARGET_QUALITY);
+  // A long section is measured on the dialog's timer: let it run.
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!TargetDialogRequest->QualityKnown && GetTickCount() < deadline) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Sleep(10);
+  }
+  QualityKnown = TargetDialogRequest->QualityKnown;
+  QualityDb = TargetDialogRequest->Quality;
+  QualityText = ControlText(dialog, IDC_TARGET_QUALITY);
+  PressCancel(dialog);
+}
+
+// The SNR of info --compare's row for the setting: the same options
+// without --codec and --bits, which the table spells in the row's name.
+double CompareSnr(const std::string &wav, int channels, LONG first, LONG last, const Setting &s, std::string *err) {
+  std::vector<std::string> args = CliArgs("info", wav, channels, first, last, s);
+  for (const char *option : {"--codec", "--bits"}) {
+    auto at = std::find(args.begin(), args.end(), option);
+    if (at != args.end()) args.erase(at, at + 2);
+  }
+  args.push_back("--compare");
+  CliRun info = RunQuendrelCli(args);
+  *err = info.Err;
+  const std::string row = strcmp(s.Codec, "pcm") == 0 ? "pcm" + std::to_string(s.Bits) : s.Codec;
+  const size_t at = info.Out.find("\n" + row + " ");
+  if (info.Code != 0 || at == std::string::npos) return NAN;
+  char name[16], snr[16];
+  unsigned long bytes = 0;
+  double bits = 0;
+  if (sscanf(info.Out.c_str() + at + 1, "%15s %lu %lf %15s", name, &bytes, &bits, snr) != 4) return NAN;
+  return strcmp(snr, "inf") == 0 ? INFINITY : atof(snr);
+}
+
+TEST_F(TargetExportTest, TheQualityIsWhatInfoCompareMeasures) {
+  const Setting settings[] = {
+      {"generic", "pcm", 8, false, nullptr, nullptr, false, false, false, false},
+      {"generic", "pcm", 8, false, "11025", "-60", false, true, false, false},
+      {"arm", "ulaw", 8, false, "16000", nullptr, true, false, false, false},
+      {"avr", "ima-adpcm", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "qoa", 8, false, nullptr, nullptr, false, false, false, false},
+  };
+  struct MixCase {
+    int Channels, Bits;
+  } mixes[] = {{1, 16}, {2, 16}, {1, 8}};
+  for (const MixCase &mix : mixes) {
+    std::string wav = WriteToneWav("target-quality.wav", mix.Channels, 16, 22050, 6000, 400);
+    OpenAndMix(wav, mix.Channels, mix.Bits, 10, 5989);
+    for (const Setting &s : settings) {
+      Current = &s;
+      ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutAndReadQuality}});
+      ASSERT_EQ(1, run.StepsDone);
+      const std::string label = std::string(s.Codec) + std::to_string(s.Bits) + (s.Rate ? s.Rate : "") +
+                                " mix " + std::to_string(mix.Channels) + "x" + std::to_string(mix.Bits);
+      std::string err;
+      const double snr = CompareSnr(wav, mix.Channels, 10, 5989, s, &err);
+      ASSERT_FALSE(isnan(snr)) << label << ": " << err;
+      ASSERT_TRUE(QualityKnown) << label;
+      // The table prints two decimals of the same figure.
+      EXPECT_NEAR(snr, QualityDb, 0.0051) << label;
+      char text[64];
+      snprintf(text, sizeof text, "Quality: %.1f dB", QualityDb);
+      EXPECT_EQ(text, QualityText) << label;
+      EXPECT_EQ(QualityText, QualityFirstText) << label << ": a short section is measured at once";
+    }
+  }
+}
+
+TEST_F(TargetExportTest, TheQualityOfALongSectionIsCountedOnceTheOptionsStandStill) {
+  // Past the seconds measured at each change.
+  const LONG frames = (LONG)(TARGET_QUALITY_LIVE_SECONDS + 1) * 8000;
+  std::string wav = WriteToneWav("target-quality-long.wav", 1, 16, 8000, frames, 100);
+  OpenAndMix(wav, 1, 16, 0, frames - 1);
+  const Setting s = {"generic", "ima-adpcm", 8, false, nullptr, nullptr, false, false, false, false};
+  Current = &s;
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutAndReadQuality}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("Quality: counting...", QualityFirstText);
+  ASSERT_TRUE(QualityKnown);
+  std::string err;
+  const double snr = CompareSnr(wav, 1, 0, frames - 1, s, &err);
+  EXPECT_NEAR(snr, QualityDb, 0.0051) << err;
+  char text[64];
+  snprintf(text, sizeof text, "Quality: %.1f dB", QualityDb);
+  EXPECT_EQ(text, QualityText);
+}
+
 std::string FitText;   // the readout, or the Fit box's text
 std::string FitRateText;
 const char *FitBudget;

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "codec_comparison.h"
 #include "decoder_header.h"
 #include "resampler.h"
 #include "safe_save.h"
@@ -156,15 +157,18 @@ int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, con
   return ok;
 }
 
-int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
-                            EncodedSound *encoded, char *error) {
-  memset(encoded, 0, sizeof *encoded);
+namespace {
+
+// The section widened (from an 8-bit mix) and trimmed, at the mix's rate,
+// into converted (its samples the caller's to free), and the rate it is to
+// be converted to. 0 with the reason in error, nothing held.
+int TrimmedSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                            ConvertedSound *converted, unsigned *rate, char *error) {
   ChainOptions chain;
   chain.TrimGiven = settings->TrimGiven;
   chain.TrimDb = settings->TrimDb;
   chain.Normalize = settings->Normalize;
   chain.Rate = settings->Rate;
-  ConvertedSound converted;
   int ok = 0;
   if (mix->wBitsPerSample == 8) {
     const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
@@ -173,21 +177,45 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
       snprintf(error, TARGET_EXPORT_ERROR_CAPACITY, "not enough memory for the conversion");
       return 0;
     }
-    ok = TrimSection(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, &converted, error);
+    ok = TrimSection(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, converted, error);
     free(wide.SampleData);
   } else {
-    ok = TrimSection(mix, first, last, &chain, &converted, error);
+    ok = TrimSection(mix, first, last, &chain, converted, error);
   }
   if (!ok) return 0;
-  const unsigned rate = settings->Rate ? settings->Rate : converted.Rate;
-  if (rate != converted.Rate && (converted.Rate < RESAMPLER_MIN_RATE || converted.Rate > RESAMPLER_MAX_RATE)) {
-    free(converted.Samples);
+  *rate = settings->Rate ? settings->Rate : converted->Rate;
+  if (*rate != converted->Rate && (converted->Rate < RESAMPLER_MIN_RATE || converted->Rate > RESAMPLER_MAX_RATE)) {
+    free(converted->Samples);
     snprintf(error, TARGET_EXPORT_ERROR_CAPACITY,
-             "the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)", converted.Rate,
+             "the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)", converted->Rate,
              RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
     return 0;
   }
+  return 1;
+}
+
+}  // namespace
+
+int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                            EncodedSound *encoded, char *error) {
+  memset(encoded, 0, sizeof *encoded);
+  ConvertedSound converted;
+  unsigned rate = 0;
+  if (!TrimmedSectionForTarget(mix, first, last, settings, &converted, &rate, error)) return 0;
   return EncodeForTarget(&converted, rate, settings->Normalize, &settings->Encoding, encoded, nullptr, error);
+}
+
+int MeasureSectionQuality(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                          double *snr, char *error) {
+  ConvertedSound converted;
+  unsigned rate = 0;
+  if (!TrimmedSectionForTarget(mix, first, last, settings, &converted, &rate, error)) return 0;
+  CodecComparisonRow row;
+  int ok = ConvertRateAndLevel(&converted, rate, settings->Normalize, nullptr, error) &&
+           MeasureEncoding(&converted, &settings->Encoding, &row, error);
+  free(converted.Samples);
+  if (ok) *snr = row.SnrDb;
+  return ok;
 }
 
 int TargetSaveChain(const TargetFiles *target, const char *cPath, const char *headerPath, const char *decoderPath,

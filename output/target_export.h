@@ -93,6 +93,14 @@ int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, con
 int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
                             EncodedSound *encoded, char *error);
 
+// The signal-to-noise ratio in dB of that conversion's encoding, decoded,
+// against its converted 16-bit sound (after the trim, the rate and the
+// gain), as quendrel-cli info --compare measures its row: +infinity when
+// they are equal, -infinity for noise over silence. 0 with the reason in
+// error when a step fails.
+int MeasureSectionQuality(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                          double *snr, char *error);
+
 // Frames first to last (inclusive) of the original mixed with recipe at 16
 // bits, as quendrel-cli mixes a section for the chain whatever width it
 // writes: the mix the chain takes, where the window's own mix is 8 bits and

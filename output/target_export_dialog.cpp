@@ -1,5 +1,6 @@
 #include "target_export_dialog.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -143,6 +144,43 @@ void KeepRadioTabStops(HWND dialog) {
     }
 }
 
+// The Quality of the options read: measured on the converted section.
+void MeasureQuality(HWND dialog, TargetExportRequest *request) {
+  KillTimer(dialog, TARGET_QUALITY_TIMER);
+  char text[READOUT_CAPACITY] = "";
+  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  const SoundData *sound = nullptr;
+  size_t first = 0, last = 0;
+  HCURSOR cursor = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
+  double snr = 0;
+  if (TargetChainSection(request, &sound, &first, &last, error) &&
+      MeasureSectionQuality(sound, first, last, &request->Settings, &snr, error)) {
+    request->QualityKnown = 1;
+    request->Quality = snr;
+    if (isinf(snr)) snprintf(text, sizeof text, "Quality: %s", snr > 0 ? "exact" : "noise on silence");
+    else snprintf(text, sizeof text, "Quality: %.1f dB", snr);
+  }
+  SetCursor(cursor != nullptr ? cursor : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
+  SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, text);
+}
+
+// The Quality for the options read, now for a short section, else once the
+// options stand still.
+void UpdateQuality(HWND dialog, TargetExportRequest *request, size_t keptFrames) {
+  KillTimer(dialog, TARGET_QUALITY_TIMER);
+  request->QualityKnown = 0;
+  if (!request->SizeKnown) {
+    SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, "");
+    return;
+  }
+  if ((double)keptFrames <= TARGET_QUALITY_LIVE_SECONDS * request->Mix->nSamplesPerSec) {
+    MeasureQuality(dialog, request);
+    return;
+  }
+  SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, "Quality: counting...");
+  SetTimer(dialog, TARGET_QUALITY_TIMER, TARGET_QUALITY_DELAY, nullptr);
+}
+
 // The readout and the controls that depend on others.
 void Update(HWND dialog, TargetExportRequest *request) {
   KeepRadioTabStops(dialog);
@@ -202,6 +240,7 @@ void Update(HWND dialog, TargetExportRequest *request) {
   }
   text[sizeof text - 1] = '\0';
   SetDlgItemTextA(dialog, IDC_TARGET_READOUT, text);
+  UpdateQuality(dialog, request, frames);
 }
 
 void InitDialog(HWND dialog, TargetExportRequest *request) {
@@ -530,12 +569,14 @@ INT_PTR CALLBACK TargetExportDlgProc(HWND dialog, UINT message, WPARAM wParam, L
       return TRUE;
     case WM_TIMER:
       if (wParam == TARGET_PREVIEW_TIMER && request && IsSoundPlayOver(&request->Play)) StopPreview(dialog, request);
+      if (wParam == TARGET_QUALITY_TIMER && request) MeasureQuality(dialog, request);
       return TRUE;
     case WM_COMMAND:
       if (request) OnCommand(dialog, request, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_DESTROY:
       if (request) {
+        KillTimer(dialog, TARGET_QUALITY_TIMER);
         StopPreview(dialog, request);
         FreeTargetWideMix(request);
       }

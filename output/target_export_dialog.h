@@ -10,7 +10,9 @@
 // through its controls in reading order; each option has its access key.
 // The readout (IDC_TARGET_READOUT) is counted again from frame counts on each
 // change of an option (CountTargetData; the trim's frames counted once for
-// each level), with the loop (ExportLoop) or what dropped it. Fit sets the rate to the highest that fits the budget
+// each level), with the loop (ExportLoop) or what dropped it; beside it the
+// Quality (IDC_TARGET_QUALITY), the SNR of the choice as info --compare
+// gives it, measured by converting and encoding the section. Fit sets the rate to the highest that fits the budget
 // (FitRate), or says the smallest size there is. Preview converts and
 // encodes the section as OK would, decodes it with the core's decoder and
 // plays that at the target's rate through the program's playback (its
@@ -34,6 +36,15 @@ constexpr unsigned TARGET_LISTED_RATES[] = {8000, 11025, 16000, 22050, 32000, 44
 constexpr UINT TARGET_PREVIEW_POLL = 50;
 // The dialog's timer of the preview.
 constexpr UINT_PTR TARGET_PREVIEW_TIMER = 1;
+// The dialog's timer of a Quality count put off: a section longer than
+// TARGET_QUALITY_LIVE_SECONDS is measured once the options have stood
+// still for TARGET_QUALITY_DELAY milliseconds, the readout saying
+// "Quality: counting..." meanwhile; a shorter one at each change. (The
+// measure encodes the whole section: IMA ADPCM's search on a minute of
+// stereo takes longer than a keystroke may.)
+constexpr UINT_PTR TARGET_QUALITY_TIMER = 2;
+constexpr UINT TARGET_QUALITY_DELAY = 300;
+constexpr double TARGET_QUALITY_LIVE_SECONDS = 10.0;
 
 // "The name must be ...": what the dialog says of a name it refuses.
 constexpr char TEXT_TARGET_NAME_RULE[] =
@@ -66,6 +77,8 @@ typedef struct TargetExportRequest {
   double TrimDbCounted;              // the level they were counted at
   size_t TrimFirst;                  // the first of them, in the section
   size_t TrimFrames;                 // frames the trim keeps
+  int QualityKnown;                  // 1 when Quality is measured for the options shown
+  double Quality;                    // the SNR in dB of their encoding (MeasureSectionQuality)
   SoundLoop OutputLoop;              // the loop in the frames written, when SizeKnown; none when empty
   char LoopText[SOUND_LOOP_TEXT_CAPACITY]; // what dropped or cut the loop, "" when nothing did
   SoundPlay Play;                    // the preview that plays (Device null when none)

@@ -69,6 +69,7 @@
 #define IDC_TARGET_READOUT 1120    // the data's size
 #define IDC_TARGET_PREVIEW 1121    // Preview
 #define IDC_TARGET_LOOP 1122       // none, the file's loop, the whole section
+#define IDC_TARGET_QUALITY 1123    // the SNR of the choice
 
 // Controls of the About dialog.
 #define IDC_ABOUT_BANNER 2
