@@ -354,7 +354,15 @@ static inline void quendrel_player_keep(struct quendrel_player_decoder *to, cons
     *to = *from;
     return;
   }
+  /* Field by field: avr-gcc copies a whole structure a byte at a time in
+   * a loop. */
+#if defined(__AVR__)
+  to->cursor[0].address = from->cursor[0].address;
+  to->cursor[0].left = from->cursor[0].left;
+  to->cursor[0].part = from->cursor[0].part;
+#else
   to->cursor[0] = from->cursor[0];
+#endif
   if (kind == QUENDREL_PLAYER_IMA) {
     to->predictor[0] = from->predictor[0];
     to->index[0] = from->index[0];
