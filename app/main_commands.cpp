@@ -57,7 +57,7 @@ bool IsEmptyFile(const char *path) {
 // "Could not write the file", and beneath it the file and the system's reason
 // (left out where the system gave none).
 void ShowWriteError(HWND window, const char *path, const char *reason) {
-  char text[STATUS_TEXT_CAPACITY + PATH_CAPACITY + SAVE_REASON_CAPACITY];
+  char text[STATUS_TEXT_CAPACITY + PATH_CAPACITY + ERROR_TEXT_CAPACITY];
   snprintf(text, sizeof text, reason[0] ? "%s\n%s\n%s" : "%s\n%s", TEXT_CANNOT_WRITE, path, reason);
   text[sizeof text - 1] = '\0';
   ShowError(window, text);
@@ -218,7 +218,7 @@ void OnSaveWavCommand(HWND window) {
   }
   if (!SaveWavChooser(window, SavePath, PATH_CAPACITY)) return;
   HCURSOR cursor = ShowWaitCursor();
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int written = WriteWaveFile(SavePath, &MixSound, reason);
   RestoreCursor(cursor);
   if (!written) ShowWriteError(window, SavePath, reason);
@@ -238,7 +238,7 @@ void OnExportCommand(HWND window) {
     return;
   if (!SaveCChooser(window, SavePath, PATH_CAPACITY)) return;
   HCURSOR cursor = ShowWaitCursor();
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int written = WriteCSource(SavePath, &MixSound, &options, reason);
   RestoreCursor(cursor);
   if (!written) ShowWriteError(window, SavePath, reason);
@@ -270,7 +270,7 @@ void OnExportTargetCommand(HWND window) {
   size_t first = 0, last = 0;
   const SoundData *source = nullptr;
   EncodedSound encoded;
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   if (!TargetChainSection(&request, &source, &first, &last, error)) {
     RestoreCursor(cursor);
     ShowError(window, error);
@@ -280,7 +280,7 @@ void OnExportTargetCommand(HWND window) {
   FreeTargetWideMix(&request);
   if (!converted) {
     RestoreCursor(cursor);
-    char text[STATUS_TEXT_CAPACITY + TARGET_EXPORT_ERROR_CAPACITY];
+    char text[STATUS_TEXT_CAPACITY + ERROR_TEXT_CAPACITY];
     snprintf(text, sizeof text, "%s\n%s", TEXT_TARGET_CANNOT_CONVERT, error);
     text[sizeof text - 1] = '\0';
     ShowError(window, text);
@@ -296,7 +296,7 @@ void OnExportTargetCommand(HWND window) {
     options.LoopStart = request.OutputLoop.Start;
     options.LoopEnd = request.OutputLoop.End;
   }
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int fault = SaveTargetFiles(SavePath, request.WriteHeader ? headerPath : nullptr, options.DecoderPath, &encoded,
                               &options, reason);
   FreeEncodedSound(&encoded);

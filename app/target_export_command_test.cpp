@@ -1030,7 +1030,7 @@ TEST_F(TargetExportTest, PreviewPlaysTheDecodedTargetSoundAtItsRate) {
       settings.Encoding.Dither = s.Dither;
       settings.Encoding.Block = IMA_ADPCM_DEFAULT_BLOCK;
       EncodedSound encoded;
-      char error[TARGET_EXPORT_ERROR_CAPACITY];
+      char error[ERROR_TEXT_CAPACITY];
       ASSERT_TRUE(ConvertSectionForTarget(&MixSound, 50, 3949, &settings, &encoded, error)) << error;
       std::vector<int16_t> decoded(encoded.Frames * encoded.Channels);
       ASSERT_EQ(encoded.Frames, DecodeEncodedSound(&encoded, 0, encoded.Frames, decoded.data()));
@@ -1186,7 +1186,7 @@ TEST_F(TargetExportTest, PreviewPlaysTheLoopUntilStopped) {
   settings.Encoding.Bits = 16;
   settings.Encoding.Signed = 1;
   EncodedSound encoded;
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   ASSERT_TRUE(ConvertSectionForTarget(&MixSound, 0, 2999, &settings, &encoded, error)) << error;
   std::vector<int16_t> decoded(encoded.Frames);
   ASSERT_EQ(encoded.Frames, DecodeEncodedSound(&encoded, 0, encoded.Frames, decoded.data()));

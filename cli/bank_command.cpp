@@ -160,7 +160,7 @@ int CheckNames(const CliOptions *options, const BankManifest &manifest, const Ba
   CFileNames names;
   TakeBankCNames(&names, bank.Prefix);
   const CNameUse use = bank.Target == C_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND;
-  char clash[C_NAME_MESSAGE_CAPACITY];
+  char clash[ERROR_TEXT_CAPACITY];
   for (size_t i = 0; i < manifest.size(); ++i) {
     const BankSound &sound = *manifest[i];
     const size_t parts = conversions ? TargetPartCount(&(*conversions)[i].Encoded, bank.Target) : 0;
@@ -185,7 +185,7 @@ int OutputsAreOtherFiles(const CliOptions *options, const BankManifest &manifest
   const char *outputs[] = {options->OutputPath, options->HeaderPath, options->DecoderPath, options->DepfilePath,
                            options->StampPath};
   const char *kinds[] = {"output", "header", "decoder header", "dependency file", "stamp"};
-  char text[CLI_ERROR_CAPACITY * 2];
+  char text[ERROR_TEXT_CAPACITY * 2];
   for (int o = 0; o < 5; ++o) {
     const char *output = outputs[o];
     if (!output || strcmp(output, "-") == 0) continue;
@@ -227,7 +227,7 @@ struct BankJob {
   const char *DepfilePath;  // or null
   std::string DepfileText;  // the rule, when DepfilePath is given
   const char *Failed;       // the file that could not be saved, or null
-  char Reason[SAVE_REASON_CAPACITY];
+  char Reason[ERROR_TEXT_CAPACITY];
 };
 
 // The rule's target: the stamp when there is one, as the outputs may keep
@@ -245,7 +245,7 @@ int WriteDepfileJob(HANDLE file, const char *, void *context) {
 // Saves one file of the chain, next after it. The first file that fails
 // (the innermost, when a later one fails) is the one named, with its reason.
 int SaveLink(BankJob *job, const char *path, SaveWriter writer, SaveNext next) {
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   if (SaveFileBeforeNext(path, writer, job, next, job, reason, nullptr)) return 1;
   if (!job->Failed) {
     job->Failed = path;

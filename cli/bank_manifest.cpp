@@ -98,7 +98,7 @@ int ParseLine(const std::string &line, int number, const char *manifestPath, con
   if (!SplitWords(line, &words, &problem)) return LineError(error, manifestPath, number, problem);
   if (words.empty()) return BANK_MANIFEST_OK;
   if (words.size() < 2) return LineError(error, manifestPath, number, "expected NAME FILE [options]");
-  char text[CLI_ERROR_CAPACITY];
+  char text[ERROR_TEXT_CAPACITY];
   for (size_t i = 2; i < words.size(); ++i) {
     if (const char *option = BankOnlyOption(words[i])) {
       snprintf(text, sizeof text, "%s is an option of the bank, not of one sound", option);

@@ -164,7 +164,7 @@ int RunBankWith(std::vector<std::string> args, unsigned threads, std::string *er
   for (std::string &a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   CliOptions options;
-  char error[CLI_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   EXPECT_EQ(ParseCliOptions((int)args.size(), argv.data(), &options, error), CLI_PARSE_RUN) << error;
   FILE *err = tmpfile();
   ExportWithoutDate = 1;

@@ -84,7 +84,7 @@ TestEncodedSound SoundFor(bool split) {
 
 // What the checks say: "" when they accept every name of the case.
 std::string CheckedBy(const NameCase &c, const std::vector<TestEncodedSound> &sounds) {
-  char message[C_NAME_MESSAGE_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   const CNameUse use = c.Target == C_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND;
   if (!c.Bank) return CheckSoundCName(c.Names[0].c_str(), use, message) ? "" : message;
   if (c.Prefix && !CheckBankPrefixCName(c.Prefix, message)) return message;

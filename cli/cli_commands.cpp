@@ -39,7 +39,7 @@ int RunExportWithDepfile(const CliOptions *options, FILE *err) {
 
 int RunCli(int argc, char **argv, const char *sourceDateEpoch, FILE *out, FILE *err) {
   CliOptions options;
-  char error[CLI_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   switch (ParseCliOptions(argc, argv, &options, error)) {
     case CLI_PARSE_HELP:
       fputs(CliHelpText(), out);

@@ -9,7 +9,7 @@
 #include "target_export.h"
 
 int Fail(ParseState *state, const char *format, const char *argument) {
-  snprintf(state->Error, CLI_ERROR_CAPACITY, format, argument);
+  snprintf(state->Error, ERROR_TEXT_CAPACITY, format, argument);
   return 0;
 }
 
@@ -34,7 +34,7 @@ int ParseCount(const char *text, char stop, int *value, const char **end) {
 
 int ParseStrip(ParseState *state, const char *option, const char *text, int *strip, const char **rest) {
   if (!ParseCount(text, '=', strip, rest) || *strip >= MIX_STRIP_COUNT) {
-    char message[CLI_ERROR_CAPACITY];
+    char message[ERROR_TEXT_CAPACITY];
     snprintf(message, sizeof message, "%s: strip numbers run from 0 to %d in '%%s'", option,
              MIX_STRIP_COUNT - 1);
     return Fail(state, message, text);
@@ -191,7 +191,7 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     return 1;
   }
   if (strcmp(name, "--prefix") == 0) {
-    char clash[C_NAME_MESSAGE_CAPACITY];
+    char clash[ERROR_TEXT_CAPACITY];
     if (!CheckBankPrefixCName(value, clash)) return Fail(state, "--prefix: %.240s", clash);
     options->Prefix = value;
     return 1;
@@ -215,7 +215,7 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   }
   if (strcmp(name, "--name") == 0) {
     // The target's names are checked once the options say it is its C file.
-    char clash[C_NAME_MESSAGE_CAPACITY];
+    char clash[ERROR_TEXT_CAPACITY];
     if (!CheckSoundCName(value, C_NAME_ARRAYS, clash)) return Fail(state, "--name: %.240s", clash);
     options->Name = value;
     if (!state->SectionOption) state->SectionOption = name;
@@ -246,7 +246,7 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
   // --first or --last
   int frame = 0;
   if (!ParseCount(value, '\0', &frame, 0)) {
-    char message[CLI_ERROR_CAPACITY];
+    char message[ERROR_TEXT_CAPACITY];
     snprintf(message, sizeof message, "%s: expected a frame number, not '%%s'", name);
     return Fail(state, message, value);
   }

@@ -4,6 +4,7 @@
 #ifndef QUENDREL_CLI_CLI_OPTIONS_H
 #define QUENDREL_CLI_CLI_OPTIONS_H
 
+#include "error_text.h"
 #include "mixer.h"
 #include "sound_codec.h"
 #include "sound_loop.h"
@@ -23,8 +24,6 @@
 #define CLI_PARSE_HELP 1     // print the help text, exit 0
 #define CLI_PARSE_VERSION 2  // print the version line, exit 0
 #define CLI_PARSE_ERROR 3    // usage error, message in the error text
-
-#define CLI_ERROR_CAPACITY 256
 
 // Targets of --target.
 #define CLI_TARGET_NONE 0     // not given: today's C file
@@ -86,7 +85,7 @@ typedef struct CliOptions {
 
 // Fills options from argv[1 .. argc - 1]. Options and operands may come in
 // any order; "--" makes every later argument an operand. On CLI_PARSE_ERROR
-// the error text (CLI_ERROR_CAPACITY characters) says what is wrong.
+// the error text (ERROR_TEXT_CAPACITY characters) says what is wrong.
 int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error);
 
 // 1 when any option of the conversion chain or the codecs is given: the mix

@@ -188,7 +188,7 @@ int Parse(std::vector<std::string> &args, CliOptions *options) {
   args.insert(args.begin(), "quendrel-cli");
   std::vector<char *> argv;
   for (std::string &arg : args) argv.push_back(&arg[0]);
-  char error[CLI_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   return ParseCliOptions((int)argv.size(), argv.data(), options, error);
 }
 

@@ -39,7 +39,7 @@ int RunCompare(const CliOptions *options, FILE *out, FILE *err) {
     free(converted.Samples);
     return CLI_EXIT_FILE;
   }
-  char error[ENCODE_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   size_t clipped = 0;
   // The reference is the converted 16-bit sound, rate and gain applied, as
   // every codec is given it.

@@ -125,7 +125,7 @@ int WriteNothing(HANDLE, LPCSTR, void *) { return 1; }
 }  // namespace
 
 int SaveStamp(const char *path, FILE *err) {
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   if (SaveFileSafely(path, WriteNothing, nullptr, reason)) return CLI_EXIT_OK;
   return WriteError(err, path, reason);
 }

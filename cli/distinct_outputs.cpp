@@ -11,7 +11,7 @@ int OutputsAreOtherFiles(const CliOptions *options, FILE *err) {
   const char *output = strcmp(options->OutputPath, "-") == 0 ? nullptr : options->OutputPath;
   const char *header = options->HeaderPath;
   const char *decoder = options->DecoderPath;
-  char text[CLI_ERROR_CAPACITY];
+  char text[ERROR_TEXT_CAPACITY];
   // Standard input redirected from a file ("< in.wav") reads that file.
   const char *fromInput = "the input file, read from standard input";
   if (input && output && IsSameFile(input, output)) {

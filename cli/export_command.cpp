@@ -64,7 +64,7 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
                                 ? UsesTargetWriter(options)
                                 : options->Codec != SOUND_CODEC_PCM;
   if (!encodedWriter && (encoded.Bytes > 0x7FFFFFFFu || encoded.Frames > 0x7FFFFFFFu)) {
-    char text[CLI_ERROR_CAPACITY];
+    char text[ERROR_TEXT_CAPACITY];
     snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",
              (unsigned long)encoded.Frames);
     FreeEncodedSound(&encoded);

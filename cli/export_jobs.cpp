@@ -189,7 +189,7 @@ int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound
   if (streamed && !StreamOutput(&job)) return FileError(err, "standard output", "could not write the output");
   SaveChainFile files[kMostFiles];
   const int count = ChainFiles(&job, !streamed, files);
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   const int failed = SaveFileChain(files, count, SAVE_CHAIN_IF_CHANGED, reason);
   return failed == count ? CLI_EXIT_OK : WriteError(err, files[failed].Path, reason);
 }

@@ -40,8 +40,8 @@ int MayBeWave(const BYTE *bytes, DWORD count) {
 int IsStreamEnd(DWORD code) { return code == 109 || code == 38; }
 
 void SetText(char *reason, const char *text) {
-  strncpy(reason, text, INPUT_REASON_CAPACITY - 1);
-  reason[INPUT_REASON_CAPACITY - 1] = '\0';
+  strncpy(reason, text, ERROR_TEXT_CAPACITY - 1);
+  reason[ERROR_TEXT_CAPACITY - 1] = '\0';
 }
 
 // Reads the stream to its end into one global block; the head first, so that

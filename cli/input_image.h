@@ -5,6 +5,7 @@
 #ifndef QUENDREL_CLI_INPUT_IMAGE_H
 #define QUENDREL_CLI_INPUT_IMAGE_H
 
+#include "error_text.h"
 #include "kernel.h"
 
 struct InputImage {
@@ -14,12 +15,9 @@ struct InputImage {
   HGLOBAL Block;   // the block the bytes were read into, or null
 };
 
-// Characters of the reason OpenInputImage gives.
-#define INPUT_REASON_CAPACITY 256
-
 // Fills the image of the file at path ("-": standard input). 0 when the
 // input cannot be opened, read or held (the image is then empty), with the
-// system's reason in reason (INPUT_REASON_CAPACITY characters; "" when it
+// system's reason in reason (ERROR_TEXT_CAPACITY characters; "" when it
 // gave none). A stream whose head is not that of a RIFF/WAVE file is not
 // read further: the image holds the head, which the reader then refuses.
 int OpenInputImage(const char *path, InputImage *image, char *reason);

@@ -6,7 +6,7 @@
 namespace {
 
 int Fail(char *error, const char *text) {
-  snprintf(error, CLI_ERROR_CAPACITY, "%s", text);
+  snprintf(error, ERROR_TEXT_CAPACITY, "%s", text);
   return 0;
 }
 
@@ -28,7 +28,7 @@ void PanelDefaults(const SoundData *original, MixSettings *settings) {
 
 int ChooseMixSettings(const SoundData *original, const CliOptions *options, MixSettings *settings,
                       char *error) {
-  char message[CLI_ERROR_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   int n = original->nChannels;
   PanelDefaults(original, settings);
 
@@ -73,7 +73,7 @@ int ChooseMixSettings(const SoundData *original, const CliOptions *options, MixS
 
 int ChooseSection(const SoundData *original, const CliOptions *options, int *first, int *last,
                   char *error) {
-  char message[CLI_ERROR_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   // After a read the markers span the whole sound: 0 and NumSamples - 1
   // (-1 for a sound without frames, whose section is empty).
   *first = original->MarkerStart;

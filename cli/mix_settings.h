@@ -22,7 +22,7 @@ typedef struct MixSettings {
 void PanelDefaults(const SoundData *original, MixSettings *settings);
 
 // The defaults with the options applied. 0, with the reason in the error
-// text (CLI_ERROR_CAPACITY characters), when an option asks for something
+// text (ERROR_TEXT_CAPACITY characters), when an option asks for something
 // the panel would not let the user set for this file.
 int ChooseMixSettings(const SoundData *original, const CliOptions *options, MixSettings *settings,
                       char *error);

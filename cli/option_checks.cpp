@@ -20,7 +20,7 @@ const char *CommandName(int command) {
 // The checks of the conversion options against each other.
 int CheckChain(ParseState *state) {
   CliOptions *options = state->Options;
-  char message[CLI_ERROR_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   if (options->FitGiven && options->Rate)
     return Fail(state, "%s", "--fit chooses the rate itself: give --fit or --rate, not both");
   const char *codec = SoundCodecName(options->Codec);
@@ -93,7 +93,7 @@ int CheckCombination(ParseState *state) {
   if (options->Command == CLI_COMMAND_NONE) return Fail(state, "%s", "missing command (info, c, wav, bank or bin)");
   if (!options->InputPath)
     return Fail(state, "%s", options->Command == CLI_COMMAND_BANK ? "missing manifest" : "missing input file");
-  char message[CLI_ERROR_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   const char *command = CommandName(options->Command);
   if (options->Prefix && options->Command != CLI_COMMAND_BANK) {
     snprintf(message, sizeof message, "--prefix does not apply to the %s command (it names a bank's table)", command);
@@ -188,7 +188,7 @@ int CheckCombination(ParseState *state) {
     return Fail(state, "%s",
                 "--separate does not apply to the C file of --target, --decoder, --fit, a codec or --name with "
                 "conversion options (one array of the encoded bytes)");
-  char clash[C_NAME_MESSAGE_CAPACITY];
+  char clash[ERROR_TEXT_CAPACITY];
   if ((options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN) && options->Name &&
       UsesTargetWriter(options) &&
       !CheckSoundCName(options->Name, options->Target == CLI_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND, clash))

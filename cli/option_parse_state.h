@@ -8,7 +8,7 @@
 // kind, so that an option the command does not use can be named.
 struct ParseState {
   CliOptions *Options;       // being filled
-  char *Error;               // CLI_ERROR_CAPACITY characters
+  char *Error;               // ERROR_TEXT_CAPACITY characters
   const char *MixOption;     // first mix option given (c, wav, info)
   const char *FrameOption;   // first of --first and --last given (c, info)
   const char *SectionOption; // first option of the C file given (c only)

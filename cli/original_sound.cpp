@@ -19,10 +19,10 @@ void ReleaseOriginal(SoundData *original, InputImage *input) {
 
 int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE *err) {
   memset(original, 0, sizeof *original);
-  char reason[INPUT_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   if (!OpenInputImage(path, input, reason)) {
     // The window's text, and the system's reason where it gave one.
-    char text[CLI_ERROR_CAPACITY + INPUT_REASON_CAPACITY];
+    char text[2 * ERROR_TEXT_CAPACITY];
     snprintf(text, sizeof text, reason[0] ? "Could not open the file: %s" : "Could not open the file", reason);
     FileError(err, path, text);
     return 0;
@@ -43,7 +43,7 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
       SoundData encoded;
       memset(&encoded, 0, sizeof encoded);
       encoded.FileImage = input->Bytes;
-      char text[ENCODED_WAVE_TEXT_CAPACITY];
+      char text[ERROR_TEXT_CAPACITY];
       const EncodedWaveResult result = ParseEncodedWave(&encoded, input->Length, text);
       if (result == ENCODED_WAVE_REFUSED) {
         FileError(err, path, text);
@@ -59,7 +59,7 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
   }
   // As the window's Open: a sound with no channels or samples narrower than
   // a byte is read, but there is nothing in it to mix or describe.
-  char status[256];
+  char status[READ_STATUS_TEXT_CAPACITY];
   if (OpenStatusText(status, code, original, input->Length)) {
     FileError(err, path, status);
     ReleaseOriginal(original, input);
@@ -73,7 +73,7 @@ int ReadOriginal(const char *path, SoundData *original, InputImage *input, FILE 
 
 int PrepareOriginal(const CliOptions *options, SoundData *original, InputImage *input, MixSettings *settings,
                     int *first, int *last, int *chain, FILE *err) {
-  char error[CLI_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   // mu-law and IMA ADPCM are decoded to 16 bits, and are then mixed as a
   // 16-bit PCM file of the decoded samples would be.
   if (IsEncodedInput(original)) {

@@ -11,7 +11,7 @@
 
 int ChooseRate(const CliOptions *options, const ConvertedSound *converted, unsigned *rate, FILE *err) {
   *rate = options->Rate ? options->Rate : converted->Rate;
-  char text[CLI_ERROR_CAPACITY];
+  char text[ERROR_TEXT_CAPACITY];
   size_t bytes = 0;
   if (options->FitGiven) {
     const EncodeOptions encoding = EncodeOptionsOf(options);

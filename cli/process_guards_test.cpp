@@ -69,7 +69,7 @@ TEST_F(ProcessGuardsTest, AnInterruptedSaveLeavesTheTargetAndNoTemporaryFile) {
   InterruptedWrite write;
   write.Signal = false;
   write.Folder = Folder;
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   EXPECT_EQ(0, SaveFileSafely(target.c_str(), WriteThenInterrupt, &write, reason));
   ASSERT_EQ(2u, write.Seen.size());
   EXPECT_EQ("out.c", write.Seen[0]);
@@ -113,7 +113,7 @@ TEST_F(ProcessGuardsTest, AnIgnoredHangupStaysIgnored) {
 // the fault is raised as the system gives it (code).
 void ReadInputCutShort(const std::string &path, unsigned long code) {
   InputImage image;
-  char reason[INPUT_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   if (!OpenInputImage(path.c_str(), &image, reason) || !image.View) _exit(5);
 #ifdef _WIN32
   // Windows does not let a mapped file be cut short: the in-page error that
@@ -142,7 +142,7 @@ int WriteImage(HANDLE file, LPCSTR, void *image) {
 // write(), which gives EFAULT where a read of it would fault.
 void SaveInputCutShort(const std::string &path, const std::string &output) {
   InputImage image;
-  char reason[INPUT_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   if (!OpenInputImage(path.c_str(), &image, reason) || !image.View) _exit(5);
   if (truncate(path.c_str(), 0) != 0) _exit(6);
   SaveFileSafely(output.c_str(), WriteImage, &image, nullptr);
@@ -163,7 +163,7 @@ LONG WINAPI ExitNine(EXCEPTION_POINTERS *) {
 // into the view (a fault of the program's own).
 void FaultElsewhere(const std::string &path, int write) {
   InputImage image;
-  char reason[INPUT_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   if (!OpenInputImage(path.c_str(), &image, reason)) _exit(5);
 #ifdef _WIN32
   SetUnhandledExceptionFilter(ExitNine);

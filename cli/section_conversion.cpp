@@ -78,7 +78,7 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   // Floats widened with a gain are trimmed at the level the option names
   // for the file's own samples.
   if (settings.InputGain != 1.0) chain.TrimDb += 20.0 * log10(settings.InputGain);
-  char error[CONVERSION_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   const size_t lastFrame = mix.NumSamples > 0 ? (size_t)mix.NumSamples - 1 : (size_t)-1;
   // The trim's frames, counted as the chain counts them, for the loop.
   size_t keepFirst = 0, keepFrames = mix.NumSamples > 0 ? (size_t)mix.NumSamples : 0;
@@ -119,7 +119,7 @@ int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedS
     RatedLoop(loop, converted->Rate, rate, text);
     WarnLoop(err, options->InputPath, text);
   }
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   const EncodeOptions encoding = EncodeOptionsOf(options);
   TargetClips clips = {0, 0};
   int ok = EncodeForTarget(converted, rate, options->Normalize, &encoding, encoded, &clips, error);

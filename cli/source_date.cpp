@@ -34,14 +34,14 @@ int UseSourceDateEpoch(const char *value, char *error) {
     else seconds = seconds * 10 + (value[i] - '0');
   }
   if (!digitsOnly) {
-    snprintf(error, CLI_ERROR_CAPACITY,
+    snprintf(error, ERROR_TEXT_CAPACITY,
              "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970-01-01, not '%.64s'", value);
     return 0;
   }
   time_t moment = (time_t)seconds;
   struct tm *broken = (long long)moment == seconds ? gmtime(&moment) : 0;
   if (!broken) {
-    snprintf(error, CLI_ERROR_CAPACITY, "SOURCE_DATE_EPOCH %.64s is beyond the dates this system can write",
+    snprintf(error, ERROR_TEXT_CAPACITY, "SOURCE_DATE_EPOCH %.64s is beyond the dates this system can write",
              value);
     return 0;
   }

@@ -9,7 +9,7 @@
 
 // Sets the C writer's clock from the variable's value: null (not set) or an
 // empty value keeps the local time. 0, with the reason in the error text
-// (CLI_ERROR_CAPACITY characters), when the value is not a decimal number
+// (ERROR_TEXT_CAPACITY characters), when the value is not a decimal number
 // of seconds that the C library can turn into a date.
 int UseSourceDateEpoch(const char *value, char *error);
 

@@ -32,7 +32,7 @@ typedef struct CodecComparisonRow {
 // Encodes sound with encoding and gives the SNR of its decoded samples
 // against sound's, and its bytes, in row (Name null). The decoded sound is
 // taken a piece at a time, never held whole. 1 on success; 0 with the
-// encoder's reason in error (ENCODE_ERROR_CAPACITY characters).
+// encoder's reason in error (ERROR_TEXT_CAPACITY characters).
 int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row, char *error);
 
 // Every row of the table for sound: each codec encoded with encoding's

@@ -10,7 +10,7 @@
 namespace {
 
 int Fail(char *error, const char *text, ConvertedSound *out) {
-  snprintf(error, CONVERSION_ERROR_CAPACITY, "%s", text);
+  snprintf(error, ERROR_TEXT_CAPACITY, "%s", text);
   memset(out, 0, sizeof *out);
   return 0;
 }
@@ -116,7 +116,7 @@ int TrimInPlace(ConvertedSound *sound, const ChainOptions *options, char *error)
     TrimmedRange(sound->Samples, sound->Frames, channels, options->TrimDb, &keepFirst, &keepFrames);
     if (keepFrames == 0) {
       free(sound->Samples);
-      char text[CONVERSION_ERROR_CAPACITY];
+      char text[ERROR_TEXT_CAPACITY];
       snprintf(text, sizeof text, "every frame of the section stays below %g dBFS: trimming the silence leaves "
                "nothing", options->TrimDb);
       return Fail(error, text, sound);
@@ -142,7 +142,7 @@ int ConvertRateAndLevel(ConvertedSound *sound, unsigned rate, int normalize, siz
     // a sample.
     int16_t *scaled = (int16_t *)malloc(65536 * sizeof(int16_t));
     if (!scaled) {
-      snprintf(error, CONVERSION_ERROR_CAPACITY, "not enough memory for the conversion");
+      snprintf(error, ERROR_TEXT_CAPACITY, "not enough memory for the conversion");
       return 0;
     }
     for (int v = -32768; v <= 32767; ++v) scaled[v + 32768] = ScaledByFraction((int16_t)v, numerator, denominator);

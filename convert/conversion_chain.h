@@ -10,10 +10,8 @@
 #include <stddef.h>
 
 #include "converted_sound.h"
+#include "error_text.h"
 #include "sound_data.h"
-
-// Characters of the chain's error text, its terminator included.
-constexpr int CONVERSION_ERROR_CAPACITY = 256;
 
 typedef struct ChainOptions {
   int TrimGiven;   // 1: drop the leading and trailing frames below TrimDb
@@ -27,7 +25,7 @@ typedef struct ChainOptions {
 // the caller frees): TrimSection, then ConvertRateAndLevel. A section with
 // last < first, or last == (size_t)-1 for a mix without frames, is empty and
 // gives an empty sound. 1 on success; 0 with the reason in error
-// (CONVERSION_ERROR_CAPACITY characters) and out empty when the mix is not
+// (ERROR_TEXT_CAPACITY characters) and out empty when the mix is not
 // 16 bits of 1 or 2 channels, the section runs past its frames, trimming
 // leaves no frame, the rate cannot be converted or memory runs out.
 int RunConversionChain(const SoundData *mix, size_t first, size_t last, const ChainOptions *options,

@@ -31,7 +31,7 @@ struct ChainCase {
 std::vector<int> RunChain(const SoundData *mix, size_t first, size_t last, const ChainOptions &options, int *ok,
                      std::string *error) {
   ConvertedSound out;
-  char text[CONVERSION_ERROR_CAPACITY];
+  char text[ERROR_TEXT_CAPACITY];
   *ok = RunConversionChain(mix, first, last, &options, &out, text);
   *error = text;
   std::vector<int> samples;
@@ -118,7 +118,7 @@ TEST(ConversionChainTest, TheRateIsConvertedAfterTrimming) {
   for (unsigned rate : rates) {
     ChainOptions options = {1, -40.0, 0, rate};
     ConvertedSound out;
-    char error[CONVERSION_ERROR_CAPACITY];
+    char error[ERROR_TEXT_CAPACITY];
     ASSERT_TRUE(RunConversionChain(&mix, 0, 999, &options, &out, error)) << rate << ": " << error;
     EXPECT_EQ(rate, out.Rate);
     EXPECT_EQ(1, out.Channels);
@@ -128,7 +128,7 @@ TEST(ConversionChainTest, TheRateIsConvertedAfterTrimming) {
   // One frame and an empty section come through at any rate.
   ChainOptions options = {0, 0.0, 0, 1000};
   ConvertedSound out;
-  char error[CONVERSION_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   ASSERT_TRUE(RunConversionChain(&mix, 5, 5, &options, &out, error)) << error;
   EXPECT_EQ(ResampledFrames(1, 8000, 1000), out.Frames);
   free(out.Samples);
@@ -187,7 +187,7 @@ TEST(ConversionChainTest, TheGainAfterTheRateClipsNothing) {
   for (float &v : in) v /= 32768.0f;
   const size_t frames = ResampledFrames(8000, 8000, 44100);
   std::vector<float> floats(frames);
-  char error[CONVERSION_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   ASSERT_TRUE(ResampleFloatSamples(in.data(), in.size(), 1, 8000, 44100, floats.data(), error)) << error;
   float highest = 0.0f, lowest = 0.0f;
   size_t overs = 0;

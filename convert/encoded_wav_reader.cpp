@@ -68,7 +68,7 @@ int CountFrames(const SoundData *sound, const Found &found, unsigned long long *
   const DWORD stated = IsUnknownSize(sound->StatedDataSize) ? sound->DataSize : sound->StatedDataSize;
   if (sound->wFormatTag == WAVE_FORMAT_MULAW_TAG) {
     if (bits != 8) {
-      snprintf(text, ENCODED_WAVE_TEXT_CAPACITY, "mu-law of %u bits a sample cannot be decoded (8 bits can)", bits);
+      snprintf(text, ERROR_TEXT_CAPACITY, "mu-law of %u bits a sample cannot be decoded (8 bits can)", bits);
       return 0;
     }
     *frames = sound->DataSize / channels;
@@ -76,21 +76,21 @@ int CountFrames(const SoundData *sound, const Found &found, unsigned long long *
     return 1;
   }
   if (bits != 4) {
-    snprintf(text, ENCODED_WAVE_TEXT_CAPACITY, "IMA ADPCM of %u bits a sample cannot be decoded (4 bits can)",
+    snprintf(text, ERROR_TEXT_CAPACITY, "IMA ADPCM of %u bits a sample cannot be decoded (4 bits can)",
              bits);
     return 0;
   }
   const int block = sound->nBlockAlign;
   const size_t perBlock = ImaAdpcmFramesPerBlock((int)channels, block);
   if (perBlock == 0) {
-    snprintf(text, ENCODED_WAVE_TEXT_CAPACITY,
+    snprintf(text, ERROR_TEXT_CAPACITY,
              "IMA ADPCM blocks of %d bytes cannot be decoded for %u channels (a block holds 4 bytes a channel, "
              "then groups of 4 bytes a channel)",
              block, channels);
     return 0;
   }
   if (found.FramesPerBlockStated && found.FramesPerBlock != perBlock) {
-    snprintf(text, ENCODED_WAVE_TEXT_CAPACITY,
+    snprintf(text, ERROR_TEXT_CAPACITY,
              "IMA ADPCM blocks of %d bytes hold %lu frames, not the %u the file states", block,
              (unsigned long)perBlock, found.FramesPerBlock);
     return 0;
@@ -166,14 +166,14 @@ EncodedWaveResult ParseEncodedWave(SoundData *sound, DWORD length, char *text) {
     return ENCODED_WAVE_REFUSED;
   }
   if (sound->nChannels == 0 || sound->nChannels > 8) {
-    if (sound->nChannels == 0) snprintf(text, ENCODED_WAVE_TEXT_CAPACITY, "Error: The file has no channels");
+    if (sound->nChannels == 0) snprintf(text, ERROR_TEXT_CAPACITY, "Error: The file has no channels");
     else ReadStatusText(text, WAVREAD_TOO_MANY_CHANNELS, sound->wFormatTag);
     return ENCODED_WAVE_REFUSED;
   }
   unsigned long long frames = 0, statedFrames = 0;
   if (!CountFrames(sound, found, &frames, &statedFrames, text)) return ENCODED_WAVE_REFUSED;
   if (frames > kLargestFrames) {
-    snprintf(text, ENCODED_WAVE_TEXT_CAPACITY, "Error: More frames than supported");
+    snprintf(text, ERROR_TEXT_CAPACITY, "Error: More frames than supported");
     return ENCODED_WAVE_REFUSED;
   }
   sound->NumSamples = (LONG)frames;
@@ -181,7 +181,7 @@ EncodedWaveResult ParseEncodedWave(SoundData *sound, DWORD length, char *text) {
   sound->MarkerEnd = sound->NumSamples - 1;
   ReadSampleLoop(sound, image, length);
   if (statedFrames > frames)
-    snprintf(text, ENCODED_WAVE_TEXT_CAPACITY,
+    snprintf(text, ERROR_TEXT_CAPACITY,
              "Warning: The file is cut short: %ld of the %llu frames its header states are there",
              (long)sound->NumSamples, statedFrames);
   return ENCODED_WAVE_OK;

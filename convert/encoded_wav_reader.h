@@ -6,13 +6,11 @@
 #ifndef QUENDREL_CONVERT_ENCODED_WAV_READER_H
 #define QUENDREL_CONVERT_ENCODED_WAV_READER_H
 
+#include "error_text.h"
 #include "sound_data.h"
 
 #define WAVE_FORMAT_MULAW_TAG 7
 #define WAVE_FORMAT_IMA_ADPCM_TAG 0x0011
-
-// Characters of the texts below, their terminator included.
-constexpr int ENCODED_WAVE_TEXT_CAPACITY = 256;
 
 enum EncodedWaveResult {
   ENCODED_WAVE_OTHER = 0,    // not a mu-law or IMA ADPCM file: the reader's own message stands
@@ -26,7 +24,7 @@ enum EncodedWaveResult {
 // file holds gets the bytes that are there) and NumSamples, the frames the
 // data decodes to (for IMA ADPCM the fact chunk's count where the file has
 // one, as its last block is padded; never more than the data holds). Every
-// read is bounded by the image. text (ENCODED_WAVE_TEXT_CAPACITY characters)
+// read is bounded by the image. text (ERROR_TEXT_CAPACITY characters)
 // receives the reason of a refusal, or for a file read whose data is cut
 // short the window's warning ("Warning: The file is cut short: ..."); it is
 // empty otherwise.

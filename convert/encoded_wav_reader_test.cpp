@@ -23,7 +23,7 @@ struct ParsedEncoded {
     memset(&Sound, 0, sizeof Sound);
     Sound.FileImage = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes.size() + 1);
     if (!bytes.empty()) memcpy(Sound.FileImage, bytes.data(), bytes.size());
-    char text[ENCODED_WAVE_TEXT_CAPACITY];
+    char text[ERROR_TEXT_CAPACITY];
     memset(text, 'x', sizeof text);
     Result = ParseEncodedWave(&Sound, (DWORD)bytes.size(), text);
     Text = text;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t ERROR_CAPACITY = 256;
 constexpr int MAX_CHANNELS = 8;
 // Output frames soxr hands over per call; the input is fed in steps of about
 // the same length of time.
@@ -24,14 +23,14 @@ bool RateInRange(unsigned rate) {
 // toRate over channels channels can be converted.
 int CheckConversion(int channels, unsigned fromRate, unsigned toRate, char *error) {
   if (channels < 1 || channels > MAX_CHANNELS) {
-    snprintf(error, ERROR_CAPACITY, "The resampler takes 1 to %d channels, not %d.", MAX_CHANNELS,
+    snprintf(error, ERROR_TEXT_CAPACITY, "The resampler takes 1 to %d channels, not %d.", MAX_CHANNELS,
              channels);
     return 0;
   }
   if (fromRate == toRate) return 1;
   unsigned bad = RateInRange(fromRate) ? toRate : fromRate;
   if (!RateInRange(bad)) {
-    snprintf(error, ERROR_CAPACITY, "The sample rate %u Hz is outside %u to %u Hz.", bad,
+    snprintf(error, ERROR_TEXT_CAPACITY, "The sample rate %u Hz is outside %u to %u Hz.", bad,
              RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
     return 0;
   }
@@ -101,13 +100,13 @@ int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t f
   soxr_error_t failure = nullptr;
   soxr_t soxr = soxr_create(fromRate, toRate, (unsigned)channels, &failure, &io, &quality, &runtime);
   if (soxr == nullptr) {
-    snprintf(error, ERROR_CAPACITY, "The resampler could not start: %s.", failure);
+    snprintf(error, ERROR_TEXT_CAPACITY, "The resampler could not start: %s.", failure);
     return 0;
   }
   float *chunk = (float *)malloc(OUTPUT_CHUNK_FRAMES * (size_t)channels * sizeof(float));
   if (chunk == nullptr) {
     soxr_delete(soxr);
-    snprintf(error, ERROR_CAPACITY, "There is not enough memory to resample the sound.");
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is not enough memory to resample the sound.");
     return 0;
   }
   size_t inputStep = (size_t)((uint64_t)OUTPUT_CHUNK_FRAMES * fromRate / toRate) + 1;
@@ -123,14 +122,14 @@ int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t f
     size_t given = 0;
     failure = soxr_process(soxr, next, length, &used, chunk, OUTPUT_CHUNK_FRAMES, &given);
     if (failure != nullptr) {
-      snprintf(error, ERROR_CAPACITY, "The resampler failed: %s.", failure);
+      snprintf(error, ERROR_TEXT_CAPACITY, "The resampler failed: %s.", failure);
       free(chunk);
       soxr_delete(soxr);
       return 0;
     }
     if (next != nullptr && used == 0 && given == 0) {
       // soxr takes input whenever it has room to give output: never here.
-      snprintf(error, ERROR_CAPACITY, "The resampler stopped before the end of the sound.");
+      snprintf(error, ERROR_TEXT_CAPACITY, "The resampler stopped before the end of the sound.");
       free(chunk);
       soxr_delete(soxr);
       return 0;
@@ -183,7 +182,7 @@ int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, Co
                         size_t *clipped, char *error) {
   if (clipped != nullptr) *clipped = 0;
   if (in == nullptr || (in->Samples == nullptr && in->Frames > 0)) {
-    snprintf(error, ERROR_CAPACITY, "There is no sound to resample.");
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is no sound to resample.");
     return 0;
   }
   if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;
@@ -194,7 +193,7 @@ int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, Co
     samples = (int16_t *)malloc(outFrames > 0 ? outFrames * frameBytes : 1);
   }
   if (samples == nullptr) {
-    snprintf(error, ERROR_CAPACITY, "There is not enough memory to resample the sound.");
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is not enough memory to resample the sound.");
     return 0;
   }
   if (in->Rate == rate) {
@@ -219,7 +218,7 @@ int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, f
   *highest = 0.0f;
   *lowest = 0.0f;
   if (in == nullptr || (in->Samples == nullptr && in->Frames > 0)) {
-    snprintf(error, ERROR_CAPACITY, "There is no sound to resample.");
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is no sound to resample.");
     return 0;
   }
   if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;

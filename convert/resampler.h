@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include "converted_sound.h"
+#include "error_text.h"
 
 // The rates the resampler converts from and to, in frames per second.
 constexpr unsigned RESAMPLER_MIN_RATE = 1000;
@@ -19,8 +20,9 @@ constexpr unsigned RESAMPLER_MAX_RATE = 192000;
 // out->Samples a new malloc block, also for no frames). The same rate as
 // in's gives a copy, whatever the rate; otherwise both rates are within
 // RESAMPLER_MIN_RATE to RESAMPLER_MAX_RATE. 1 on success; 0 with a message
-// in error (256 characters) when a rate is out of range, the record is not
-// a sound or the memory cannot be had, and then out is untouched.
+// in error (ERROR_TEXT_CAPACITY characters) when a rate is out of range, the
+// record is not a sound or the memory cannot be had, and then out is
+// untouched.
 int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, char *error);
 
 // ResampleSound with every converted value times gain before it is rounded

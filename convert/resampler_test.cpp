@@ -27,7 +27,7 @@ TEST(Resampler, KeepsTheLevelOfTonesBelowTheNyquistFrequency) {
     std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
     size_t outFrames = ResampledFrames(frames, c.From, c.To);
     std::vector<float> floats(outFrames);
-    char error[256] = "";
+    char error[ERROR_TEXT_CAPACITY] = "";
     ASSERT_EQ(1, ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, floats.data(), error)) << error;
     ToneFit fit = FitTone(floats.data(), outFrames, 1, 0, c.To, c.Hz);
     EXPECT_NEAR(0.0, Decibels(fit.Peak / TONE_PEAK), 0.05);
@@ -55,7 +55,7 @@ TEST(Resampler, RemovesTonesAboveTheNewNyquistFrequency) {
     std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
     size_t outFrames = ResampledFrames(frames, c.From, c.To);
     std::vector<float> floats(outFrames);
-    char error[256] = "";
+    char error[ERROR_TEXT_CAPACITY] = "";
     ASSERT_EQ(1, ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, floats.data(), error)) << error;
     double rms = MiddleRms(floats.data(), outFrames, 1, 0);
     EXPECT_LT(Decibels(rms / (TONE_PEAK / std::sqrt(2.0))), -100.0);
@@ -73,7 +73,7 @@ TEST(Resampler, ConvertsEachChannelApart) {
   std::vector<int16_t> samples = ToSamples(both);
   ConvertedSound in = {samples.data(), frames, 2, 48000};
   ConvertedSound out = {};
-  char error[256] = "";
+  char error[ERROR_TEXT_CAPACITY] = "";
   ASSERT_EQ(1, ResampleSound(&in, 16000, &out, error)) << error;
   ASSERT_EQ(16000u, out.Frames);
   EXPECT_EQ(2, out.Channels);
@@ -103,7 +103,7 @@ TEST(Resampler, RoundsTheFloatConversionAndRepeatsItself) {
     SCOPED_TRACE(rate);
     size_t outFrames = ResampledFrames(frames, 8000, rate);
     std::vector<float> converted(outFrames * 2);
-    char error[256] = "";
+    char error[ERROR_TEXT_CAPACITY] = "";
     ASSERT_EQ(1, ResampleFloatSamples(floats.data(), frames, 2, 8000, rate, converted.data(), error));
     ConvertedSound first = {};
     ConvertedSound second = {};
@@ -140,7 +140,7 @@ TEST(Resampler, ResampledFramesIsTheLengthGiven) {
       std::vector<int16_t> samples(frames + 1, 1000);
       ConvertedSound in = {samples.data(), frames, 1, rate[0]};
       ConvertedSound out = {};
-      char error[256] = "";
+      char error[ERROR_TEXT_CAPACITY] = "";
       ASSERT_EQ(1, ResampleSound(&in, rate[1], &out, error)) << error;
       EXPECT_EQ(expected, out.Frames);
       EXPECT_NE(nullptr, out.Samples);
@@ -185,7 +185,7 @@ TEST(Resampler, ResampledFramesIsTheLengthGiven) {
 // outside 1 to 8 or a record without samples is refused with a message and
 // out left as it was.
 TEST(Resampler, HandlesEdgesAndRefusesWhatItCannotConvert) {
-  char error[256] = "";
+  char error[ERROR_TEXT_CAPACITY] = "";
   int16_t one[2] = {20000, -20000};
   ConvertedSound empty = {one, 0, 2, 44100};
   ConvertedSound out = {};

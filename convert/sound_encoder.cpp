@@ -16,7 +16,7 @@ const int kLargestBlock = 65535;
 const size_t kLargestFramesPerBlock = 65535;
 
 int Fail(char *error, const char *format, int a = 0, int b = 0) {
-  if (error) snprintf(error, (size_t)ENCODE_ERROR_CAPACITY, format, a, b);
+  if (error) snprintf(error, (size_t)ERROR_TEXT_CAPACITY, format, a, b);
   return 0;
 }
 

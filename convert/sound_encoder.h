@@ -77,10 +77,8 @@
 
 #include "converted_sound.h"
 #include "encoded_sound.h"
+#include "error_text.h"
 #include "sound_codec.h"
-
-// Characters of the text EncodeSound gives its reason in.
-constexpr int ENCODE_ERROR_CAPACITY = 256;
 
 // How the converted samples are to be stored.
 typedef struct EncodeOptions {
@@ -94,7 +92,7 @@ typedef struct EncodeOptions {
 
 // Encodes the whole sound into out (which it fills afresh; free it with
 // FreeEncodedSound). 1 on success; 0 with the reason in error
-// (ENCODE_ERROR_CAPACITY characters, or null) and out zeroed otherwise.
+// (ERROR_TEXT_CAPACITY characters, or null) and out zeroed otherwise.
 // PCM stores every 16-bit sample v at 16 bits as the mixer stores it, signed
 // v, unsigned v + 32768; at 8 bits rounded to the nearest step, r = (v + 128)
 // >> 8 (an arithmetic shift) held to -128..127, unsigned r + 128, signed r

@@ -34,7 +34,7 @@ EncodeOptions Codec(SoundCodec codec, int block = 0) {
 
 std::vector<uint8_t> Encoded(const ConvertedSound &sound, const EncodeOptions &options) {
   EncodedSound encoded;
-  char error[ENCODE_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   EXPECT_EQ(1, EncodeSound(&sound, &options, &encoded, error)) << error;
   std::vector<uint8_t> bytes(encoded.Data, encoded.Data + encoded.Bytes);
   FreeEncodedSound(&encoded);
@@ -221,7 +221,7 @@ TEST(PcmEncoding, TheDithersClipsAreCounted) {
     const EncodeOptions options = Pcm(8, 0, c.Dither);
     EncodedSound encoded;
     size_t clipped = 99;
-    char error[ENCODE_ERROR_CAPACITY];
+    char error[ERROR_TEXT_CAPACITY];
     ASSERT_EQ(1, EncodeSoundCountingClips(&sound, &options, &encoded, &clipped, error)) << error;
     EXPECT_GE(clipped, c.Least);
     EXPECT_LE(clipped, c.Most);
@@ -249,7 +249,7 @@ TEST(SoundEncoder, RecordsTheLayoutAndSizes) {
   };
   for (const Case &c : cases) {
     EncodedSound encoded;
-    char error[ENCODE_ERROR_CAPACITY] = "untouched";
+    char error[ERROR_TEXT_CAPACITY] = "untouched";
     ASSERT_EQ(1, EncodeSound(&stereo, &c.options, &encoded, error));
     EXPECT_STREQ("", error);
     EXPECT_EQ(c.bytes, encoded.Bytes);
@@ -326,7 +326,7 @@ TEST(SoundEncoder, RefusesWhatCannotBeWritten) {
   for (const Case &c : cases) {
     EncodedSound encoded;
     memset(&encoded, 0xA5, sizeof encoded);
-    char error[ENCODE_ERROR_CAPACITY];
+    char error[ERROR_TEXT_CAPACITY];
     EXPECT_EQ(0, EncodeSound(c.sound, &c.options, &encoded, error));
     EXPECT_STREQ(c.error, error);
     EXPECT_EQ(nullptr, encoded.Data);

@@ -41,7 +41,7 @@ std::vector<int16_t> SoxDecode(const std::string &wav) {
 EncodedSound Encode(std::vector<int16_t> &samples, int channels, unsigned rate, EncodeOptions options) {
   ConvertedSound sound = {samples.data(), samples.size() / (size_t)channels, channels, rate};
   EncodedSound encoded;
-  char error[ENCODE_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   EXPECT_EQ(1, EncodeSound(&sound, &options, &encoded, error)) << error;
   return encoded;
 }

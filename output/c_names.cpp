@@ -176,7 +176,7 @@ const ReservedTable &Reserved() {
   return table;
 }
 
-void Say(char *message, const std::string &text) { snprintf(message, C_NAME_MESSAGE_CAPACITY, "%s", text.c_str()); }
+void Say(char *message, const std::string &text) { snprintf(message, ERROR_TEXT_CAPACITY, "%s", text.c_str()); }
 
 // The table's own entries, without the rule for the compiler's names.
 // The player's and the AVR output's headers keep every name of their own

@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "error_text.h"
+
 // The longest name a sound takes: what every C99 compiler tells apart.
 constexpr size_t C_NAME_LONGEST = 63;
-// Characters of a clash's message, terminator included.
-constexpr size_t C_NAME_MESSAGE_CAPACITY = 256;
 
 // The kind of C file a sound's name is written into.
 enum CNameUse {
@@ -55,7 +55,7 @@ int IsReservedCName(const std::string &name, const char **owner);
 
 // 1 when a sound can be named name in a file of use: an identifier that is
 // neither reserved nor gives a reserved name; else 0 with the reason in
-// message (C_NAME_MESSAGE_CAPACITY characters), such as "'class' is a C++
+// message (ERROR_TEXT_CAPACITY characters), such as "'class' is a C++
 // keyword" or "'quendrel' gives the descriptor quendrel_sound, a name of
 // the decoder header".
 int CheckSoundCName(const char *name, CNameUse use, char *message);
@@ -75,7 +75,7 @@ void TakeBankCNames(CFileNames *file, const char *prefix);
 // Takes the names of a sound of the bank (its own names, and its index
 // under prefix), owner saying which sound it is in messages ("kick (line
 // 2)"): 1 when they pass CheckSoundCName and none is taken yet; else 0,
-// nothing taken, with the clash in message (C_NAME_MESSAGE_CAPACITY
+// nothing taken, with the clash in message (ERROR_TEXT_CAPACITY
 // characters), such as "the name kick_sound is the descriptor of kick
 // (line 2)".
 int TakeSoundCNames(CFileNames *file, const char *name, CNameUse use, size_t parts, const char *prefix,

@@ -17,7 +17,7 @@
 namespace {
 
 std::string Checked(const char *name, CNameUse use) {
-  char message[C_NAME_MESSAGE_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   return CheckSoundCName(name, use, message) ? "" : message;
 }
 
@@ -72,7 +72,7 @@ TEST(CNames, EachRefusedNameSaysWhatItMeets) {
 }
 
 TEST(CNames, APrefixIsHeldAgainstTheTableWithItsOwnNames) {
-  char message[C_NAME_MESSAGE_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   EXPECT_TRUE(CheckBankPrefixCName("drums", message));
   EXPECT_TRUE(CheckBankPrefixCName("quendrel_bank", message));
   EXPECT_FALSE(CheckBankPrefixCName("new", message));
@@ -85,7 +85,7 @@ TEST(CNames, APrefixIsHeldAgainstTheTableWithItsOwnNames) {
 std::string Taken(const std::vector<std::string> &names, const char *prefix, CNameUse use, size_t firstParts) {
   CFileNames file;
   TakeBankCNames(&file, prefix);
-  char message[C_NAME_MESSAGE_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   for (size_t i = 0; i < names.size(); ++i)
     if (!TakeSoundCNames(&file, names[i].c_str(), use, i == 0 ? firstParts : 0, prefix,
                          names[i] + " (line " + std::to_string(i + 1) + ")", message))

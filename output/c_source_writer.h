@@ -26,7 +26,7 @@ typedef struct CDeclarations {
 
 // Saves the file at path (through SaveFileSafely): nonzero when every write
 // succeeded, 0 otherwise, with the file that was there untouched and reason
-// (SAVE_REASON_CAPACITY characters, when not null) holding the system's text
+// (ERROR_TEXT_CAPACITY characters, when not null) holding the system's text
 // for what failed, or "" when it gave none (a section that cannot be
 // written).
 int WriteCSource(LPCSTR path, const SoundData *sound, const ExportOptions *options, char *reason = nullptr);

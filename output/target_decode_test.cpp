@@ -90,7 +90,7 @@ void ExpectEveryEncodingDecodesAlike(std::vector<int16_t> samples, int channels,
   for (const Encoding &e : kEncodings) {
     EncodeOptions options = {e.Codec, e.Bits, e.Signed, e.Dither, e.Block, 0};
     EncodedSound encoded;
-    char error[ENCODE_ERROR_CAPACITY];
+    char error[ERROR_TEXT_CAPACITY];
     ASSERT_EQ(1, EncodeSound(&converted, &options, &encoded, error)) << what << ", " << e.What << ": " << error;
     ExpectSameSamples(encoded, what + ", " + e.What, seed);
     FreeEncodedSound(&encoded);

@@ -174,7 +174,7 @@ int TrimmedSectionForTarget(const SoundData *mix, size_t first, size_t last, con
     const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
     SoundData wide;
     if (!WidenedSection(mix, first, frames, &wide)) {
-      snprintf(error, TARGET_EXPORT_ERROR_CAPACITY, "not enough memory for the conversion");
+      snprintf(error, ERROR_TEXT_CAPACITY, "not enough memory for the conversion");
       return 0;
     }
     ok = TrimSection(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, converted, error);
@@ -186,7 +186,7 @@ int TrimmedSectionForTarget(const SoundData *mix, size_t first, size_t last, con
   *rate = settings->Rate ? settings->Rate : converted->Rate;
   if (*rate != converted->Rate && (converted->Rate < RESAMPLER_MIN_RATE || converted->Rate > RESAMPLER_MAX_RATE)) {
     free(converted->Samples);
-    snprintf(error, TARGET_EXPORT_ERROR_CAPACITY,
+    snprintf(error, ERROR_TEXT_CAPACITY,
              "the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)", converted->Rate,
              RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
     return 0;
@@ -264,6 +264,6 @@ int ParseTrimLevel(const char *text, double *level) {
 }
 
 int IsTargetCName(const char *text) {
-  char message[C_NAME_MESSAGE_CAPACITY];
+  char message[ERROR_TEXT_CAPACITY];
   return CheckSoundCName(text, C_NAME_SOUND, message);
 }

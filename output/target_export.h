@@ -12,6 +12,7 @@
 #include "c_names.h"
 #include "conversion_chain.h"
 #include "encoded_sound.h"
+#include "error_text.h"
 #include "fit_rate.h"
 #include "mixer.h"
 #include "safe_save.h"
@@ -20,9 +21,6 @@
 #include "sound_encoder.h"
 #include "sound_loop.h"
 #include "target_c_writer.h"
-
-// Characters of the export's error texts, terminator included.
-constexpr int TARGET_EXPORT_ERROR_CAPACITY = 256;
 
 // The settings of one export.
 typedef struct TargetSettings {
@@ -79,7 +77,7 @@ typedef struct TargetClips {
 // when it differs and, with normalize, taken to full scale after that
 // (ConvertRateAndLevel), then encoded into encoded. The converted samples
 // are freed either way. clips (when not null) gets what the steps clipped.
-// 0 with the reason in error (TARGET_EXPORT_ERROR_CAPACITY characters) when
+// 0 with the reason in error (ERROR_TEXT_CAPACITY characters) when
 // a step fails.
 int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, const EncodeOptions *encoding,
                     EncodedSound *encoded, TargetClips *clips, char *error);
@@ -123,7 +121,7 @@ enum TargetFileFault {
 // safe saves (SaveFileChain): all are written and flushed before any takes
 // its place, so that a file that cannot be written leaves every file as it
 // was. Returns TARGET_FILES_SAVED, or the file that failed with the
-// system's reason in reason (SAVE_REASON_CAPACITY characters).
+// system's reason in reason (ERROR_TEXT_CAPACITY characters).
 int SaveTargetFiles(const char *cPath, const char *headerPath, const char *decoderPath, const EncodedSound *encoded,
                     const TargetCOptions *options, char *reason);
 

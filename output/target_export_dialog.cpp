@@ -148,7 +148,7 @@ void KeepRadioTabStops(HWND dialog) {
 void MeasureQuality(HWND dialog, TargetExportRequest *request) {
   KillTimer(dialog, TARGET_QUALITY_TIMER);
   char text[READOUT_CAPACITY] = "";
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   const SoundData *sound = nullptr;
   size_t first = 0, last = 0;
   HCURSOR cursor = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
@@ -198,7 +198,7 @@ void Update(HWND dialog, TargetExportRequest *request) {
   SetDlgItemTextA(dialog, IDC_TARGET_FILES, files);
 
   char text[READOUT_CAPACITY];
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   size_t frames = 0, keepFirst = 0;
   request->SizeKnown = 0;
   request->OutputLoop = SoundLoop{0, 0};
@@ -308,11 +308,11 @@ int CheckedOptions(HWND dialog, TargetExportRequest *request, bool name) {
              bad);
     return 0;
   }
-  char clash[C_NAME_MESSAGE_CAPACITY];
+  char clash[ERROR_TEXT_CAPACITY];
   if (name && !CheckSoundCName(request->Name, request->Target == C_TARGET_AVR ? C_NAME_AVR_SOUND : C_NAME_SOUND,
                                clash)) {
     // A name that is an identifier is shown with what it meets.
-    char text[C_NAME_MESSAGE_CAPACITY + 16];
+    char text[ERROR_TEXT_CAPACITY + 16];
     snprintf(text, sizeof text, "The name %s", clash);
     ShowRule(dialog, IsCIdentifier(request->Name) ? text : TEXT_TARGET_NAME_RULE, IDC_TARGET_NAME);
     SendDlgItemMessageA(dialog, IDC_TARGET_NAME, EM_SETSEL, 0, -1);
@@ -330,7 +330,7 @@ void StartPreview(HWND dialog, TargetExportRequest *request) {
   HCURSOR cursor = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
   EncodedSound encoded;
   memset(&encoded, 0, sizeof encoded);
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   const SoundData *source = nullptr;
   if (!TargetChainSection(request, &source, &first, &last, error)) {
     SetCursor(cursor != nullptr ? cursor : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
@@ -380,7 +380,7 @@ void StartPreview(HWND dialog, TargetExportRequest *request) {
   FreeEncodedSound(&encoded);
   SetCursor(cursor != nullptr ? cursor : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
   if (!ok) {
-    char text[64 + TARGET_EXPORT_ERROR_CAPACITY];
+    char text[64 + ERROR_TEXT_CAPACITY];
     snprintf(text, sizeof text, "%s\n%s", TEXT_TARGET_CANNOT_CONVERT, error);
     MessageBoxA(dialog, text, "Error", MB_OK);
     return;
@@ -400,7 +400,7 @@ void OnFit(HWND dialog, TargetExportRequest *request) {
     return;
   }
   size_t frames = 0;
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   if (KeptFrames(request, &frames, error) <= 0) return;  // the readout says why
   const FitLayout layout = TargetFitLayout(&request->Settings.Encoding, request->Mix->nChannels);
   unsigned rate = 0;
@@ -509,7 +509,7 @@ int TargetChainSection(TargetExportRequest *request, const SoundData **sound, si
   if (!IsSoundValid(&request->WideMix)) {
     long long bytes = 0;
     if (!MixSectionAt16(request->Original, *first, *last, request->Recipe, &request->WideMix, &bytes)) {
-      MixMemoryText(error, TARGET_EXPORT_ERROR_CAPACITY, bytes);
+      MixMemoryText(error, ERROR_TEXT_CAPACITY, bytes);
       return 0;
     }
   }

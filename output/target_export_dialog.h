@@ -100,7 +100,7 @@ void InitTargetExportRequest(TargetExportRequest *request, const SoundData *mix)
 // markers when the mix is 16 bits or no original is given; else the marked
 // frames of the original mixed again at 16 bits with the recipe
 // (MixSectionAt16), made once into WideMix, frames 0 on. 0 with the text of
-// a mix that failed for memory in error (TARGET_EXPORT_ERROR_CAPACITY
+// a mix that failed for memory in error (ERROR_TEXT_CAPACITY
 // characters).
 int TargetChainSection(TargetExportRequest *request, const SoundData **sound, size_t *first, size_t *last,
                        char *error);

@@ -60,7 +60,7 @@ TEST(TargetExport, AnEightBitMixConvertsAsItsWideningAndTheCountIsWhatConverts) 
       settings.Encoding.Bits = c.Bits;
       settings.Encoding.Block = IMA_ADPCM_DEFAULT_BLOCK;
       EncodedSound fromNarrow, fromWide;
-      char error[TARGET_EXPORT_ERROR_CAPACITY];
+      char error[ERROR_TEXT_CAPACITY];
       ASSERT_TRUE(ConvertSectionForTarget(&narrow, 100, 2899, &settings, &fromNarrow, error)) << error;
       ASSERT_TRUE(ConvertSectionForTarget(&wide, 100, 2899, &settings, &fromWide, error)) << error;
       ASSERT_EQ(fromWide.Bytes, fromNarrow.Bytes);
@@ -98,7 +98,7 @@ TEST(TargetExport, RefusesWhatTheChainRefuses) {
   settings.Encoding.Codec = SOUND_CODEC_PCM;
   settings.Encoding.Bits = 8;
   EncodedSound encoded;
-  char error[TARGET_EXPORT_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   EXPECT_FALSE(ConvertSectionForTarget(&quiet, 0, 399, &settings, &encoded, error));
   EXPECT_NE(nullptr, strstr(error, "trimming the silence leaves nothing")) << error;
   EXPECT_EQ(nullptr, encoded.Data);

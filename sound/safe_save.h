@@ -17,10 +17,8 @@
 #ifndef QUENDREL_SOUND_SAFE_SAVE_H
 #define QUENDREL_SOUND_SAFE_SAVE_H
 
+#include "error_text.h"
 #include "kernel.h"
-
-// Characters of the text a failed save gives its reason in.
-constexpr int SAVE_REASON_CAPACITY = 256;
 
 // Writes the whole file into file, which is open for writing; path is the
 // target as the caller named it (not the temporary file), for a writer whose
@@ -28,7 +26,7 @@ constexpr int SAVE_REASON_CAPACITY = 256;
 typedef int (*SaveWriter)(HANDLE file, LPCSTR path, void *context);
 
 // Saves path with writer: nonzero when path now holds the whole new file.
-// On 0, reason (SAVE_REASON_CAPACITY characters, or null) holds the system's
+// On 0, reason (ERROR_TEXT_CAPACITY characters, or null) holds the system's
 // text for what failed ("No space left on device"), or "" when the system
 // gave none (the writer refused its record).
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
@@ -60,7 +58,7 @@ int SaveFileSafelyBeforeNext(LPCSTR path, SaveWriter writer, void *context, Save
                              char *reason);
 
 // The system's text for the last failure of a kernel call (GetLastError), as
-// SaveFileSafely gives its reasons: SAVE_REASON_CAPACITY characters, "" when
+// SaveFileSafely gives its reasons: ERROR_TEXT_CAPACITY characters, "" when
 // the system gave none.
 void LastErrorReason(char *reason);
 

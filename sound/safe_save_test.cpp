@@ -70,7 +70,7 @@ class SafeSaveTest : public ::testing::Test {
 
 TEST_F(SafeSaveTest, WritesANewFileOrReplacesTheOldOneWhole) {
   std::string target = JoinPath(Folder, "sound data.c");
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   WriterScript first = {"the first contents", 1, ""};
   ASSERT_EQ(1, SaveFileSafely(target.c_str(), ScriptedWriter, &first, reason)) << reason;
   EXPECT_EQ(target, first.SeenPath);  // the target's name, not the temporary file's
@@ -110,7 +110,7 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
       {"a path that ends in a separator", JoinPath(Folder, ""), {"new", 1, ""}, "Is a directory", false},
   };
   for (Case &c : cases) {
-    char reason[SAVE_REASON_CAPACITY] = "not set";
+    char reason[ERROR_TEXT_CAPACITY] = "not set";
     EXPECT_EQ(0, SaveFileSafely(c.Target.c_str(), ScriptedWriter, &c.Writer, reason)) << c.What;
 #ifdef _WIN32
     EXPECT_EQ(c.Reason[0] != '\0', reason[0] != '\0') << c.What << ": " << reason;
@@ -131,7 +131,7 @@ struct ChainLink {
   WriterScript Writer;
   ChainLink *Next;                 // or null
   std::vector<std::string> *Seen;  // the targets' texts at the time each link was ready
-  char Reason[SAVE_REASON_CAPACITY];
+  char Reason[ERROR_TEXT_CAPACITY];
 };
 
 int SaveLink(void *context);
@@ -195,7 +195,7 @@ TEST_F(SafeSaveTest, AChainOfFilesIsSavedWholeOrNotAtAll) {
   SaveChainFile files[3] = {{unit.c_str(), ScriptedWriter, &writers[0]},
                             {header.c_str(), ScriptedWriter, &writers[1]},
                             {rule.c_str(), ScriptedWriter, &writers[2]}};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   const std::string missing = JoinPath(JoinPath(Folder, "none"), "x.d");
   files[2].Path = missing.c_str();
   EXPECT_EQ(2, SaveFileChain(files, 3, SAVE_CHAIN_IF_CHANGED, reason));
@@ -269,7 +269,7 @@ TEST_F(SafeSaveTest, ASaveIfChangedWritesWhereverTheBytesDiffer) {
       const std::string target = JoinPath(Folder, "out.c");
       Put(target, old);
       PieceScript writer = {c.bytes, piece};
-      char reason[SAVE_REASON_CAPACITY];
+      char reason[ERROR_TEXT_CAPACITY];
       int unchanged = -1;
       ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << c.what << reason;
       EXPECT_EQ(c.unchanged, unchanged) << c.what << ", pieces of " << piece;
@@ -290,7 +290,7 @@ TEST_F(SafeSaveTest, AnUnchangedSaveKeepsTheInodeAndTheTimeStamp) {
   struct stat before, after;
   ASSERT_EQ(0, stat(target.c_str(), &before));
   PieceScript writer = {std::string(100000, 'b'), 4096};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int unchanged = 0;
   ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << reason;
   EXPECT_EQ(1, unchanged);
@@ -311,7 +311,7 @@ TEST_F(SafeSaveTest, AWriteTheSystemRefusesGivesItsReason) {
   void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
   WriterScript big = {std::string(100, 'n'), 1, ""};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int result = SaveFileSafely(target.c_str(), ScriptedWriter, &big, reason);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, savedHandler);
@@ -392,7 +392,7 @@ TEST_F(SafeSaveTest, FollowsSymbolicLinksAndKeepsThem) {
   ASSERT_EQ(1, SaveFileSafely(JoinPath(Folder, "dangling").c_str(), ScriptedWriter, &later, nullptr));
   EXPECT_EQ("later", FileText(JoinPath(JoinPath(Folder, "real"), "later.c")));
   ASSERT_EQ(0, symlink("loop", JoinPath(Folder, "loop").c_str()));
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   EXPECT_EQ(0, SaveFileSafely(JoinPath(Folder, "loop").c_str(), ScriptedWriter, &later, reason));
   EXPECT_STREQ("Too many levels of symbolic links", reason);
   for (const char *name : {"real/sound.c", "real/later.c", "real"}) {
@@ -404,7 +404,7 @@ TEST_F(SafeSaveTest, FollowsSymbolicLinksAndKeepsThem) {
 
 TEST_F(SafeSaveTest, WritesThroughADeviceOrAFifoWithoutReplacingIt) {
   WriterScript writer = {"through the device", 1, ""};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
 #ifdef _WIN32
   // NUL, the null device, takes the bytes and stays what it is.
   EXPECT_EQ(1, SaveFileSafely("NUL", ScriptedWriter, &writer, reason)) << reason;
@@ -450,7 +450,7 @@ TEST_F(SafeSaveTest, AFileHeldOpenWithoutSharingIsNotReplaced) {
   HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
   WriterScript writer = {"new", 1, ""};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int result = SaveFileSafely(target.c_str(), ScriptedWriter, &writer, reason);
   CloseHandle(held);
   EXPECT_EQ(0, result);
@@ -547,7 +547,7 @@ TEST_F(SaveFaultTest, AFullDiskLeavesTheOldFile) {
   ASSERT_EQ((std::vector<std::string>{"filler", "old.bin"}), names);
   for (const std::string &path : {target, JoinPath(FolderOf(target), "new.bin")}) {
     WriterScript writer = {std::string(64 * 1024, 'n'), 1, ""};
-    char reason[SAVE_REASON_CAPACITY];
+    char reason[ERROR_TEXT_CAPACITY];
     EXPECT_EQ(0, SaveFileSafely(path.c_str(), ScriptedWriter, &writer, reason)) << path;
 #ifdef _WIN32
     EXPECT_NE('\0', reason[0]);
@@ -567,7 +567,7 @@ TEST_F(SaveFaultTest, AFullDiskTakesAnUnchangedSaveAndRefusesAChangedOne) {
   if (target.empty()) GTEST_SKIP() << "QUENDREL_FULL_TARGET" << kNotMade;
   const std::string old = FileText(target);
   const std::vector<std::string> names = ListFolder(FolderOf(target));
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   int unchanged = 0;
 #ifndef _WIN32
   // On Windows the save still writes its temporary file whole before it
@@ -592,7 +592,7 @@ TEST_F(SaveFaultTest, AnImmutableFileIsNotReplaced) {
   if (target.empty()) GTEST_SKIP() << "QUENDREL_IMMUTABLE_TARGET" << kNotMade;
   const std::string old = FileText(target);
   WriterScript writer = {"new", 1, ""};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   EXPECT_EQ(0, SaveFileSafely(target.c_str(), ScriptedWriter, &writer, reason));
 #ifdef _WIN32
   EXPECT_NE('\0', reason[0]);
@@ -608,7 +608,7 @@ TEST_F(SaveFaultTest, FollowsALink) {
   std::string real = Fixture("QUENDREL_LINKED_FILE");
   if (link.empty() || real.empty()) GTEST_SKIP() << "QUENDREL_LINK" << kNotMade;
   WriterScript writer = {"through the link", 1, ""};
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   ASSERT_EQ(1, SaveFileSafely(link.c_str(), ScriptedWriter, &writer, reason)) << reason;
   EXPECT_EQ("through the link", FileText(real));
   // Still one file under both names: the link was not replaced by a file.

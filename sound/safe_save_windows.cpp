@@ -30,15 +30,15 @@ void SetReason(char *reason, DWORD code) {
   reason[0] = '\0';
   if (code == 0) return;
   // The system's text in UTF-8, as every text of the program is.
-  wchar_t wide[SAVE_REASON_CAPACITY];
+  wchar_t wide[ERROR_TEXT_CAPACITY];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, wide,
-                                SAVE_REASON_CAPACITY, nullptr);
+                                ERROR_TEXT_CAPACITY, nullptr);
   if (length == 0) {
-    snprintf(reason, SAVE_REASON_CAPACITY, "system error %lu", (unsigned long)code);
+    snprintf(reason, ERROR_TEXT_CAPACITY, "system error %lu", (unsigned long)code);
   } else {
     std::string text = Utf8Text(wide);
     // Cut where a UTF-8 character starts.
-    size_t end = text.size() < SAVE_REASON_CAPACITY - 1 ? text.size() : SAVE_REASON_CAPACITY - 1;
+    size_t end = text.size() < ERROR_TEXT_CAPACITY - 1 ? text.size() : ERROR_TEXT_CAPACITY - 1;
     while (end > 0 && end < text.size() && ((unsigned char)text[end] & 0xC0) == 0x80) --end;
     memcpy(reason, text.data(), end);
     reason[end] = '\0';

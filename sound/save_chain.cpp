@@ -11,7 +11,7 @@ struct ChainRun {
   SaveChainMode Mode;
   int Next;      // the file the next link saves
   int Failed;    // the first file that failed, or Count
-  char Reason[SAVE_REASON_CAPACITY];
+  char Reason[ERROR_TEXT_CAPACITY];
 };
 
 int SaveRest(void *context) {
@@ -19,7 +19,7 @@ int SaveRest(void *context) {
   if (run->Next == run->Count) return 1;
   const int index = run->Next++;
   const SaveChainFile &file = run->Files[index];
-  char reason[SAVE_REASON_CAPACITY];
+  char reason[ERROR_TEXT_CAPACITY];
   const int saved = run->Mode == SAVE_CHAIN_IF_CHANGED
                         ? SaveFileBeforeNext(file.Path, file.Writer, file.Context, SaveRest, run, reason, nullptr)
                         : SaveFileSafelyBeforeNext(file.Path, file.Writer, file.Context, SaveRest, run, reason);
@@ -42,6 +42,6 @@ int SaveFileChain(const SaveChainFile *files, int count, SaveChainMode mode, cha
   run.Failed = count;
   run.Reason[0] = '\0';
   SaveRest(&run);
-  if (reason) snprintf(reason, SAVE_REASON_CAPACITY, "%s", run.Failed == count ? "" : run.Reason);
+  if (reason) snprintf(reason, ERROR_TEXT_CAPACITY, "%s", run.Failed == count ? "" : run.Reason);
   return run.Failed;
 }

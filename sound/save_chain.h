@@ -26,7 +26,7 @@ enum SaveChainMode {
 // Saves files[0] to files[count - 1] as one. Returns count when every file
 // is in its place; otherwise the index of the file that failed (the first
 // to fail, where the others then give up), its reason in reason
-// (SAVE_REASON_CAPACITY characters, or null) as SaveFileSafely gives it.
+// (ERROR_TEXT_CAPACITY characters, or null) as SaveFileSafely gives it.
 int SaveFileChain(const SaveChainFile *files, int count, SaveChainMode mode, char *reason);
 
 #endif

@@ -6,7 +6,7 @@
 
 // Saves the file at path (through SaveFileSafely): nonzero when the whole
 // file was written, 0 otherwise, with the file that was there untouched and
-// reason (SAVE_REASON_CAPACITY characters, when not null) holding the
+// reason (ERROR_TEXT_CAPACITY characters, when not null) holding the
 // system's text for what failed, or "" when it gave none.
 int WriteWaveFile(LPCSTR path, const SoundData *sound, char *reason = nullptr);
 // The same bytes into a file or stream that is open for writing (standard

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else {
       memset(&sound, 0, sizeof sound);
       sound.FileImage = image;
-      char text[ENCODED_WAVE_TEXT_CAPACITY];
+      char text[ERROR_TEXT_CAPACITY];
       if (ParseEncodedWave(&sound, (DWORD)size, text) == ENCODED_WAVE_OK) {
         if ((size_t)sound.DataOffset + sound.DataSize > size) __builtin_trap();
         if (sound.nChannels < 1 || sound.nChannels > 8 || !IsEncodedInput(&sound)) __builtin_trap();

@@ -52,7 +52,7 @@ int Levels() {
     size_t frames = ToneFrames(c.From, c.To);
     std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
     std::vector<float> out(ResampledFrames(frames, c.From, c.To));
-    char error[256] = "";
+    char error[ERROR_TEXT_CAPACITY] = "";
     if (!ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, out.data(), error)) {
       fprintf(stderr, "convert_measure: %s\n", error);
       return 1;
@@ -71,7 +71,7 @@ int Levels() {
     size_t frames = ToneFrames(c.From, c.To);
     std::vector<float> tone = MakeTone(frames, c.From, c.Hz, TONE_PEAK);
     std::vector<float> out(ResampledFrames(frames, c.From, c.To));
-    char error[256] = "";
+    char error[ERROR_TEXT_CAPACITY] = "";
     if (!ResampleFloatSamples(tone.data(), frames, 1, c.From, c.To, out.data(), error)) {
       fprintf(stderr, "convert_measure: %s\n", error);
       return 1;
@@ -183,7 +183,7 @@ int ImaSnr(const char *inPath, const char *soxPath, const char *soxDecodedPath) 
   ConvertedSound sound = {samples.data(), frames, channels, in.Rate};
   EncodeOptions options = {SOUND_CODEC_IMA_ADPCM, 4, 1, 0, (int)sox.BlockAlign, 0};
   EncodedSound ours = {};
-  char error[256] = "";
+  char error[ERROR_TEXT_CAPACITY] = "";
   if (!EncodeSound(&sound, &options, &ours, error)) {
     fprintf(stderr, "convert_measure: %s\n", error);
     return 1;
@@ -245,7 +245,7 @@ int ImaTime(const char *inPath, int block, int repetitions) {
   double best = INFINITY, snr = 0;
   for (int r = 0; r < repetitions; r++) {
     EncodedSound ours = {};
-    char error[256] = "";
+    char error[ERROR_TEXT_CAPACITY] = "";
     const auto start = std::chrono::steady_clock::now();
     const int encoded = EncodeSound(&sound, &options, &ours, error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -95,9 +95,9 @@ void Encode(const uint8_t *data, size_t size) {
   ConvertedSound sound = {samples.data(), frames, channels, 8000};
   EncodeOptions options = {codec, data[1], (data[0] >> 4) & 1, (data[0] >> 6) & 1, block, (data[0] >> 7) & 1};
   EncodedSound encoded;
-  char error[ENCODE_ERROR_CAPACITY];
+  char error[ERROR_TEXT_CAPACITY];
   if (!EncodeSound(&sound, &options, &encoded, error)) {
-    if (!error[0] || strlen(error) >= (size_t)ENCODE_ERROR_CAPACITY || encoded.Data) __builtin_trap();
+    if (!error[0] || strlen(error) >= (size_t)ERROR_TEXT_CAPACITY || encoded.Data) __builtin_trap();
     return;
   }
   if (encoded.Bytes != EncodedDataBytes(encoded.Codec, channels, encoded.Bits, sound.Frames, encoded.Block))

@@ -72,7 +72,7 @@ void BM_ConversionOfAMinute(benchmark::State &state) {
   settings.Encoding = Adpcm();
   for (auto _ : state) {
     EncodedSound encoded;
-    char error[TARGET_EXPORT_ERROR_CAPACITY];
+    char error[ERROR_TEXT_CAPACITY];
     if (!ConvertSectionForTarget(mix, 0, (size_t)kRate * 60 - 1, &settings, &encoded, error)) state.SkipWithError(error);
     FreeEncodedSound(&encoded);
   }

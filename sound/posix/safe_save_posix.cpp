@@ -27,7 +27,7 @@ constexpr size_t kTempNameStem = 200;
 constexpr int kTempNameAttempts = 100;
 
 void SetReason(char *reason, int error) {
-  if (reason) snprintf(reason, SAVE_REASON_CAPACITY, "%s", error ? strerror(error) : "");
+  if (reason) snprintf(reason, ERROR_TEXT_CAPACITY, "%s", error ? strerror(error) : "");
 }
 
 std::string FolderOf(const std::string &path) {
