@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "quendrel_player.h"
+#include "shell_command.h"
 #include "target_c_writer.h"
 #include "target_test_sound.h"
 
@@ -50,17 +51,6 @@ struct Recording {
 
 void RecordWrite(avr_t *avr, avr_io_addr_t, uint8_t value, void *param) {
   ((std::vector<Write> *)param)->push_back({avr->cycle, value});
-}
-
-std::string RunCommand(const std::string &command, int *status) {
-  std::string output;
-  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return output;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  *status = pclose(pipe);
-  return output;
 }
 
 // The ATmega's registers the test reads (data addresses, the same on the
@@ -162,8 +152,8 @@ class PwmChip : public ::testing::Test {
                                 "u -DSCENARIO=" + std::to_string(scenario) + " -DLOOPED_MS=" +
                                 std::to_string(loopedMs) + " -I" + folder + " -I" + kHeaders + " " + kFirmware +
                                 "/play_pwm.c " + folder + "/a.c " + folder + "/b.c -o " + elf;
-    int status = -1;
-    const std::string output = RunCommand(command, &status);
+    std::string output;
+    const int status = RunShell(command, &output);
     EXPECT_EQ(0, status) << command << "\n" << output;
     EXPECT_EQ("", output) << command;
     return status == 0 ? elf : "";
@@ -252,12 +242,6 @@ class PwmChip : public ::testing::Test {
   std::string Folder;
 };
 
-int HaveTool(const char *tool) {
-  int status = -1;
-  RunCommand(std::string("command -v ") + tool, &status);
-  return status == 0;
-}
-
 const Chip kUno = {"atmega328p", 0x2B, 3};
 const Chip kMega = {"atmega2560", 0x102, 6};
 
@@ -331,8 +315,8 @@ TEST_F(PwmChip, TheHeadersBuildWithEveryCompilerWithoutAWarning) {
     for (const std::string &unit : {uses, includes}) {
       const std::string command = std::string(compiler) + " -Wall -Wextra -Wconversion -pedantic -Werror -I" +
                                   kHeaders + " -c " + unit + " -o " + Folder + "/unit.o";
-      int status = -1;
-      const std::string output = RunCommand(command, &status);
+      std::string output;
+      const int status = RunShell(command, &output);
       EXPECT_EQ(0, status) << command << "\n" << output;
       EXPECT_EQ("", output) << command;
     }

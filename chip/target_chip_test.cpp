@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "decoder_header.h"
+#include "shell_command.h"
 #include "target_c_writer.h"
 #include "target_test_sound.h"
 
@@ -32,24 +33,12 @@ namespace {
 const std::string kFirmware = QUENDREL_FIRMWARE_DIR;
 const char kWarnings[] = " -std=c99 -Wall -Wextra -Wconversion -pedantic -Werror";
 
-// What a command printed on standard output and error, and how it ended.
-struct CommandResult {
-  std::string Output;
-  int Status;
-};
-
-CommandResult RunCommand(const std::string &command) {
-  CommandResult result = {"", -1};
-  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.Output.append(chunk, n);
-  result.Status = pclose(pipe);
-  return result;
+// What a command printed on standard output and error.
+std::string OutputOf(const std::string &command) {
+  std::string output;
+  RunShell(command, &output);
+  return output;
 }
-
-int HaveTool(const char *tool) { return RunCommand(std::string("command -v ") + tool).Status == 0; }
 
 // A sound of the matrix, one a codec.
 struct Clip {
@@ -166,9 +155,10 @@ struct ChipCase {
   }
   // Builds with the command, expecting no message at all.
   bool Build(const std::string &command) {
-    CommandResult built = RunCommand(command);
-    Check(built.Status == 0 && built.Output.empty(), command + "\n" + built.Output);
-    return built.Status == 0;
+    std::string output;
+    const int status = RunShell(command, &output);
+    Check(status == 0 && output.empty(), command + "\n" + output);
+    return status == 0;
   }
 };
 
@@ -187,38 +177,38 @@ void RunOnAvr(ChipCase *c) {
                 folder + " " +
                 (c->SoundFirst ? clip + " " + main : main + " " + clip) + " -o " + elf))
     return;
-  CommandResult run = RunCommand("timeout 120 simavr -m " + std::string(c->On->Name) + " -f 16000000 " + elf);
-  const std::string printed = PrintedLine(run.Output);
-  c->Check(printed == c->Expected, "printed " + printed + ", the host decodes " + c->Expected + "\n" + run.Output);
+  const std::string run = OutputOf("timeout 120 simavr -m " + std::string(c->On->Name) + " -f 16000000 " + elf);
+  const std::string printed = PrintedLine(run);
+  c->Check(printed == c->Expected, "printed " + printed + ", the host decodes " + c->Expected + "\n" + run);
   // Flash addresses are below 0x800000 in the ELF file, RAM's above; the
   // RAM holds far less than the data.
   const EncodedSound &sound = c->Sound->Sound.Sound;
-  CommandResult nm = RunCommand("avr-nm " + elf);
+  const std::string nm = OutputOf("avr-nm " + elf);
   const size_t parts = sound.Bytes > 32767 ? (sound.Bytes + 16383) / 16384 : 1;
   c->Check(parts > 1 || !c->Large, "the large sound is not split into parts");
   long long end = -1;  // of the part that ends last
   for (size_t part = 0; part < parts; ++part) {
     const std::string name = parts == 1 ? "clip" : "clip_" + std::to_string(part);
-    const long long address = SymbolAddress(nm.Output, name);
-    c->Check(address >= 0 && address < 0x800000, name + " is not in flash\n" + nm.Output);
+    const long long address = SymbolAddress(nm, name);
+    c->Check(address >= 0 && address < 0x800000, name + " is not in flash\n" + nm);
     const size_t bytes = parts == 1 ? sound.Bytes : std::min<size_t>(16384, sound.Bytes - part * 16384);
     end = std::max(end, address + (long long)bytes);
   }
-  c->Check(!c->Large || end > 0x10000, "the data ends within the first 64 KiB of flash\n" + nm.Output);
+  c->Check(!c->Large || end > 0x10000, "the data ends within the first 64 KiB of flash\n" + nm);
   // The case the link order once broke: the table after a large sound.
   if (sound.Codec == SOUND_CODEC_IMA_ADPCM || sound.Codec == SOUND_CODEC_QOA) {
     const long long table =
-        SymbolAddress(nm.Output, sound.Codec == SOUND_CODEC_QOA ? "residuals\\.[0-9]+" : "steps\\.[0-9]+");
+        SymbolAddress(nm, sound.Codec == SOUND_CODEC_QOA ? "residuals\\.[0-9]+" : "steps\\.[0-9]+");
     const bool past = c->Large && c->SoundFirst;
     c->Check(table >= 0 && (table > 0xFFFF) == past,
              std::string("the table of steps is not ") + (past ? "past" : "within") + " the first 64 KiB\n" +
-                 nm.Output);
+                 nm);
   }
-  CommandResult size = RunCommand("avr-size -A " + elf);
+  const std::string size = OutputOf("avr-size -A " + elf);
   std::smatch match;
-  c->Check(std::regex_search(size.Output, match, std::regex("\n\\.data +([0-9]+)")) &&
+  c->Check(std::regex_search(size, match, std::regex("\n\\.data +([0-9]+)")) &&
                std::stoul(match[1].str()) < 256u,
-           "the data is in RAM\n" + size.Output);
+           "the data is in RAM\n" + size);
 }
 
 // The Cortex-M case: the firmware run in QEMU, and the data in flash,
@@ -238,15 +228,15 @@ void RunOnArm(ChipCase *c) {
   if (!c->Build(cpu + " " + objects + " " + folder + "/start.o -nostartfiles --specs=rdimon.specs -T " + kFirmware +
                 "/cortex_m.ld -o " + elf))
     return;
-  CommandResult run = RunCommand("timeout 120 qemu-system-arm -M " + std::string(c->On->Board) +
+  const std::string run = OutputOf("timeout 120 qemu-system-arm -M " + std::string(c->On->Board) +
                                  " -nographic -monitor none -semihosting-config enable=on,target=native -kernel " +
                                  elf);
-  const std::string printed = PrintedLine(run.Output);
-  c->Check(printed == c->Expected, "printed " + printed + ", the host decodes " + c->Expected + "\n" + run.Output);
+  const std::string printed = PrintedLine(run);
+  c->Check(printed == c->Expected, "printed " + printed + ", the host decodes " + c->Expected + "\n" + run);
   // Flash is at 0, RAM at 0x20000000.
-  CommandResult nm = RunCommand("arm-none-eabi-nm " + elf);
-  const long long address = SymbolAddress(nm.Output, "clip");
-  c->Check(address >= 0 && address < 0x20000000, "the data is not in flash\n" + nm.Output);
+  const std::string nm = OutputOf("arm-none-eabi-nm " + elf);
+  const long long address = SymbolAddress(nm, "clip");
+  c->Check(address >= 0 && address < 0x20000000, "the data is not in flash\n" + nm);
   c->Check(address % 4 == 0, "the data is not 4-byte aligned");
   c->Check(!c->Large || address + (long long)c->Sound->Sound.Sound.Bytes > 0x10000,
            "the data ends within the first 64 KiB");
@@ -303,9 +293,9 @@ class TargetChip : public ::testing::Test {
 
   // Builds with the command, expecting no message at all.
   void Build(const std::string &what, const std::string &command) {
-    CommandResult built = RunCommand(command);
-    EXPECT_EQ(0, built.Status) << what << ": " << command << "\n" << built.Output;
-    EXPECT_EQ("", built.Output) << what << ": " << command;
+    std::string output;
+    EXPECT_EQ(0, RunShell(command, &output)) << what << ": " << command << "\n" << output;
+    EXPECT_EQ("", output) << what << ": " << command;
   }
 
   // Every case of the matrix on the chips of one kind (with a board or
@@ -343,14 +333,14 @@ TEST_F(TargetChip, GenericBuildsWithGccAndGxxAndDecodesOnTheHostAsTheHeaderDoes)
     const std::string program = folder + "/decode_clip";
     Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -I" + folder + " " + kFirmware + "/decode_clip.c " +
                           folder + "/clip.c -o " + program);
-    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(RunCommand(program).Output)) << clip.Codec;
+    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(OutputOf(program))) << clip.Codec;
     // The header and the decoder also serve a C++ program (an Arduino
     // sketch) that links the C file.
     if (!HaveTool("g++")) continue;
     Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -c " + folder + "/clip.c -o " + folder + "/clip.o");
     Build(clip.Codec, "g++ -O2 -x c++ -std=c++11 -Wall -Wextra -Wconversion -pedantic -Werror -I" + folder + " " +
                           kFirmware + "/decode_clip.c -x none " + folder + "/clip.o -o " + program + "_cpp");
-    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(RunCommand(program + "_cpp").Output)) << clip.Codec;
+    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(OutputOf(program + "_cpp"))) << clip.Codec;
   }
 }
 

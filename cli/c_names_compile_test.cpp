@@ -25,24 +25,6 @@
 
 namespace {
 
-struct ShellRun {
-  int Status;
-  std::string Output;
-};
-
-ShellRun RunShell(const std::string &command) {
-  ShellRun run = {-1, ""};
-  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char block[4096];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, pipe)) > 0) run.Output.append(block, got);
-  run.Status = pclose(pipe);
-  return run;
-}
-
-int HaveTool(const char *tool) { return RunShell(std::string("command -v ") + tool).Status == 0; }
-
 // The compilers of a target, with the part's flags.
 struct Toolchain {
   std::string C, Cxx;
@@ -174,9 +156,9 @@ class CNamesCompile : public ::testing::Test {
         tools.Link + " " + f + "main_cxx.o " + f + "unit_c.o -o " + f + "cxx_c",
     };
     for (const std::string &step : steps) {
-      const ShellRun run = RunShell(step);
-      if (run.Status != 0) return step + "\n" + run.Output;
-      if (!run.Output.empty()) return step + " (warned)\n" + run.Output;
+      std::string output;
+      if (RunShell(step, &output) != 0) return step + "\n" + output;
+      if (!output.empty()) return step + " (warned)\n" + output;
     }
     return "";
   }
@@ -301,11 +283,13 @@ TEST_F(CNamesCompile, EachUnitOfCLinksCompiledAsCxx) {
     const std::string what = options[0] + (separate ? " --separate" : "");
     for (const char *unit : {"gcc -std=c99 -c", "g++ -x c++ -c"}) {
       for (const char *main : {"gcc -std=c99 -c", "g++ -x c++ -c"}) {
-        ShellRun built = RunShell(std::string(unit) + " -Wall -Wextra -Werror " + f + "beep.c -o " + f + "beep.o && " +
-                                  main + " -Wall -Wextra -Werror -I" + f + " " + f + "main.c -o " + f + "main.o && g++ " +
-                                  f + "main.o " + f + "beep.o -o " + f + "program");
-        EXPECT_EQ(0, built.Status) << what << ": the unit by " << unit << ", the program by " << main << "\n"
-                                   << built.Output;
+        std::string output;
+        const int status = RunShell(std::string(unit) + " -Wall -Wextra -Werror " + f + "beep.c -o " + f +
+                                        "beep.o && " + main + " -Wall -Wextra -Werror -I" + f + " " + f +
+                                        "main.c -o " + f + "main.o && g++ " + f + "main.o " + f + "beep.o -o " + f +
+                                        "program",
+                                    &output);
+        EXPECT_EQ(0, status) << what << ": the unit by " << unit << ", the program by " << main << "\n" << output;
       }
     }
   }

@@ -148,21 +148,6 @@ std::vector<std::string> TemporaryFiles(const std::string &folder) {
 }
 
 #ifndef _WIN32
-int RunShell(const std::string &command, std::string *output) {
-  output->clear();
-  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char block[4096];
-  size_t got;
-  while ((got = fread(block, 1, sizeof block, pipe)) > 0) output->append(block, got);
-  return pclose(pipe);
-}
-
-int HaveTool(const char *tool) {
-  std::string output;
-  return RunShell(std::string("command -v ") + tool, &output) == 0;
-}
-
 const char kTraced[] = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f ";
 
 int CanTrace(std::string *why) {

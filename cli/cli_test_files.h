@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell_command.h"  // RunShell, HaveTool
+
 // A new empty folder under the system's temporary folder.
 std::string MakeScratchFolder();
 // Removes the files in a scratch folder, then the folder.
@@ -41,10 +43,6 @@ CliRun RunQuendrelCli(const std::vector<std::string> &args, const char *sourceDa
 std::vector<std::string> TemporaryFiles(const std::string &folder);
 
 #ifndef _WIN32
-// Runs a shell command: its status, what it printed (standard error too).
-int RunShell(const std::string &command, std::string *output);
-// Nonzero when the shell finds the tool.
-int HaveTool(const char *tool);
 // The start of a command line that runs the rest under strace -f; a
 // sanitized build's LeakSanitizer is left out, as it cannot work under
 // ptrace.
