@@ -10,6 +10,7 @@
 
 #include "player_reference.h"
 #include "quendrel_player.h"
+#include "sound_descriptor.h"
 #include "target_test_sound.h"
 
 namespace {
@@ -27,24 +28,6 @@ struct PlayerSound {
   }
   PlayerSound &operator=(const PlayerSound &other) = delete;
 };
-
-quendrel_sound Describe(const EncodedSound &encoded, uint32_t loopStart, uint32_t loopEnd) {
-  quendrel_sound s = {};
-  s.data = encoded.Data;
-  s.bytes = (uint32_t)encoded.Bytes;
-  s.frames = (uint32_t)encoded.Frames;
-  s.rate = encoded.Rate;
-  s.loop_start = loopStart;
-  s.loop_end = loopEnd;
-  s.block = (uint16_t)encoded.Block;
-  s.channels = (uint8_t)encoded.Channels;
-  s.bits = (uint8_t)encoded.Bits;
-  s.codec = encoded.Codec == SOUND_CODEC_ULAW ? QUENDREL_ULAW
-            : encoded.Codec == SOUND_CODEC_IMA_ADPCM ? QUENDREL_IMA_ADPCM
-                                                     : QUENDREL_PCM;
-  s.is_signed = (uint8_t)encoded.Signed;
-  return s;
-}
 
 // Every codec and layout, about frames frames each, at rate.
 std::vector<PlayerSound> Sounds(size_t frames, unsigned rate) {
@@ -67,7 +50,7 @@ std::vector<PlayerSound> Sounds(size_t frames, unsigned rate) {
     p.Name = m.Name;
     p.Encoded = EncodedSamples(RandomSamples(seed++, frames, m.Channels), m.Channels, rate, m.Codec, m.Bits, m.Signed,
                                m.Block);
-    p.Sound = Describe(p.Encoded.Sound, 0, 0);
+    p.Sound = DescriptorOf(p.Encoded.Sound, 0, 0);
     EXPECT_GT(p.Sound.frames, 0u) << m.Name;
     sounds.push_back(p);
   }
@@ -199,9 +182,9 @@ TEST(Player, CountsTheFramesOfLongSoundsAndLoopsPast16Bits) {
       {"a loop of 65537 frames, stepped", 65535, 131072, 11025},
   };
   for (const TestEncodedSound *made : {&encoded, &ima}) {
-    ASSERT_EQ(140000u, MonoFrames(Describe(made->Sound, 0, 0)).size());
+    ASSERT_EQ(140000u, MonoFrames(DescriptorOf(made->Sound, 0, 0)).size());
     for (const Case &c : cases) {
-      const quendrel_sound sound = Describe(made->Sound, c.LoopStart, c.LoopEnd);
+      const quendrel_sound sound = DescriptorOf(made->Sound, c.LoopStart, c.LoopEnd);
       const std::vector<ReferenceVoice> voices = {{&sound, 256, 0, -1}};
       const long count = c.LoopEnd ? (long)c.LoopEnd + 2 * (long)(c.LoopEnd - c.LoopStart) + 5 : 140010;
       // The first sample that differs, where a whole vector would be too
@@ -241,7 +224,7 @@ TEST(Player, StartsOnAFreeVoiceOnlyAndRefusesWhatItCannotPlay) {
   EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << "no data";
   EXPECT_EQ(-1, quendrel_player_start(&player, nullptr, 256)) << "no sound";
   TestEncodedSound qoa = EncodedSamples(RandomSamples(9, 6000, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0);
-  const quendrel_sound stream = Describe(qoa.Sound, 0, 0);
+  const quendrel_sound stream = DescriptorOf(qoa.Sound, 0, 0);
   EXPECT_EQ(-1, quendrel_player_start(&player, &stream, 256)) << "QOA, which streams";
   EXPECT_FALSE(quendrel_player_busy(&player, 0));
 }

@@ -23,6 +23,7 @@
 #include "quendrel_player.h"
 #include "shell_command.h"
 #include "target_c_writer.h"
+#include "sound_descriptor.h"
 #include "target_test_sound.h"
 
 extern "C" {
@@ -86,24 +87,6 @@ Recording RunFirmware(const std::string &elf, const char *mcu, avr_io_addr_t pin
   free(firmware.fuse);
   free(firmware.lockbits);
   return recording;
-}
-
-quendrel_sound Describe(const EncodedSound &encoded, uint32_t loopStart, uint32_t loopEnd) {
-  quendrel_sound s = {};
-  s.data = encoded.Data;
-  s.bytes = (uint32_t)encoded.Bytes;
-  s.frames = (uint32_t)encoded.Frames;
-  s.rate = encoded.Rate;
-  s.loop_start = loopStart;
-  s.loop_end = loopEnd;
-  s.block = (uint16_t)encoded.Block;
-  s.channels = (uint8_t)encoded.Channels;
-  s.bits = (uint8_t)encoded.Bits;
-  s.codec = encoded.Codec == SOUND_CODEC_ULAW ? QUENDREL_ULAW
-            : encoded.Codec == SOUND_CODEC_IMA_ADPCM ? QUENDREL_IMA_ADPCM
-                                                     : QUENDREL_PCM;
-  s.is_signed = (uint8_t)encoded.Signed;
-  return s;
 }
 
 // A chip of the test: its name for avr-gcc and simavr, OC2B's port.
@@ -253,8 +236,8 @@ TEST_F(PwmChip, OneVoiceTwoOverlappingVoicesAndALoopPlayOnOc2bAsTheHostPlays) {
   TestEncodedSound fast = EncodedSamples(RandomSamples(23, 900, 2), 2, 11025, SOUND_CODEC_PCM, 8, 0, 0);
   ASSERT_GT(a.Sound.Frames, 0u);
   const uint32_t loopStart = 300, loopEnd = 800;
-  const quendrel_sound plainA = Describe(a.Sound, 0, 0), loopedA = Describe(a.Sound, loopStart, loopEnd),
-                       soundB = Describe(b.Sound, 0, 0), fastA = Describe(fast.Sound, 0, 0);
+  const quendrel_sound plainA = DescriptorOf(a.Sound, 0, 0), loopedA = DescriptorOf(a.Sound, loopStart, loopEnd),
+                       soundB = DescriptorOf(b.Sound, 0, 0), fastA = DescriptorOf(fast.Sound, 0, 0);
   for (const Chip &chip : {kUno, kMega}) {
     std::string elf = Build(chip, 1, a.Sound, 0, 0, b.Sound, 0);
     if (!elf.empty()) Check("one voice", chip, RunFirmware(elf, chip.Mcu, chip.PinPort), {&plainA}, {256}, 0);
