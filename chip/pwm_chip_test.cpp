@@ -21,9 +21,10 @@
 #include <vector>
 
 #include "quendrel_player.h"
+#include "scratch_folder_test.h"
 #include "shell_command.h"
-#include "target_c_writer.h"
 #include "sound_descriptor.h"
+#include "target_c_writer.h"
 #include "target_test_sound.h"
 
 extern "C" {
@@ -96,19 +97,9 @@ struct Chip {
   int PinBit;
 };
 
-class PwmChip : public ::testing::Test {
+class PwmChip : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    Folder = (std::filesystem::temp_directory_path() /
-              ("quendrel_pwm_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                 .string();
-    std::filesystem::create_directories(Folder);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!HasFailure()) std::filesystem::remove_all(Folder, ignored);
-  }
+  PwmChip() : ScratchFolderTest("quendrel_pwm_") {}
 
   // Writes a.c/a.h and b.c/b.h for avr, builds the scenario's firmware for
   // the chip; the ELF's path, or "" (with the failure reported).
@@ -221,8 +212,6 @@ class PwmChip : public ::testing::Test {
     EXPECT_EQ(0, r.PwmMode & 0xF0) << what << ": OC2B back to its port";
     EXPECT_EQ(0, r.PinPort & (1 << chip.PinBit)) << what << ": the pin low";
   }
-
-  std::string Folder;
 };
 
 const Chip kUno = {"atmega328p", 0x2B, 3};

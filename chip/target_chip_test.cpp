@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "decoder_header.h"
+#include "scratch_folder_test.h"
 #include "shell_command.h"
 #include "target_c_writer.h"
 #include "target_test_sound.h"
@@ -262,19 +263,9 @@ void RunCases(std::vector<ChipCase> *cases) {
   for (std::thread &worker : workers) worker.join();
 }
 
-class TargetChip : public ::testing::Test {
+class TargetChip : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    Folder = (std::filesystem::temp_directory_path() /
-              ("quendrel_chip_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                 .string();
-    std::filesystem::create_directories(Folder);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!HasFailure()) std::filesystem::remove_all(Folder, ignored);
-  }
+  TargetChip() : ScratchFolderTest("quendrel_chip_") {}
 
   // Writes clip.c, clip.h and quendrel_decoder.h for target; the path of
   // the folder they are in.
@@ -322,7 +313,6 @@ class TargetChip : public ::testing::Test {
       for (const std::string &problem : c.Problems) ADD_FAILURE() << c.Name() << ": " << problem;
   }
 
-  std::string Folder;
   int Written = 0;
 };
 
