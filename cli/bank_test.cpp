@@ -1,8 +1,9 @@
 // The bank command: the manifest's grammar, the unit against the single
 // sounds' exports for any number of threads, the unit built with gcc and
-// arm-none-eabi-gcc and its table decoded, the bank's errors, and the order
-// of its saves (the dependency file first, every file flushed before the
-// first rename).
+// arm-none-eabi-gcc and its table decoded, the bank's errors, and a signal
+// between the renames of its saves (the rest of their order, and a
+// dependency file that cannot be written, beside c's and wav's in
+// save_order_test).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -313,69 +314,7 @@ TEST(BankTest, OnAvrASoundSplitIntoPartsMeetsTheSoundsNamedAsItsParts) {
   EXPECT_NE(ReadBytes(out).find("const uint8_t drum_1[DRUM_1_NUM_ELEMENTS] PROGMEM = {"), std::string::npos);
 }
 
-// --- Its dependency file and the order of its saves.
-
-// Runs the bank with a dependency file that cannot be written: an error
-// naming it, before any output is replaced; no stamp, no temporary file left.
-void ExpectNoOutputReplaced(const BankFiles &files, const std::string &depfile, const char *reason) {
-  const std::string f = files.Folder;
-  WriteBytes(f + "/out.c", "old unit");
-  WriteBytes(f + "/out.h", "old header");
-  WriteBytes(f + "/decoder.h", "old decoder");
-  const std::string oldDepfile = ReadBytes(depfile);
-  CliRun run = RunQuendrelCli({"bank", files.Manifest, "-o", f + "/out.c", "--header", f + "/out.h", "--decoder",
-                               f + "/decoder.h", "--depfile", depfile, "--stamp", f + "/out.stamp"});
-  EXPECT_EQ(run.Code, CLI_EXIT_FILE) << depfile;
-#ifdef _WIN32
-  (void)reason;  // Windows gives its own words
-  EXPECT_NE(run.Err.find("could not write " + depfile + ": "), std::string::npos) << run.Err;
-#else
-  EXPECT_NE(run.Err.find("could not write " + depfile + ": " + reason), std::string::npos) << run.Err;
-#endif
-  EXPECT_EQ(ReadBytes(f + "/out.c"), "old unit") << depfile;
-  EXPECT_EQ(ReadBytes(f + "/out.h"), "old header") << depfile;
-  EXPECT_EQ(ReadBytes(f + "/decoder.h"), "old decoder") << depfile;
-  EXPECT_EQ(ReadBytes(f + "/out.stamp"), "<missing>") << depfile;
-  EXPECT_EQ(ReadBytes(depfile), oldDepfile) << depfile;
-  EXPECT_EQ(TemporaryFiles(f), std::vector<std::string>()) << depfile;
-  EXPECT_EQ(TemporaryFiles(FolderOf(depfile)), std::vector<std::string>()) << depfile;
-}
-
-// Its folder missing (which is not made), a file in its place, a folder.
-TEST(BankTest, ADependencyFileThatCannotBeWrittenReplacesNoOutput) {
-  BankFiles files;
-  const std::string f = files.Folder;
-  WriteBytes(f + "/a file", "not a folder");
-  ASSERT_EQ(MakeFolder(f + "/a folder"), 1);
-  ExpectNoOutputReplaced(files, f + "/no such folder/bank.d", "No such file or directory");
-  ExpectNoOutputReplaced(files, f + "/a file/bank.d", "Not a directory");
-  ExpectNoOutputReplaced(files, f + "/a folder", "Is a directory");
-  EXPECT_EQ(FileExists(f + "/no such folder"), 0);
-  RemoveFolder(f + "/a folder");
-}
-
-// On a full disk and immutable (read-only to root too), under
-// with_save_faults.sh as root (cli_save_faults).
-TEST(BankTest, SaveFaultsOfTheDependencyFileReplaceNoOutput) {
-  BankFiles files;
-  const struct {
-    const char *Variable, *Reason;
-  } faults[] = {{"QUENDREL_FULL_TARGET", "No space left on device"},
-                {"QUENDREL_IMMUTABLE_TARGET", "Operation not permitted"}};
-  int ran = 0;
-  for (const auto &fault : faults) {
-    const char *unixPath = getenv(fault.Variable);
-    if (!unixPath || !*unixPath) continue;
-    ++ran;
-#ifdef _WIN32
-    ExpectNoOutputReplaced(files, std::string("Z:") + unixPath, fault.Reason);
-#else
-    ExpectNoOutputReplaced(files, unixPath, fault.Reason);
-#endif
-  }
-  if (ran == 0)
-    GTEST_SKIP() << "no full disk nor immutable file: run under with_save_faults.sh, as root (cli_save_faults)";
-}
+// --- A signal between the renames of its saves.
 
 #ifndef _WIN32
 // SIGTERM just after the first rename (strace sends it): the new dependency

@@ -35,18 +35,21 @@ struct SoundFiles {
   ~SoundFiles() { RemoveScratchFolder(Folder); }
 };
 
-// The outputs of c (today's writer and a target's) and of wav beside the
-// dependency file, each with the bytes of an older run.
+// The outputs of c (today's writer and a target's), of wav and of the bank
+// beside the dependency file, each with the bytes of an older run.
 struct ExportCase {
-  std::vector<std::string> Command;   // the command and its options but the outputs
+  std::vector<std::string> Command;   // the command and its options but the input and the outputs
+  const char *Input;                  // its file in the folder
   std::vector<const char *> Outputs;  // the option before each (-o first)
   std::vector<const char *> Names;    // its file in the folder
 };
 
 const ExportCase kExports[] = {
-    {{"c"}, {"-o", "--header"}, {"out.c", "out.h"}},
-    {{"c", "--target", "arm"}, {"-o", "--header", "--decoder", "--player"}, {"out.c", "out.h", "decoder.h", "player.h"}},
-    {{"wav"}, {"-o"}, {"out.wav"}},
+    {{"c"}, "kick.wav", {"-o", "--header"}, {"out.c", "out.h"}},
+    {{"c", "--target", "arm"}, "kick.wav", {"-o", "--header", "--decoder", "--player"},
+     {"out.c", "out.h", "decoder.h", "player.h"}},
+    {{"wav"}, "kick.wav", {"-o"}, {"out.wav"}},
+    {{"bank"}, "bank.txt", {"-o", "--header", "--decoder"}, {"out.c", "out.h", "decoder.h"}},
 };
 
 // Runs the command with a dependency file that cannot be written: an error
@@ -55,7 +58,7 @@ void ExpectNoOutputReplaced(const SoundFiles &files, const ExportCase &c, const 
                             const char *reason) {
   const std::string f = files.Folder;
   std::vector<std::string> args = c.Command;
-  args.insert(args.begin() + 1, f + "/kick.wav");
+  args.insert(args.begin() + 1, f + "/" + c.Input);
   for (size_t i = 0; i < c.Outputs.size(); ++i) {
     WriteBytes(f + "/" + c.Names[i], std::string("old ") + c.Names[i]);
     args.insert(args.end(), {c.Outputs[i], f + "/" + c.Names[i]});
@@ -81,7 +84,7 @@ void ExpectNoOutputReplaced(const SoundFiles &files, const ExportCase &c, const 
 }
 
 // Its folder missing (which is not made), a file in its place, a folder.
-TEST(SaveOrderTest, ADependencyFileThatCannotBeWrittenReplacesNoOutputOfCOrWav) {
+TEST(SaveOrderTest, ADependencyFileThatCannotBeWrittenReplacesNoOutputOfCWavOrBank) {
   SoundFiles files;
   const std::string f = files.Folder;
   WriteBytes(f + "/a file", "not a folder");
@@ -97,7 +100,7 @@ TEST(SaveOrderTest, ADependencyFileThatCannotBeWrittenReplacesNoOutputOfCOrWav) 
 
 // On a full disk and immutable (read-only to root too), under
 // with_save_faults.sh as root (cli_save_faults).
-TEST(SaveOrderTest, SaveFaultsOfTheDependencyFileReplaceNoOutputOfCOrWav) {
+TEST(SaveOrderTest, SaveFaultsOfTheDependencyFileReplaceNoOutputOfCWavOrBank) {
   SoundFiles files;
   const struct {
     const char *Variable, *Reason;
