@@ -23,14 +23,6 @@ namespace {
 
 constexpr LONG kFrames = 5000;
 
-// A key pressed where the focus is, taken by the program's own loop step.
-void PressKey(WPARAM key) {
-  HWND focus = GetFocus();
-  PostMessageA(focus, WM_KEYDOWN, key, 1);
-  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
-  PumpThroughProgramLoop(nullptr);
-}
-
 std::string WindowText(HWND window) {
   char text[64];
   GetWindowTextA(window, text, sizeof text);

@@ -79,6 +79,20 @@ void PumpThroughProgramLoop(void *) {
     TranslateAndDispatch(&message, accelerators);
 }
 
+void PressKey(WPARAM key, int modifiers) {
+  BYTE keys[256], saved[256];
+  GetKeyboardState(keys);
+  memcpy(saved, keys, sizeof keys);
+  if (modifiers & kCtrl) keys[VK_CONTROL] |= 0x80;
+  if (modifiers & kShift) keys[VK_SHIFT] |= 0x80;
+  SetKeyboardState(keys);
+  HWND focus = GetFocus();
+  PostMessageA(focus, WM_KEYDOWN, key, 1);
+  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+  PumpThroughProgramLoop(nullptr);
+  SetKeyboardState(saved);
+}
+
 std::string FixedChoice;
 
 int ChooseFixedChoice(HWND, char *destination, int capacity) {

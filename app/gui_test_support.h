@@ -31,6 +31,13 @@ ScriptRun OpenFileWithDialogs(HWND window, const std::string &path,
 // included, until the queue is empty; a run for RunWithDialogs (no context).
 void PumpThroughProgramLoop(void *);
 
+// The modifiers PressKey holds down, or'ed together.
+constexpr int kCtrl = 1, kShift = 2;
+// A key pressed where the focus is, with the modifiers held, taken by the
+// program's own loop step (accelerators and panel keys included); the
+// keyboard's state is as it was after it.
+void PressKey(WPARAM key, int modifiers = 0);
+
 // The path ChooseFixedChoice hands out.
 extern std::string FixedChoice;
 // A chooser for SaveWavChooser and SaveCChooser that takes FixedChoice

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <string.h>
-
 #include <string>
 #include <vector>
 
@@ -23,24 +21,7 @@
 
 namespace {
 
-constexpr int kCtrl = 1, kShift = 2;
 constexpr LONG kFrames = 20000;
-
-// A key pressed where the focus is, with the modifiers held, taken by the
-// program's own loop step.
-void PressKey(WPARAM key, int modifiers = 0) {
-  BYTE keys[256], saved[256];
-  GetKeyboardState(keys);
-  memcpy(saved, keys, sizeof keys);
-  if (modifiers & kCtrl) keys[VK_CONTROL] |= 0x80;
-  if (modifiers & kShift) keys[VK_SHIFT] |= 0x80;
-  SetKeyboardState(keys);
-  HWND focus = GetFocus();
-  PostMessageA(focus, WM_KEYDOWN, key, 1);
-  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
-  PumpThroughProgramLoop(nullptr);
-  SetKeyboardState(saved);
-}
 
 void Click(UINT down, UINT up, int x) {
   RECT client;

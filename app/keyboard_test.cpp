@@ -21,24 +21,6 @@
 
 namespace {
 
-constexpr int kCtrl = 1, kShift = 2;
-
-// A key pressed where the focus is, with the modifiers held, taken by the
-// program's own loop step (accelerators and panel keys included).
-void PressKey(WPARAM key, int modifiers = 0) {
-  BYTE keys[256], saved[256];
-  GetKeyboardState(keys);
-  memcpy(saved, keys, sizeof keys);
-  if (modifiers & kCtrl) keys[VK_CONTROL] |= 0x80;
-  if (modifiers & kShift) keys[VK_SHIFT] |= 0x80;
-  SetKeyboardState(keys);
-  HWND focus = GetFocus();
-  PostMessageA(focus, WM_KEYDOWN, key, 1);
-  PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
-  PumpThroughProgramLoop(nullptr);
-  SetKeyboardState(saved);
-}
-
 // The commands the main window is sent while the recorder stands in for its
 // procedure; none of them is carried out.
 std::vector<int> Commands;
