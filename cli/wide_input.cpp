@@ -183,24 +183,8 @@ int WidenOriginal(const SoundData *original, SoundData *widened, int normalize, 
   const int channels = original->nChannels;
   const int stored = StoredBits(original);
   const DWORD frames = original->DataSize / ((DWORD)channels * (DWORD)(stored / 8));
-  const unsigned long long bytes = (unsigned long long)frames * channels * 3;
-  if (bytes + 1 > 0x7FFFFFFFull) return 0;
-  BYTE *samples = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)bytes + 1);
-  if (!samples) return 0;
-  *widened = *original;
-  widened->FileImage = nullptr;
-  widened->SampleData = samples;
-  widened->wFormatTag = WAVE_FORMAT_PCM_TAG;
-  widened->wBitsPerSample = 24;
-  widened->nBlockAlign = (WORD)(3 * channels);
-  widened->nAvgBytesPerSec = widened->nBlockAlign * original->nSamplesPerSec;
-  widened->cbSize = 0;
-  widened->ValidBits = 0;
-  widened->ExtIsPcm = 0;
-  widened->DataSize = (DWORD)bytes;
-  widened->NumSamples = (LONG)frames;
-  widened->MarkerStart = 0;
-  widened->MarkerEnd = widened->NumSamples - 1;
+  if (!NewPcmRecordLike(original, 24, frames, widened)) return 0;
+  BYTE *samples = widened->SampleData;
 
   const int isFloat = IsFloatFormat(original);
   const BYTE *in = original->SampleData;

@@ -194,10 +194,8 @@ int IsEncodedInput(const SoundData *original) {
 int DecodeEncodedOriginal(const SoundData *original, SoundData *decoded) {
   const int channels = original->nChannels;
   const size_t frames = original->NumSamples > 0 ? (size_t)original->NumSamples : 0;
-  const unsigned long long bytes = (unsigned long long)frames * channels * 2;
-  if (bytes + 1 > 0x7FFFFFFFull) return 0;
-  BYTE *samples = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)bytes + 1);
-  if (!samples) return 0;
+  if (!NewPcmRecordLike(original, 16, frames, decoded)) return 0;
+  BYTE *samples = decoded->SampleData;
   const BYTE *data = original->SampleData;
   LONG to = 0;
   if (original->wFormatTag == WAVE_FORMAT_MULAW_TAG) {
@@ -217,20 +215,6 @@ int DecodeEncodedOriginal(const SoundData *original, SoundData *decoded) {
       for (size_t i = 0; i < count * (size_t)channels; ++i) WriteU16(samples, &to, (unsigned)part[i]);
     }
   }
-  *decoded = *original;
-  decoded->FileImage = nullptr;
-  decoded->SampleData = samples;
-  decoded->wFormatTag = WAVE_FORMAT_PCM_TAG;
-  decoded->wBitsPerSample = 16;
-  decoded->nBlockAlign = (WORD)(2 * channels);
-  decoded->nAvgBytesPerSec = decoded->nBlockAlign * original->nSamplesPerSec;
-  decoded->cbSize = 0;
-  decoded->ValidBits = 0;
-  decoded->ExtIsPcm = 0;
-  decoded->DataSize = (DWORD)bytes;
-  decoded->StatedDataSize = (DWORD)bytes;
-  decoded->NumSamples = (LONG)frames;
-  decoded->MarkerStart = 0;
-  decoded->MarkerEnd = decoded->NumSamples - 1;
+  decoded->StatedDataSize = decoded->DataSize;
   return 1;
 }

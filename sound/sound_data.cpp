@@ -1,6 +1,7 @@
 #include "sound_data.h"
 
 #include "byte_cursor.h"
+#include "wav_reader.h"  // WAVE_FORMAT_PCM_TAG
 
 int BytesPerSample(const SoundData *sound) { return sound->wBitsPerSample >> 3; }
 
@@ -43,6 +44,29 @@ void PutSample(SoundData *sound, int channel, int frame, int value) {
 int IsSoundValid(const SoundData *sound) {
   return sound->DataFound != 0 && sound->SampleData != nullptr && sound->nChannels <= 8 &&
          sound->nChannels >= 1 && BytesPerSample(sound) >= 1;
+}
+
+int NewPcmRecordLike(const SoundData *original, int bits, size_t frames, SoundData *record) {
+  const int channels = original->nChannels;
+  const unsigned long long bytes = (unsigned long long)frames * channels * (bits / 8);
+  if (bytes + 1 > 0x7FFFFFFFull) return 0;
+  BYTE *samples = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)bytes + 1);
+  if (!samples) return 0;
+  *record = *original;
+  record->FileImage = nullptr;
+  record->SampleData = samples;
+  record->wFormatTag = WAVE_FORMAT_PCM_TAG;
+  record->wBitsPerSample = (WORD)bits;
+  record->nBlockAlign = (WORD)(bits / 8 * channels);
+  record->nAvgBytesPerSec = record->nBlockAlign * original->nSamplesPerSec;
+  record->cbSize = 0;
+  record->ValidBits = 0;
+  record->ExtIsPcm = 0;
+  record->DataSize = (DWORD)bytes;
+  record->NumSamples = (LONG)frames;
+  record->MarkerStart = 0;
+  record->MarkerEnd = record->NumSamples - 1;
+  return 1;
 }
 
 void FreeSoundData(SoundData *sound) {

@@ -60,6 +60,12 @@ void PutSample(SoundData *sound, int channel, int frame, int value);
 int IsSoundValid(const SoundData *sound);
 // 1 when the record holds a loop that lies within its frames.
 int HasLoopWithinSound(const SoundData *sound);
+// A PCM record of bits (16 or 24) over a new zeroed block of frames x the
+// original's channels samples (one byte more, as the reader allocates a
+// file's image), for the caller to fill; in every other field (rate, loop,
+// stated data size, ...) the original's, and the whole of it marked. 0 when
+// the block would reach 2 GB or cannot be had (the record is then untouched).
+int NewPcmRecordLike(const SoundData *original, int bits, size_t frames, SoundData *record);
 // Releases the record's one block and clears both pointers.
 void FreeSoundData(SoundData *sound);
 
