@@ -16,6 +16,7 @@
 #include "bank_writer.h"
 #include "c_names.h"
 #include "c_text.h"
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "decoder_header.h"
 #include "safe_save.h"
@@ -110,10 +111,8 @@ std::string ProgramText(const NameCase &c, bool cxx) {
   return text;
 }
 
-class CNamesCompile : public ::testing::Test {
+class CNamesCompile : public CliScratchTest {
  protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
-  void TearDown() override { RemoveScratchFolder(Folder); }
 
   // Writes the case's files into the folder.
   void WriteCase(const NameCase &c, const std::vector<TestEncodedSound> &sounds) {
@@ -180,7 +179,6 @@ class CNamesCompile : public ::testing::Test {
     }
   }
 
-  std::string Folder;
 };
 
 TEST_F(CNamesCompile, NamesTheChecksAcceptBuildAsCAndCxxAndThoseTheyRefuseDoNot) {

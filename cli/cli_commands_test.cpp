@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "mix_settings.h"
 #include "wav_test_files.h"
@@ -59,18 +60,7 @@ std::string CHeader(const char *date, const char *name, bool interleaved, bool i
          "**********************************************************************/\r\n" + "\r\n";
 }
 
-class CliCommandsTest : public ::testing::Test {
- protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
-  void TearDown() override { RemoveScratchFolder(Folder); }
-  // Writes a file into the scratch folder and returns its path.
-  std::string Put(const std::string &name, const std::string &bytes) {
-    std::string path = JoinPath(Folder, name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-  std::string Folder;
-};
+class CliCommandsTest : public CliScratchTest {};
 
 struct RefusedCase {
   const char *Name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_commands.h"
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "decoder_header.h"
 #include "resampler.h"
@@ -18,15 +19,8 @@
 
 namespace {
 
-class CliConversionTest : public ::testing::Test {
+class CliConversionTest : public CliScratchTest {
  protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
-  void TearDown() override { RemoveScratchFolder(Folder); }
-  std::string Put(const std::string &name, const std::string &bytes) {
-    std::string path = JoinPath(Folder, name);
-    WriteBytes(path, bytes);
-    return path;
-  }
   // The C file's text after its comment block, or the run's error.
   std::string CBody(const std::string &input, std::vector<std::string> options) {
     const std::string output = JoinPath(Folder, "out.c");
@@ -38,7 +32,6 @@ class CliConversionTest : public ::testing::Test {
     size_t end = text.find("*/\r\n\r\n");
     return end == std::string::npos ? text : text.substr(end + 6);
   }
-  std::string Folder;
 };
 
 std::string Array(int count, const std::string &lines) {

@@ -13,6 +13,7 @@
 
 #include "cli_commands.h"
 #include "cli_errors.h"
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "ima_adpcm.h"
 #include "qoa_reference.h"
@@ -154,12 +155,7 @@ std::string MadeSound(int channels, size_t frames) {
   return Samples16(values);
 }
 
-class CompareTest : public ::testing::Test {
- protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
-  void TearDown() override { RemoveScratchFolder(Folder); }
-  std::string Folder;
-};
+class CompareTest : public CliScratchTest {};
 
 struct CompareCase {
   const char *What;

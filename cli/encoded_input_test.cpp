@@ -10,20 +10,19 @@
 #include <vector>
 
 #include "cli_commands.h"
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "sound_encoder.h"
 #include "wav_test_files.h"
 
 namespace {
 
-class CliEncodedInputTest : public ::testing::Test {
+class CliEncodedInputTest : public CliScratchTest {
  protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
   void TearDown() override {
     for (const char *name : {"enc", "ref"}) RemoveScratchFolder(JoinPath(Folder, name));
-    RemoveScratchFolder(Folder);
+    CliScratchTest::TearDown();
   }
-  std::string Folder;
 };
 
 DWORD U32(const std::string &bytes, size_t at) {

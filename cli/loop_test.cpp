@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "cli_commands.h"
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "wav_test_files.h"
 
 namespace {
 
-class CliLoopTest : public ::testing::Test {
- protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
-  void TearDown() override { RemoveScratchFolder(Folder); }
-  std::string Put(const std::string &name, const std::string &bytes) {
-    std::string path = JoinPath(Folder, name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-  std::string Folder;
-};
+class CliLoopTest : public CliScratchTest {};
 
 // A 16-bit mono sound of frames frames, every sample loud.
 std::string Tone(int frames, int rate = 8000) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_scratch_test.h"
 #include "cli_test_files.h"
 #include "guarded_views.h"
 #include "input_image.h"
@@ -24,12 +25,7 @@
 
 namespace {
 
-class ProcessGuardsTest : public ::testing::Test {
- protected:
-  void SetUp() override { Folder = MakeScratchFolder(); }
-  void TearDown() override { RemoveScratchFolder(Folder); }
-  std::string Folder;
-};
+class ProcessGuardsTest : public CliScratchTest {};
 
 // Writes half the file, then is interrupted the way the test asks.
 struct InterruptedWrite {
