@@ -18,16 +18,11 @@
 #include "mixer_panel.h"
 #include "program_state.h"
 #include "resource.h"
+#include "window_text.h"
 
 namespace {
 
 constexpr LONG kFrames = 5000;
-
-std::string WindowText(HWND window) {
-  char text[64];
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 
 class AccessibleWindowTest : public ::testing::Test {
  protected:

@@ -270,7 +270,7 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
     // channels, samples narrower than a byte) is refused by the window too.
     const bool nothingToMix = file.Code == WAVREAD_OK && file.Why.rfind("0 ch", 0) == 0;
     const bool refused = file.Code != WAVREAD_OK || nothingToMix;
-    const std::string titleBefore = WindowTitle(window_);
+    const std::string titleBefore = WindowText(window_);
     const SoundData originalBefore = OriginalSound, mixBefore = MixSound;
     const std::string warning = refused ? "" : TruncationWarningOf(file);
     ScriptRun run = Open(file.Path, refused || !warning.empty());
@@ -281,12 +281,12 @@ TEST_F(CorpusOpenTest, EveryFileOpensAsTheReadersRulesSayAndEveryAcceptedOneGoes
                                                 : StatusTextOf(file.Code, file.Why, file.Size);
       EXPECT_EQ(expected, run.Texts[0]) << name;
       // Whatever was open, and its mix, stays as it was.
-      EXPECT_EQ(titleBefore, WindowTitle(window_)) << name;
+      EXPECT_EQ(titleBefore, WindowText(window_)) << name;
       EXPECT_EQ(0, memcmp(&originalBefore, &OriginalSound, sizeof(SoundData))) << name;
       EXPECT_EQ(0, memcmp(&mixBefore, &MixSound, sizeof(SoundData))) << name;
       continue;
     }
-    EXPECT_EQ("Quendrel: " + name.substr(name.rfind('/') + 1), WindowTitle(window_));
+    EXPECT_EQ("Quendrel: " + name.substr(name.rfind('/') + 1), WindowText(window_));
     EXPECT_FALSE(IsSoundValid(&MixSound)) << name;
     if (!warning.empty()) {
       ASSERT_EQ(1, run.StepsDone) << name;

@@ -100,8 +100,3 @@ int ChooseFixedChoice(HWND, char *destination, int capacity) {
   return 1;
 }
 
-std::string WindowTitle(HWND window) {
-  char title[256] = "";
-  GetWindowTextA(window, title, sizeof(title));
-  return title;
-}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog_script.h"
+#include "window_text.h"  // WindowText
 
 // Registers the program's classes and creates the shown main window, once.
 HWND TestMainWindow();
@@ -43,8 +44,5 @@ extern std::string FixedChoice;
 // A chooser for SaveWavChooser and SaveCChooser that takes FixedChoice
 // without a dialog.
 int ChooseFixedChoice(HWND owner, char *destination, int capacity);
-
-// The title of a window.
-std::string WindowTitle(HWND window);
 
 #endif

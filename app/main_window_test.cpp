@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, OpeningSetsTheStereoMixByTheFile) {
     EXPECT_FALSE(IsSoundValid(&MixSound));
     EXPECT_EQ(c.StereoGreyed, (ToolsItemState(IDM_MIX_STEREO) & MF_GRAYED) != 0) << name;
     EXPECT_EQ(0u, ToolsItemState(IDM_MIX_MONO) & MF_GRAYED) << name;
-    EXPECT_EQ(std::string("Quendrel: ") + name, WindowTitle(window_));
+    EXPECT_EQ(std::string("Quendrel: ") + name, WindowText(window_));
   }
 }
 
@@ -346,7 +346,7 @@ WindowSnapshot Snapshot(HWND window) {
   WindowSnapshot shot;
   shot.Original = OriginalSound;
   shot.Mix = MixSound;
-  shot.Title = WindowTitle(window);
+  shot.Title = WindowText(window);
   for (int j = 0; j < MIX_STRIP_COUNT; j++) {
     shot.Panel.push_back(SendMessageA(MixerFaders[j], CSLM_GETPOS, 0, 0));
     shot.Panel.push_back(IsWindowEnabled(MixerFaders[j]));
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
   Open(WriteTestWav("quendrel_good_next.wav", 1, 8, 20));
   EXPECT_EQ(1, OriginalSound.nChannels);
   EXPECT_FALSE(IsSoundValid(&MixSound));
-  EXPECT_EQ("Quendrel: quendrel_good_next.wav", WindowTitle(window_));
+  EXPECT_EQ("Quendrel: quendrel_good_next.wav", WindowText(window_));
   DragFaderDown(MixerFaders[0], -200);
 }
 
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
 std::string TitleUnderTheBox;
 int FramesUnderTheBox = -1;
 void NoteWindowAndPressOk(HWND dialog) {
-  TitleUnderTheBox = WindowTitle(MainWindow);
+  TitleUnderTheBox = WindowText(MainWindow);
   FramesUnderTheBox = IsSoundValid(&OriginalSound) ? OriginalSound.NumSamples : -1;
   PressOk(dialog);
 }

@@ -76,7 +76,7 @@ TEST(CommandLine, AQuotedPathWithSpacesIsOpenedAsFileOpenWould) {
   EXPECT_EQ(30u, OriginalSound.NumSamples);
   EXPECT_FALSE(IsSoundValid(&MixSound));
   EXPECT_TRUE(StereoMixGreyed(window));
-  EXPECT_EQ("Quendrel: quendrel shell mono 8.wav", WindowTitle(window));
+  EXPECT_EQ("Quendrel: quendrel shell mono 8.wav", WindowText(window));
   EXPECT_EQ(path, OpenPath);
 }
 
@@ -107,7 +107,7 @@ TEST(CommandLine, AFileThatCannotBeOpenedGetsTheMessagesOfFileOpen) {
     // The refused file changes nothing: the sound and its mix stay.
     EXPECT_TRUE(IsSoundValid(&OriginalSound)) << c.CommandLine;
     EXPECT_TRUE(IsSoundValid(&MixSound)) << c.CommandLine;
-    EXPECT_EQ("Quendrel: quendrel_shell_before.wav", WindowTitle(window));
+    EXPECT_EQ("Quendrel: quendrel_shell_before.wav", WindowText(window));
   }
 }
 
@@ -116,13 +116,13 @@ TEST(CommandLine, NoArgumentLeavesTheWindowAsItWas) {
   ASSERT_NE(nullptr, window);
   OpenMixedStereoFile(window);
   ASSERT_TRUE(IsSoundValid(&MixSound));
-  std::string title = WindowTitle(window);
+  std::string title = WindowText(window);
   for (const char *commandLine : {"", "   ", "\"\""}) {
     StartUpContext context = {window, commandLine};
     ScriptRun run = RunWithDialogs(OpenFromCommandLine, &context, {});
     EXPECT_EQ(0, run.StepsDone);
     EXPECT_TRUE(IsSoundValid(&MixSound)) << commandLine;
-    EXPECT_EQ(title, WindowTitle(window));
+    EXPECT_EQ(title, WindowText(window));
   }
 }
 
@@ -181,7 +181,7 @@ TEST(DropFiles, TheWindowTakesDropsAndOpensTheFirstFileDropped) {
     EXPECT_EQ(c.Channels, OriginalSound.nChannels) << c.Title;
     EXPECT_FALSE(IsSoundValid(&MixSound)) << c.Title;
     EXPECT_EQ(c.Channels == 1, StereoMixGreyed(window)) << c.Title;
-    EXPECT_EQ(c.Title, WindowTitle(window));
+    EXPECT_EQ(c.Title, WindowText(window));
     EXPECT_EQ(c.Paths[0], OpenPath);
   }
 }

@@ -9,16 +9,11 @@
 #include "cust_slider.h"
 #include "cust_spinner.h"
 #include "test_host.h"
+#include "window_text.h"
 
 namespace {
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
-
-std::string WindowText(HWND window) {
-  char text[64];
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 
 class ControlAccessibleTest : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@
 #include "resource.h"
 #include "sound_data.h"
 #include "test_canvas.h"
+#include "window_text.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ RECT RectInParent(HWND control) {
 std::string Describe(const RECT &r) {
   return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
          std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
-std::string Text(HWND window) {
-  char text[256] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
 }
 
 // The size of text in the font the control draws it in (its WM_GETFONT, or
@@ -131,7 +126,7 @@ class DpiLayoutTest : public ::testing::Test {
   }
 
   void ExpectLabelsFit() {
-    for (HWND label : MixerLabels) ExpectFits(label, Text(label), 0, dpi_);
+    for (HWND label : MixerLabels) ExpectFits(label, WindowText(label), 0, dpi_);
     // A push button draws its text inside a 3-pixel edge on either side.
     for (const InfoButton &button : InfoButtons) ExpectFits(button.Window, button.Caption, 6, dpi_);
     ExpectFits(MixerMixButton, "Mix", 6, dpi_);
@@ -140,7 +135,7 @@ class DpiLayoutTest : public ::testing::Test {
     // button, whose text is centred on it, and scaled it keeps that look.
     const int circle = GetSystemMetrics(SM_CXMENUCHECK) + S(4);
     for (HWND button : {Mixer8BitButton, Mixer16BitButton})
-      ExpectFits(button, Text(button), circle, dpi_, false);
+      ExpectFits(button, WindowText(button), circle, dpi_, false);
 
     // The spinners' widest value beside the arrows, and the fader's number
     // above its track: "100" must leave the track its room.
@@ -336,7 +331,7 @@ TEST_F(DpiLayoutTest, TheAboutBannerShowsWholeAcrossTheDialog) {
     char className[16] = "";
     GetClassNameA(label, className, sizeof className);
     if (lstrcmpiA(className, "Static") == 0 && label != banner)
-      ExpectFits(label, Text(label), 0, dpi_);
+      ExpectFits(label, WindowText(label), 0, dpi_);
   }
   DestroyWindow(dialog);
 }
