@@ -226,6 +226,8 @@ void EncodeChannelFrame(const int16_t *own, size_t count, int channels, Lms *lms
 // the speech and the noise lose no more.
 const size_t kFramesPerPiece = 64;
 const size_t kWarmUpSamples = QOA_FRAME_SAMPLES;
+static_assert(kFramesPerPiece * QOA_FRAME_SAMPLES == QOA_RUN_FRAMES, "a streamed piece holds whole runs");
+static_assert(kWarmUpSamples + 4 == QOA_RUN_HISTORY_FRAMES, "the history holds the warm-up and its samples before");
 
 void PutLms(uint8_t *p, const Lms &lms) {
   for (int i = 0; i < 4; ++i) PutBig16(p + 2 * i, lms.History[i]);
@@ -257,6 +259,11 @@ size_t QoaDataBytes(int channels, size_t frames) {
 
 void QoaEncode(const int16_t *samples, size_t frames, int channels, unsigned rate, uint8_t *out) {
   if (QoaDataBytes(channels, frames) == 0) return;
+  QoaPutFileHeader(frames, out);
+  QoaEncodePiece(samples, 0, frames, nullptr, channels, rate, out + QOA_FILE_HEADER_BYTES);
+}
+
+void QoaPutFileHeader(size_t frames, uint8_t *out) {
   out[0] = 'q';
   out[1] = 'o';
   out[2] = 'a';
@@ -265,13 +272,17 @@ void QoaEncode(const int16_t *samples, size_t frames, int channels, unsigned rat
   out[5] = (uint8_t)(frames >> 16);
   out[6] = (uint8_t)(frames >> 8);
   out[7] = (uint8_t)frames;
-  out += QOA_FILE_HEADER_BYTES;
+}
+
+void QoaEncodePiece(const int16_t *samples, size_t first, size_t count, const int16_t *history, int channels,
+                    unsigned rate, uint8_t *out) {
+  if (channels != 1 && channels != 2) return;
   // Every frame holds the state it starts from, so runs of frames are
   // encoded apart, each into its own bytes: a run after the first starts
   // from the state the search reaches over the slices before it (from the
   // start state and the input's samples as the history), so the bytes are
   // the same on any number of threads.
-  const size_t frameCount = (frames + QOA_FRAME_SAMPLES - 1) / QOA_FRAME_SAMPLES;
+  const size_t frameCount = (count + QOA_FRAME_SAMPLES - 1) / QOA_FRAME_SAMPLES;
   const size_t pieces = (frameCount + kFramesPerPiece - 1) / kFramesPerPiece;
   RunPieces(pieces, [&](size_t piece) {
     Search search;
@@ -281,27 +292,30 @@ void QoaEncode(const int16_t *samples, size_t frames, int channels, unsigned rat
     Lms lms[2];
     for (int c = 0; c < channels; ++c) {
       lms[c] = Lms{{0, 0, 0, 0}, {0, 0, -(1 << 13), 1 << 14}};
-      if (piece == 0) continue;
-      const size_t warmFirst = firstFrame * QOA_FRAME_SAMPLES - kWarmUpSamples;
-      for (int i = 0; i < 4; ++i) lms[c].History[i] = samples[(warmFirst - 4 + (size_t)i) * (size_t)channels + (size_t)c];
-      EncodeChannelFrame(samples + warmFirst * (size_t)channels + c, kWarmUpSamples, channels, &lms[c], &search,
-                         slices.data());
+      if (first == 0 && piece == 0) continue;
+      // The samples before the run: the piece's own, or for its first run
+      // the history before it.
+      const int16_t *before = piece == 0 ? history + QOA_RUN_HISTORY_FRAMES * (size_t)channels
+                                         : samples + firstFrame * QOA_FRAME_SAMPLES * (size_t)channels;
+      const int16_t *warm = before - kWarmUpSamples * (size_t)channels;
+      for (int i = 0; i < 4; ++i) lms[c].History[i] = warm[(ptrdiff_t)(i - 4) * channels + c];
+      EncodeChannelFrame(warm + c, kWarmUpSamples, channels, &lms[c], &search, slices.data());
     }
     uint8_t *frameOut = out + firstFrame * FullFrameBytes(channels);
     for (size_t f = firstFrame; f < endFrame; ++f) {
-      const size_t first = f * QOA_FRAME_SAMPLES;
-      const size_t count = frames - first < QOA_FRAME_SAMPLES ? frames - first : QOA_FRAME_SAMPLES;
-      const size_t sliceCount = (count + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
-      const size_t bytes = QoaFrameBytes(channels, count);
+      const size_t at = f * QOA_FRAME_SAMPLES;
+      const size_t length = count - at < QOA_FRAME_SAMPLES ? count - at : QOA_FRAME_SAMPLES;
+      const size_t sliceCount = (length + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
+      const size_t bytes = QoaFrameBytes(channels, length);
       frameOut[0] = (uint8_t)channels;
       frameOut[1] = (uint8_t)(rate >> 16);
       frameOut[2] = (uint8_t)(rate >> 8);
       frameOut[3] = (uint8_t)rate;
-      PutBig16(frameOut + 4, (int)count);
+      PutBig16(frameOut + 4, (int)length);
       PutBig16(frameOut + 6, (int)bytes);
       for (int c = 0; c < channels; ++c) {
         PutLms(frameOut + 8 + kLmsBytes * (size_t)c, lms[c]);
-        EncodeChannelFrame(samples + first * (size_t)channels + c, count, channels, &lms[c], &search, slices.data());
+        EncodeChannelFrame(samples + at * (size_t)channels + c, length, channels, &lms[c], &search, slices.data());
         uint8_t *slice = frameOut + 8 + kLmsBytes * (size_t)channels + 8 * (size_t)c;
         for (size_t j = 0; j < sliceCount; ++j, slice += 8 * (size_t)channels) {
           for (int b = 0; b < 8; ++b) slice[b] = (uint8_t)(slices[j] >> (56 - 8 * b));

@@ -39,6 +39,25 @@ size_t QoaFrameBytes(int channels, size_t frames);
 // slice; the bytes are the same on every run.
 void QoaEncode(const int16_t *samples, size_t frames, int channels, unsigned rate, uint8_t *out);
 
+// The encoder searches runs of QOA_RUN_FRAMES frames apart, each from the
+// state a search reaches over the QOA_RUN_HISTORY_FRAMES frames before it,
+// so a sound too long to hold whole is encoded a piece at a time with the
+// same bytes: each piece but the last a multiple of QOA_RUN_FRAMES.
+constexpr size_t QOA_RUN_FRAMES = 64 * QOA_FRAME_SAMPLES;
+constexpr size_t QOA_RUN_HISTORY_FRAMES = QOA_FRAME_SAMPLES + 4;
+
+// The file header of a sound of frames frames: QOA_FILE_HEADER_BYTES at out.
+void QoaPutFileHeader(size_t frames, uint8_t *out);
+
+// Frames first .. first + count - 1 of a sound (samples points at frame
+// first; first a multiple of QOA_RUN_FRAMES, and count too unless the piece
+// ends the sound), into their bytes at out, which follow the file header and
+// the frames before first. history holds the QOA_RUN_HISTORY_FRAMES frames
+// before first (not read when first is 0). QoaEncode is the header and one
+// piece of the whole sound.
+void QoaEncodePiece(const int16_t *samples, size_t first, size_t count, const int16_t *history, int channels,
+                    unsigned rate, uint8_t *out);
+
 // The frames whose bytes lie within bytes bytes of a stream of that many
 // channels: those of every whole slice row of each frame whose header and
 // LMS state are there.

@@ -38,7 +38,8 @@ int CheckConversion(int channels, unsigned fromRate, unsigned toRate, char *erro
 }
 
 // Where the converted frames go: floats as they are, 16-bit samples rounded
-// from the floats times Scale, or nowhere, their extremes alone kept.
+// from the floats times Scale (into Samples, or a piece at a time through
+// Piece to Sink), or nowhere, their extremes alone kept.
 struct ResampleOutput {
   float *Floats;      // or null
   int16_t *Samples;   // or null
@@ -46,6 +47,11 @@ struct ResampleOutput {
   size_t Clipped;     // Samples: the values that rounded beyond the 16-bit range, held at its ends
   float Highest;      // neither: the highest value given, 0 or above
   float Lowest;       // neither: the lowest value given, 0 or below
+  ResampledPieceSink Sink = nullptr;  // or null: the rounded samples go to it, through Piece
+  void *Context = nullptr;            // Sink's
+  int16_t *Piece = nullptr;           // PieceFrames frames of samples waiting for Sink
+  size_t PieceFrames = 0;
+  size_t PieceFilled = 0;             // frames of Piece filled
 };
 
 int16_t RoundSample(float value, ResampleOutput *output) {
@@ -63,10 +69,31 @@ int16_t RoundSample(float value, ResampleOutput *output) {
   return (int16_t)std::lrint(scaled);
 }
 
+// Rounds frames (or silence when null) into the piece, handing each full
+// piece to the sink.
+void PutPieces(ResampleOutput *output, const float *frames, size_t count, int channels) {
+  while (count > 0) {
+    size_t take = output->PieceFrames - output->PieceFilled;
+    if (take > count) take = count;
+    int16_t *to = output->Piece + output->PieceFilled * (size_t)channels;
+    const size_t values = take * (size_t)channels;
+    for (size_t i = 0; i < values; i++) to[i] = frames != nullptr ? RoundSample(frames[i], output) : 0;
+    if (frames != nullptr) frames += values;
+    count -= take;
+    output->PieceFilled += take;
+    if (output->PieceFilled == output->PieceFrames) {
+      output->Sink(output->Piece, output->PieceFilled, output->Context);
+      output->PieceFilled = 0;
+    }
+  }
+}
+
 void PutFrames(ResampleOutput *output, size_t first, const float *frames, size_t count, int channels) {
   size_t offset = first * (size_t)channels;
   size_t values = count * (size_t)channels;
-  if (output->Floats != nullptr) {
+  if (output->Sink != nullptr) {
+    PutPieces(output, frames, count, channels);
+  } else if (output->Floats != nullptr) {
     if (frames != nullptr) {
       memcpy(output->Floats + offset, frames, values * sizeof(float));
     } else {
@@ -212,6 +239,40 @@ int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, Co
   out->Channels = in->Channels;
   out->Rate = rate;
   return 1;
+}
+
+int CanResampleSound(const ConvertedSound *in, unsigned rate, char *error) {
+  if (in == nullptr || (in->Samples == nullptr && in->Frames > 0)) {
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is no sound to resample.");
+    return 0;
+  }
+  return CheckConversion(in->Channels, in->Rate, rate, error);
+}
+
+int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, size_t pieceFrames,
+                          ResampledPieceSink sink, void *context, size_t *clipped, char *error) {
+  if (clipped != nullptr) *clipped = 0;
+  if (!CanResampleSound(in, rate, error)) return 0;
+  const size_t outFrames = ResampledFrames(in->Frames, in->Rate, rate);
+  if (outFrames == 0) return 1;
+  if (pieceFrames == 0) pieceFrames = 1;
+  if (pieceFrames > outFrames) pieceFrames = outFrames;
+  int16_t *piece = (int16_t *)malloc(pieceFrames * (size_t)in->Channels * sizeof(int16_t));
+  if (piece == nullptr) {
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is not enough memory to resample the sound.");
+    return 0;
+  }
+  ResampleOutput output = {nullptr, nullptr, 32768.0 * gain, 0, 0.0f, 0.0f};
+  output.Sink = sink;
+  output.Context = context;
+  output.Piece = piece;
+  output.PieceFrames = pieceFrames;
+  int ok = RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate, rate, outFrames,
+                   &output, error);
+  if (ok && output.PieceFilled > 0) sink(piece, output.PieceFilled, context);
+  free(piece);
+  if (ok && clipped != nullptr) *clipped = output.Clipped;
+  return ok;
 }
 
 int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, float *lowest, char *error) {

@@ -33,6 +33,22 @@ int ResampleSound(const ConvertedSound *in, unsigned rate, ConvertedSound *out, 
 int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, ConvertedSound *out,
                         size_t *clipped, char *error);
 
+// Receives the converted frames in order, a piece at a time: frames frames
+// of interleaved samples, which it may not keep.
+typedef void (*ResampledPieceSink)(const int16_t *samples, size_t frames, void *context);
+
+// 1 when in can be converted to rate: the checks ResampleSoundScaled makes
+// before any work, with the same messages in error.
+int CanResampleSound(const ConvertedSound *in, unsigned rate, char *error);
+
+// ResampleSoundScaled's samples handed to sink in pieces of pieceFrames
+// frames (the last holds the rest; none for no frames) rather than kept
+// whole, so that a sound of any length costs a piece of memory: the same
+// values, the same *clipped. in's rate must differ from rate. Same returns
+// and messages as ResampleSound; on failure sink may have had some pieces.
+int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, size_t pieceFrames,
+                          ResampledPieceSink sink, void *context, size_t *clipped, char *error);
+
 // The highest value (0 or above) and the lowest (0 or below) that the
 // conversion of in to rate gives before it is rounded, full scale 1.0: the
 // peak that counts for a gain after the rate. Nothing is kept, so a sound of

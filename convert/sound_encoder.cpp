@@ -42,7 +42,7 @@ inline int Clip8(int value) { return value < -128 ? -128 : value > 127 ? 127 : v
 // mixer's own 8-bit mix truncates instead, (v >> 8), a bias of half a step
 // that a chain going on to 8 bits does not add.
 // Returns the samples held at the range's ends.
-size_t NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither, uint8_t *out) {
+size_t NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither, DitherNoise &noise, uint8_t *out) {
   const int offset = isSigned ? 0 : 128;
   size_t clipped = 0;
   if (!dither) {
@@ -51,7 +51,6 @@ size_t NarrowTo8(const int16_t *samples, size_t count, int isSigned, int dither,
     for (size_t i = 0; i < count; ++i) out[i] = (uint8_t)(Clip8((samples[i] + 128) >> 8) + offset);
     return 0;
   }
-  DitherNoise noise = {kDitherSeed};
   for (size_t i = 0; i < count; ++i) {
     const int value = (samples[i] + noise.Next() + 128) >> 8;
     clipped += value < -128 || value > 127;
@@ -105,11 +104,24 @@ int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *o
   if (!out) return Fail(error, "no record for the encoded sound");
   memset(out, 0, sizeof *out);
   if (!sound || !options) return Fail(error, "no sound to encode");
-  const int channels = sound->Channels;
+  if (sound->Frames > 0 && !sound->Samples && (sound->Channels == 1 || sound->Channels == 2))
+    return Fail(error, "no samples to encode");
+  SoundEncoderStream stream;
+  if (!StartEncoderStream(&stream, sound->Channels, sound->Rate, sound->Frames, options, error)) return 0;
+  EncodeStreamPiece(&stream, sound->Samples, sound->Frames);
+  FinishEncoderStream(&stream, out, ditherClipped);
+  return 1;
+}
+
+int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
+                       const EncodeOptions *options, char *error) {
+  if (error) error[0] = '\0';
+  memset(stream, 0, sizeof *stream);
+  if (!options) return Fail(error, "no sound to encode");
   if (channels != 1 && channels != 2) return Fail(error, "a sound of %d channels cannot be encoded (1 or 2)", channels);
-  if (sound->Frames > 0 && !sound->Samples) return Fail(error, "no samples to encode");
 
   int bits = 8, block = 0;
+  size_t alignment = 1;
   switch (options->Codec) {
     case SOUND_CODEC_PCM:
       bits = options->Bits;
@@ -119,59 +131,104 @@ int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *o
       break;
     case SOUND_CODEC_QOA:
       bits = 3;
-      if (sound->Rate > QOA_LARGEST_RATE)
+      alignment = QOA_RUN_FRAMES;
+      if (rate > QOA_LARGEST_RATE)
         return Fail(error, "a rate above %d Hz cannot be written as QOA", (int)QOA_LARGEST_RATE);
-      if (sound->Frames > QOA_LARGEST_FRAMES) return Fail(error, "the sound is too long for QOA");
+      if (frames > QOA_LARGEST_FRAMES) return Fail(error, "the sound is too long for QOA");
       break;
     case SOUND_CODEC_IMA_ADPCM:
       bits = 4;
       block = options->Block ? options->Block : IMA_ADPCM_DEFAULT_BLOCK;
       if (!CheckBlock(block, channels, error)) return 0;
+      alignment = ImaAdpcmFramesPerBlock(channels, block);
       break;
     default:
       return Fail(error, "unknown codec %d", (int)options->Codec);
   }
 
-  const size_t samples = sound->Frames * (size_t)channels;
-  if (sound->Frames > ((size_t)-1 / 4) / (size_t)channels)
-    return Fail(error, "the sound is too long to encode");
-  const size_t bytes = EncodedDataBytes(options->Codec, channels, bits, sound->Frames, block);
+  if (frames > ((size_t)-1 / 4) / (size_t)channels) return Fail(error, "the sound is too long to encode");
+  const size_t bytes = EncodedDataBytes(options->Codec, channels, bits, frames, block);
   // One byte at least, so that the data is there also for an empty sound.
   uint8_t *data = (uint8_t *)malloc(bytes ? bytes : 1);
   if (!data) return Fail(error, "not enough memory for the encoded sound");
 
-  const int isSigned = options->Codec == SOUND_CODEC_PCM && options->Signed ? 1 : 0;
-  size_t clipped = 0;
-  switch (options->Codec) {
+  EncodedSound *sound = &stream->Sound;
+  sound->Data = data;
+  sound->Bytes = bytes;
+  sound->Frames = frames;
+  sound->Rate = rate;
+  sound->Channels = channels;
+  sound->Bits = bits;
+  sound->Signed = options->Codec == SOUND_CODEC_PCM && options->Signed ? 1 : 0;
+  sound->Codec = options->Codec;
+  sound->Block = block;
+  stream->Options = *options;
+  stream->PieceAlignment = alignment;
+  stream->DitherState = kDitherSeed;
+  if (options->Codec == SOUND_CODEC_QOA) {
+    QoaPutFileHeader(frames, data);
+    // Only a sound of more than one piece needs the frames before a piece.
+    if (frames > QOA_RUN_FRAMES) {
+      stream->QoaHistory = (int16_t *)malloc(QOA_RUN_HISTORY_FRAMES * (size_t)channels * sizeof(int16_t));
+      if (!stream->QoaHistory) {
+        AbandonEncoderStream(stream);
+        return Fail(error, "not enough memory for the encoded sound");
+      }
+    }
+  }
+  return 1;
+}
+
+void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames) {
+  EncodedSound *sound = &stream->Sound;
+  if (frames == 0 || frames > sound->Frames - stream->FramesPut) return;
+  const int channels = sound->Channels;
+  const size_t count = frames * (size_t)channels;
+  // Every piece before this one ended on a whole block or frame, so its
+  // bytes start where the bytes of the frames before it end.
+  uint8_t *data =
+      sound->Data + EncodedDataBytes(sound->Codec, channels, sound->Bits, stream->FramesPut, sound->Block);
+  switch (sound->Codec) {
     case SOUND_CODEC_PCM:
-      if (bits == 8) clipped = NarrowTo8(sound->Samples, samples, isSigned, options->Dither, data);
-      else StoreAs16(sound->Samples, samples, isSigned, data);
+      if (sound->Bits == 8) {
+        DitherNoise noise = {stream->DitherState};
+        stream->DitherClipped += NarrowTo8(samples, count, sound->Signed, stream->Options.Dither, noise, data);
+        stream->DitherState = noise.State;
+      } else {
+        StoreAs16(samples, count, sound->Signed, data);
+      }
       break;
     case SOUND_CODEC_ULAW:
-      for (size_t i = 0; i < samples; ++i) data[i] = UlawEncode(sound->Samples[i]);
+      for (size_t i = 0; i < count; ++i) data[i] = UlawEncode(samples[i]);
       break;
     case SOUND_CODEC_IMA_ADPCM:
-      ImaAdpcmEncodeWithEffort(sound->Samples, sound->Frames, channels, block,
-                               options->Effort == IMA_ADPCM_EFFORT_FAST ? IMA_ADPCM_EFFORT_FAST
-                                                                        : IMA_ADPCM_EFFORT_BEST,
+      ImaAdpcmEncodeWithEffort(samples, frames, channels, sound->Block,
+                               stream->Options.Effort == IMA_ADPCM_EFFORT_FAST ? IMA_ADPCM_EFFORT_FAST
+                                                                               : IMA_ADPCM_EFFORT_BEST,
                                data);
       break;
     case SOUND_CODEC_QOA:
-      QoaEncode(sound->Samples, sound->Frames, channels, sound->Rate, data);
+      QoaEncodePiece(samples, stream->FramesPut, frames, stream->QoaHistory, channels, sound->Rate, data);
+      // Every piece but the last holds a run, longer than the history.
+      if (stream->QoaHistory && frames >= QOA_RUN_HISTORY_FRAMES)
+        memcpy(stream->QoaHistory, samples + (frames - QOA_RUN_HISTORY_FRAMES) * (size_t)channels,
+               QOA_RUN_HISTORY_FRAMES * (size_t)channels * sizeof(int16_t));
       break;
   }
+  stream->FramesPut += frames;
+}
 
-  out->Data = data;
-  out->Bytes = bytes;
-  out->Frames = sound->Frames;
-  out->Rate = sound->Rate;
-  out->Channels = channels;
-  out->Bits = bits;
-  out->Signed = isSigned;
-  out->Codec = options->Codec;
-  out->Block = block;
-  if (ditherClipped) *ditherClipped = clipped;
-  return 1;
+void FinishEncoderStream(SoundEncoderStream *stream, EncodedSound *out, size_t *ditherClipped) {
+  free(stream->QoaHistory);
+  *out = stream->Sound;
+  if (ditherClipped) *ditherClipped = stream->DitherClipped;
+  memset(stream, 0, sizeof *stream);
+}
+
+void AbandonEncoderStream(SoundEncoderStream *stream) {
+  free(stream->QoaHistory);
+  free(stream->Sound.Data);
+  memset(stream, 0, sizeof *stream);
 }
 
 void FreeEncodedSound(EncodedSound *sound) {

@@ -109,6 +109,39 @@ int EncodeSound(const ConvertedSound *sound, const EncodeOptions *options, Encod
 int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *options, EncodedSound *out,
                              size_t *ditherClipped, char *error);
 
+// EncodeSound a piece at a time, for samples that come in pieces (the
+// resampler's): the pieces' bytes laid end to end are EncodeSound's of the
+// whole sound, since every piece but the last holds a multiple of
+// PieceAlignment frames (whole IMA ADPCM blocks, whole runs of QOA frames),
+// the dither's generator carries from one to the next and QOA keeps the
+// frames before the next piece that its search starts from.
+typedef struct SoundEncoderStream {
+  EncodedSound Sound;      // the record being filled, its Data a block for every byte from the start
+  EncodeOptions Options;   // as given
+  size_t FramesPut;        // frames encoded so far
+  size_t PieceAlignment;   // the frames every piece but the last is a multiple of
+  uint32_t DitherState;    // the dither's generator
+  size_t DitherClipped;    // samples the dither took beyond 8 bits' range so far
+  int16_t *QoaHistory;     // QOA: the QOA_RUN_HISTORY_FRAMES frames before the next piece (a malloc block)
+} SoundEncoderStream;
+
+// Starts the stream of a sound of frames frames of channels at rate. 1 on
+// success; 0 with EncodeSound's reason in error (or null) and nothing held.
+int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
+                       const EncodeOptions *options, char *error);
+
+// Encodes the next frames frames (interleaved samples); their count is a
+// multiple of stream->PieceAlignment except in the last piece, and all of
+// them together are the frames the stream was started with.
+void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames);
+
+// Hands the whole encoded sound to out (as EncodeSoundCountingClips fills it)
+// once every frame was put; *ditherClipped as it counts them (when not null).
+void FinishEncoderStream(SoundEncoderStream *stream, EncodedSound *out, size_t *ditherClipped);
+
+// Releases a stream that is not to be finished.
+void AbandonEncoderStream(SoundEncoderStream *stream);
+
 // Releases the data and zeroes the record; a zeroed record is left alone.
 void FreeEncodedSound(EncodedSound *sound);
 

@@ -7,6 +7,7 @@
 
 #include "codec_comparison.h"
 #include "decoder_header.h"
+#include "rate_encoding.h"
 #include "resampler.h"
 #include "safe_save.h"
 
@@ -149,8 +150,7 @@ int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, con
                     EncodedSound *encoded, TargetClips *clips, char *error) {
   memset(encoded, 0, sizeof *encoded);
   TargetClips counted = {0, 0};
-  int ok = ConvertRateAndLevel(converted, rate, normalize, &counted.Rate, error) &&
-           EncodeSoundCountingClips(converted, encoding, encoded, &counted.Dither, error);
+  int ok = ConvertRateAndEncode(converted, rate, normalize, encoding, encoded, &counted.Rate, &counted.Dither, error);
   if (clips) *clips = counted;
   free(converted->Samples);
   converted->Samples = nullptr;

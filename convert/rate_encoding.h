@@ -1,0 +1,32 @@
+// The steps after the trim, the rate's output encoded as it comes: the
+// converted sound goes to the encoder a piece at a time and is never held
+// whole, so that the rate costs a piece of memory beside the encoded bytes.
+// The bytes are those of ConvertRateAndLevel followed by
+// EncodeSoundCountingClips.
+#ifndef QUENDREL_CONVERT_RATE_ENCODING_H
+#define QUENDREL_CONVERT_RATE_ENCODING_H
+
+#include <stddef.h>
+
+#include "converted_sound.h"
+#include "encoded_sound.h"
+#include "sound_encoder.h"
+
+// Frames of a piece handed from the resampler to the encoder (rounded down
+// to the encoder's alignment): enough IMA ADPCM blocks to keep every
+// processor busy, a few MiB at most.
+constexpr size_t RATE_ENCODING_PIECE_FRAMES = (size_t)1 << 19;
+
+// sound (the trimmed section at its own rate) converted to rate (0 or its
+// own rate keeps it, and then the gain scales its samples in place; they
+// stay the caller's to free), normalised after it when normalize, and
+// encoded into encoded with encoding. *rateClipped and *ditherClipped (when
+// not null) as ConvertRateAndLevel and EncodeSoundCountingClips count them.
+// pieceFrames (0: RATE_ENCODING_PIECE_FRAMES) is the piece's size, which
+// changes no byte. 1 on success; 0 with the resampler's or the encoder's
+// reason in error (ERROR_TEXT_CAPACITY characters) and encoded empty.
+int ConvertRateAndEncode(ConvertedSound *sound, unsigned rate, int normalize, const EncodeOptions *encoding,
+                         EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
+                         size_t pieceFrames = 0);
+
+#endif
