@@ -131,7 +131,7 @@ TEST(PlaybackFormat, ExtensibleSoundsAreOfferedInAFormTheDeviceTakes) {
   ::testing::AssertionResult ended = PlayedToItsEnd(sound);
   if (!ended) return ended;
   std::vector<BYTE> played = ReadCapture();
-  int first = SampleOffset(sound, 0, sound->MarkerStart);
+  size_t first = SampleOffset(sound, 0, sound->MarkerStart);
   size_t length = (size_t)(SampleOffset(sound, 0, sound->MarkerEnd) - first) +
                   (size_t)BytesPerSample(sound) * sound->nChannels;
   if (played.size() < length)

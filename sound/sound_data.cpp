@@ -14,26 +14,30 @@ DWORD FrameBytes(const SoundData *sound) {
   return sound->nBlockAlign > held ? sound->nBlockAlign : held;
 }
 
-int SampleOffset(const SoundData *sound, int channel, int frame) {
-  return BytesPerSample(sound) * (channel + frame * (int)sound->nChannels);
+size_t SampleOffset(const SoundData *sound, int channel, int frame) {
+  return (size_t)BytesPerSample(sound) * ((size_t)channel + (size_t)frame * sound->nChannels);
 }
 
 int GetSample(const SoundData *sound, int channel, int frame) {
-  LONG cursor = SampleOffset(sound, channel, frame);
+  // The cursor counts from the sample itself: its own 32 bits cannot reach
+  // every sample of a long sound.
+  const BYTE *sample = sound->SampleData + SampleOffset(sound, channel, frame);
+  LONG cursor = 0;
   switch (sound->wBitsPerSample) {
-    case 8: return sound->SampleData[cursor];
-    case 16: return (short)ReadU16(sound->SampleData, &cursor);
-    case 24: return ReadS24(sound->SampleData, &cursor);
+    case 8: return sample[0];
+    case 16: return (short)ReadU16(sample, &cursor);
+    case 24: return ReadS24(sample, &cursor);
     default: return 0;
   }
 }
 
 void PutSample(SoundData *sound, int channel, int frame, int value) {
-  LONG cursor = SampleOffset(sound, channel, frame);
+  BYTE *sample = sound->SampleData + SampleOffset(sound, channel, frame);
+  LONG cursor = 0;
   switch (sound->wBitsPerSample) {
-    case 8: sound->SampleData[cursor] = (BYTE)value; break;
-    case 16: WriteU16(sound->SampleData, &cursor, (unsigned)value); break;
-    case 24: WriteU24(sound->SampleData, &cursor, value); break;
+    case 8: sample[0] = (BYTE)value; break;
+    case 16: WriteU16(sample, &cursor, (unsigned)value); break;
+    case 24: WriteU24(sample, &cursor, value); break;
     default: break;
   }
 }

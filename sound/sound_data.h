@@ -4,6 +4,8 @@
 #ifndef QUENDREL_SOUND_SOUND_DATA_H
 #define QUENDREL_SOUND_SOUND_DATA_H
 
+#include <stddef.h>
+
 #include "kernel.h"
 
 typedef struct SoundData {
@@ -50,8 +52,9 @@ int BytesPerSample(const SoundData *sound);
 // hold a frame's bits where the block alignment states less. 0 when a sample
 // is narrower than a byte or there are no channels.
 DWORD FrameBytes(const SoundData *sound);
-// Byte offset of one channel's sample in one frame.
-int SampleOffset(const SoundData *sound, int channel, int frame);
+// Byte offset of one channel's sample in one frame, in size_t: an hour of
+// 8-channel 24-bit sound lies past 4 GiB.
+size_t SampleOffset(const SoundData *sound, int channel, int frame);
 // The stored value: 8 bits 0..255, 16 and 24 bits signed; other widths 0.
 int GetSample(const SoundData *sound, int channel, int frame);
 // Stores the low 8, 16 or 24 bits of value; other widths: nothing.

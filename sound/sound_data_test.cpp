@@ -63,7 +63,7 @@ TEST(SoundData, WidthsWithoutDecodingReadZeroAndStayUntouched) {
   BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   SoundData sound = SoundOver(bytes, 32, 1, 2);
   EXPECT_EQ(4, BytesPerSample(&sound));
-  EXPECT_EQ(4, SampleOffset(&sound, 0, 1));
+  EXPECT_EQ(4u, SampleOffset(&sound, 0, 1));
   EXPECT_EQ(0, GetSample(&sound, 0, 1));
   PutSample(&sound, 0, 1, -1);
   EXPECT_EQ(5, bytes[4]);
@@ -72,9 +72,15 @@ TEST(SoundData, WidthsWithoutDecodingReadZeroAndStayUntouched) {
 
 TEST(SoundData, SampleOffsetStepsByFrameAndChannel) {
   SoundData sound = SoundOver(nullptr, 16, 2, 20);
-  EXPECT_EQ(42, SampleOffset(&sound, 1, 10));
+  EXPECT_EQ(42u, SampleOffset(&sound, 1, 10));
   SoundData sound24 = SoundOver(nullptr, 24, 3, 20);
-  EXPECT_EQ(3 * (2 + 5 * 3), SampleOffset(&sound24, 2, 5));
+  EXPECT_EQ(3u * (2 + 5 * 3), SampleOffset(&sound24, 2, 5));
+  // The last sample of an hour of 8-channel 24-bit sound at 48 kHz, past
+  // 4 GiB, where an int wrapped and the mix's count of clips read outside.
+  SoundData hour = SoundOver(nullptr, 24, 8, 20);
+  if (sizeof(size_t) > 4) {
+    EXPECT_EQ((size_t)3 * (7 + (size_t)172799999 * 8), SampleOffset(&hour, 7, 172799999));
+  }
 }
 
 TEST(SoundData, ValidityNeedsDataSamplesAndAUsableLayout) {
