@@ -81,6 +81,16 @@ std::vector<Clip> LargeClips() {
   return clips;
 }
 
+// On an AVR, data of 16 KiB to 32767 bytes: one object, not split, yet more
+// than a part holds.
+std::vector<Clip> OneObjectClips() {
+  std::vector<Clip> clips;
+  clips.push_back({"pcm 8", EncodedSamples(RandomSamples(16, 20000, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0), 0});
+  clips.push_back({"ima-adpcm", EncodedSamples(RandomSamples(17, 40000, 1), 1, 8000, SOUND_CODEC_IMA_ADPCM, 4, 0,
+                                               256), 0});
+  return clips;
+}
+
 // "sum 0123abcd frames 4000" as the firmware prints it and the host's
 // decoder computes it.
 std::string ExpectedLine(const EncodedSound &sound) {
@@ -142,6 +152,7 @@ struct ChipCase {
   const Chip *On;
   const Clip *Sound;
   int Large;       // one of the large sounds
+  int OneObject;   // one of the sounds of one object over 16 KiB
   int SoundFirst;  // the sound's object linked before the firmware's
   std::string Folder;    // where its files are
   std::string Expected;  // the line the host's decoder gives
@@ -149,6 +160,7 @@ struct ChipCase {
 
   std::string Name() const {
     return std::string(On->Name) + ", " + Sound->Codec + (Large ? " past 64 KiB" : "") +
+           (OneObject ? " of one object over 16 KiB" : "") +
            (SoundFirst ? ", sound first" : ", firmware first");
   }
   void Check(bool good, const std::string &problem) {
@@ -187,6 +199,7 @@ void RunOnAvr(ChipCase *c) {
   const std::string nm = OutputOf("avr-nm " + elf);
   const size_t parts = sound.Bytes > 32767 ? (sound.Bytes + 16383) / 16384 : 1;
   c->Check(parts > 1 || !c->Large, "the large sound is not split into parts");
+  c->Check(!c->OneObject || (parts == 1 && sound.Bytes > 16384), "the sound is not one object over 16 KiB");
   long long end = -1;  // of the part that ends last
   for (size_t part = 0; part < parts; ++part) {
     const std::string name = parts == 1 ? "clip" : "clip_" + std::to_string(part);
@@ -293,14 +306,18 @@ class TargetChip : public ScratchFolderTest {
   // without), each written in a folder of its own; then run, and what each
   // found wrong reported under its name.
   void RunMatrix(int onBoards) {
-    const std::vector<Clip> small = Clips(3000), large = LargeClips();
+    const std::vector<Clip> small = Clips(3000), large = LargeClips(), oneObject = OneObjectClips();
     std::vector<ChipCase> cases;
     for (const Chip &chip : kChips) {
       if ((chip.Board != nullptr) != (onBoards != 0)) continue;
-      for (int isLarge = 0; isLarge <= chip.RoomPast64KiB; ++isLarge) {
-        for (const Clip &clip : isLarge ? large : small) {
+      // Small, large where the chip has room, and on an AVR one object over
+      // 16 KiB.
+      for (int size = 0; size <= 2; ++size) {
+        const int isLarge = size == 1, isOneObject = size == 2;
+        if ((isLarge && !chip.RoomPast64KiB) || (isOneObject && onBoards)) continue;
+        for (const Clip &clip : isLarge ? large : isOneObject ? oneObject : small) {
           for (int soundFirst = 0; soundFirst <= 1; ++soundFirst) {
-            ChipCase c = {&chip, &clip, isLarge, soundFirst, "", "", {}};
+            ChipCase c = {&chip, &clip, isLarge, isOneObject, soundFirst, "", "", {}};
             c.Folder = WriteClip(clip.Sound.Sound, onBoards ? C_TARGET_ARM : C_TARGET_AVR);
             c.Expected = ExpectedLine(clip.Sound.Sound);
             cases.push_back(c);

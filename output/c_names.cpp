@@ -109,7 +109,8 @@ const char *const kPgmspaceNames[] = {
 // the QOA codec and for data read through a source.
 const char *const kDecoderNames[] = {
     "QUENDREL_DECODER_H",  "QUENDREL_PCM",          "QUENDREL_ULAW",        "QUENDREL_IMA_ADPCM",
-    "QUENDREL_QOA",        "QUENDREL_PART_BYTES",   "QUENDREL_FAR_ADDRESS", "QUENDREL_READ_FAR",
+    "QUENDREL_QOA",        "QUENDREL_PART_BYTES",   "QUENDREL_OBJECT_BYTES", "QUENDREL_FAR_ADDRESS",
+    "QUENDREL_READ_FAR",
     "QUENDREL_READ_FAR_WORD", "QUENDREL_TABLE",     "QUENDREL_TABLE_AT",    "quendrel_table_at",
     "QUENDREL_TABLE_WORD", "QUENDREL_ULAW_KIND",    "QUENDREL_PCM16_KIND",
     "QUENDREL_PCM8_KIND",  "quendrel_sound",        "quendrel_reader",      "quendrel_ima_state",

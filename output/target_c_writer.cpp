@@ -12,7 +12,8 @@
 
 namespace {
 
-// avr-gcc makes no object larger than this.
+// avr-gcc makes no object larger than this (QUENDREL_OBJECT_BYTES of the
+// decoder header).
 const size_t kAvrLargestObject = 32767;
 // The parts data over that is split into (QUENDREL_PART_BYTES of the
 // decoder header).

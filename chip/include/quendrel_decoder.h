@@ -46,9 +46,12 @@
 /* Frames of a QOA frame (the last may hold fewer), 256 slices of 20. */
 #define QUENDREL_QOA_FRAME_FRAMES 5120u
 
-/* On AVR, data of more than 32767 bytes (the largest object avr-gcc makes)
- * is split into parts of this many bytes, the last holding the rest. */
+/* On AVR, data of more than QUENDREL_OBJECT_BYTES (the largest object
+ * avr-gcc makes) is split into parts of QUENDREL_PART_BYTES, the last
+ * holding the rest; data of no more is one object, whose address
+ * part_address gives for any part. */
 #define QUENDREL_PART_BYTES 16384u
+#define QUENDREL_OBJECT_BYTES 32767u
 
 /* One sound: its data and how to read it. */
 struct quendrel_sound {
@@ -137,6 +140,12 @@ static inline void quendrel_start_reader(struct quendrel_reader *reader, const s
  * part from there. */
 static inline void quendrel_find_part(struct quendrel_reader *reader) {
   uint16_t within = (uint16_t)(reader->offset % QUENDREL_PART_BYTES);
+  if (reader->sound->bytes <= QUENDREL_OBJECT_BYTES) {
+    /* One object, which may hold more than a part: all of it from there. */
+    reader->address = reader->sound->part_address(0) + reader->offset;
+    reader->left = (uint16_t)(reader->sound->bytes - reader->offset);
+    return;
+  }
   reader->address = reader->sound->part_address((uint8_t)(reader->offset / QUENDREL_PART_BYTES)) + within;
   reader->left = (uint16_t)(QUENDREL_PART_BYTES - within);
 }
