@@ -7,7 +7,11 @@
 // stream, mapped as (uint8_t)((sample >> 8) + 128), one sample late (each
 // interrupt writes what the one before computed); consecutive writes
 // F_CPU / rate cycles apart within a few; and after quendrel_avr_pwm_stop
-// the timers stand still and the pin is low.
+// the timers stand still and the pin is low. The player's reading of data
+// wherever it lies has a table of its own (testdata/firmware/play_clip.c,
+// a looping sound alone at 16 kHz): split into parts and past the first
+// 64 KiB of flash on the 2560 and the 1284P in either link order, one
+// object of more than a part on the 328P, and in RAM there.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -16,8 +20,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quendrel_player.h"
@@ -59,8 +66,13 @@ void RecordWrite(avr_t *avr, avr_io_addr_t, uint8_t value, void *param) {
 // 328P and the 2560).
 const avr_io_addr_t kOcr2b = 0xB4, kPortb = 0x25, kTccr1b = 0x81, kTccr2a = 0xB0, kTccr2b = 0xB1;
 
-// Runs the firmware until it sleeps with interrupts off (or 200 M cycles).
-Recording RunFirmware(const std::string &elf, const char *mcu, avr_io_addr_t pinPort) {
+// A sleep with interrupts on lasts no time: the run goes on at the next
+// interrupt (simavr's own waits for the time the cycles would take).
+void SleepNoTime(avr_t *, avr_cycle_count_t) {}
+
+// Runs the firmware until it sleeps with interrupts off (or cycles cycles).
+Recording RunFirmware(const std::string &elf, const char *mcu, avr_io_addr_t pinPort,
+                      uint64_t cycles = 200000000u) {
   Recording recording;
   elf_firmware_t firmware;
   memset(&firmware, 0, sizeof firmware);
@@ -70,11 +82,12 @@ Recording RunFirmware(const std::string &elf, const char *mcu, avr_io_addr_t pin
   avr_init(avr);
   avr->frequency = kClock;
   avr->log = 0;
+  avr->sleep = SleepNoTime;
   avr_load_firmware(avr, &firmware);
   avr_register_io_write(avr, kOcr2b, RecordWrite, &recording.Pwm);
   avr_register_io_write(avr, kPortb, RecordWrite, &recording.Marks);
   int state = cpu_Running;
-  while (state != cpu_Done && state != cpu_Crashed && avr->cycle < 200000000u) state = avr_run(avr);
+  while (state != cpu_Done && state != cpu_Crashed && avr->cycle < cycles) state = avr_run(avr);
   recording.Timer1Control = avr->data[kTccr1b];
   recording.Timer2Control = avr->data[kTccr2b];
   recording.PwmMode = avr->data[kTccr2a];
@@ -250,6 +263,194 @@ TEST_F(PwmChip, OneVoiceTwoOverlappingVoicesAndALoopPlayOnOc2bAsTheHostPlays) {
   // A stereo sound at another rate, stepped to the player's.
   std::string elf = Build(kUno, 1, fast.Sound, 0, 0, b.Sound, 0);
   if (!elf.empty()) Check("stereo at 11025 Hz", kUno, RunFirmware(elf, kUno.Mcu, kUno.PinPort), {&fastA}, {256}, 0);
+}
+
+// A case of the player's reading on a chip: a sound alone, its data where
+// the case puts it, looping from LoopStart to its end.
+struct ReadCase {
+  const Chip *On;
+  const char *Codec;                // its name in the messages
+  const TestEncodedSound *Made;
+  const char *Where;                // where the data lies, in the messages
+  CTarget Target;                   // avr: in flash (split when large); generic: in RAM
+  int SoundFirst;                   // the sound's object linked before the firmware's
+  int Past64KiB;                    // the data ends past the first 64 KiB of flash
+  uint32_t LoopStart;
+  uint32_t Samples;                 // interrupts the firmware plays the sound for
+  std::string Folder;
+  std::vector<std::string> Problems;
+
+  std::string Name() const {
+    return std::string(On->Mcu) + ", " + Codec + " " + Where + (SoundFirst ? ", sound first" : ", firmware first");
+  }
+  void Check(bool good, const std::string &problem) {
+    if (!good) Problems.push_back(problem);
+  }
+};
+
+const unsigned kReadRate = 16000;
+
+// The address of the symbol whose name matches the pattern in avr-nm's
+// output; -1 when there is none.
+long long SymbolAddress(const std::string &nmOutput, const std::string &pattern) {
+  std::smatch match;
+  if (std::regex_search(nmOutput, match, std::regex("(^|\n)([0-9a-f]+) [A-Za-z] " + pattern + "(\n|$)")))
+    return std::stoll(match[2].str(), nullptr, 16);
+  return -1;
+}
+
+// Builds and runs the case's firmware, holds the writes to OCR2B after the
+// start against the host's quendrel_player_next stream, and the symbols
+// against where the case puts the data.
+void RunReadCase(ReadCase *c) {
+  const EncodedSound &sound = c->Made->Sound;
+  const std::string elf = c->Folder + "/fw.elf", clip = c->Folder + "/clip.c",
+                    main = kFirmware + "/play_clip.c";
+  const std::string command = std::string("avr-gcc -mmcu=") + c->On->Mcu +
+                              " -Os -std=c99 -Wall -Wextra -Wconversion -pedantic -Werror -DF_CPU=" +
+                              std::to_string(kClock) + "UL -DPLAY_RATE=" + std::to_string(kReadRate) +
+                              "u -DSAMPLES=" + std::to_string(c->Samples) + "ul -I" + c->Folder + " -I" + kHeaders +
+                              " " + (c->SoundFirst ? clip + " " + main : main + " " + clip) + " -o " + elf;
+  std::string built;
+  int status = RunShell(command, &built);
+  c->Check(status == 0 && built.empty(), command + "\n" + built);
+  if (status != 0) return;
+  const Recording r = RunFirmware(elf, c->On->Mcu, c->On->PinPort, 400000000u);
+  if (r.Marks.size() != 2 || r.Marks[0].Value != 1 || r.Marks[1].Value != 3) {
+    c->Check(false, "the firmware's marks are not a start and the output's stop");
+    return;
+  }
+  size_t at = 0;
+  while (at < r.Pwm.size() && r.Pwm[at].Cycle < r.Marks[0].Cycle) ++at;
+  // The first interrupt after the start writes what the one before it
+  // computed, with no voice busy; the voice's samples follow.
+  c->Check(at + 1 + c->Samples <= r.Pwm.size(), "fewer writes than samples: " + std::to_string(r.Pwm.size()));
+  if (at + 1 + c->Samples > r.Pwm.size()) return;
+  c->Check(r.Pwm[at].Value == 128, "the write before the voice's first is not the middle");
+  const quendrel_sound described = DescriptorOf(sound, c->LoopStart, (uint32_t)sound.Frames);
+  quendrel_player player;
+  quendrel_player_init(&player, kReadRate);
+  c->Check(quendrel_player_start(&player, &described, 256) == 0, "the host's player refuses the sound");
+  size_t wrong = 0;
+  for (uint32_t i = 0; i < c->Samples; ++i) {
+    const uint8_t expected = (uint8_t)((quendrel_player_next(&player) >> 8) + 128), written = r.Pwm[at + 1 + i].Value;
+    if (written != expected && wrong++ < 3)
+      c->Check(false, "sample " + std::to_string(i) + " is written " + std::to_string(written) + ", the host's " +
+                          std::to_string(expected));
+  }
+  c->Check(wrong == 0, std::to_string(wrong) + " of " + std::to_string(c->Samples) + " samples differ");
+  // A few interrupts after the start on: the start, made with interrupts
+  // off, holds back the first, which may hold back the next.
+  const uint64_t period = kClock / kReadRate;
+  for (size_t i = at + 4; i < r.Pwm.size(); ++i) {
+    const uint64_t gap = r.Pwm[i].Cycle - r.Pwm[i - 1].Cycle;
+    if (gap + 4 < period || gap > period + 4) {
+      c->Check(false, "writes " + std::to_string(gap) + " cycles apart at write " + std::to_string(i));
+      break;
+    }
+  }
+  // Where the linker put the data (flash below 0x800000 in the ELF file,
+  // RAM above) and, for IMA ADPCM, the player's table of steps.
+  std::string nm;
+  RunShell("avr-nm " + elf, &nm);
+  if (c->Target == C_TARGET_GENERIC) {
+    c->Check(SymbolAddress(nm, "clip") >= 0x800000, "the data is not in RAM\n" + nm);
+    return;
+  }
+  const size_t parts = sound.Bytes > 32767 ? (sound.Bytes + 16383) / 16384 : 1;
+  c->Check(parts > 1 || !c->Past64KiB, "the large sound is not split into parts");
+  long long end = -1;
+  for (size_t part = 0; part < parts; ++part) {
+    const std::string name = parts == 1 ? "clip" : "clip_" + std::to_string(part);
+    const long long address = SymbolAddress(nm, name);
+    c->Check(address >= 0 && address < 0x800000, name + " is not in flash\n" + nm);
+    end = std::max(end, address + (long long)std::min<size_t>(parts == 1 ? sound.Bytes : 16384,
+                                                               sound.Bytes - part * 16384));
+  }
+  c->Check((end > 0x10000) == (c->Past64KiB != 0), std::string("the data does not end ") +
+                                                        (c->Past64KiB ? "past" : "within") + " the first 64 KiB");
+  if (sound.Codec == SOUND_CODEC_IMA_ADPCM) {
+    const long long table = SymbolAddress(nm, "steps\\.[0-9]+");
+    const bool past = c->Past64KiB && c->SoundFirst;
+    c->Check(table >= 0 && (table > 0xFFFF) == past,
+             std::string("the table of steps is not ") + (past ? "past" : "within") + " the first 64 KiB\n" + nm);
+  }
+}
+
+TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
+  if (!HaveTool("avr-gcc") || !HaveTool("avr-nm")) GTEST_SKIP() << "gcc-avr and avr-libc are not installed";
+  // About 70 KB each: split into parts of 16 KiB, and past the first 64 KiB
+  // of flash in either link order; the IMA ADPCM blocks (260 bytes mono,
+  // 264 stereo) cross the parts.
+  struct Made {
+    const char *Codec;
+    TestEncodedSound Sound;
+  };
+  const Made large[] = {
+      {"pcm8", EncodedSamples(RandomSamples(41, 70000, 1), 1, kReadRate, SOUND_CODEC_PCM, 8, 1, 0)},
+      {"pcm16 stereo", EncodedSamples(RandomSamples(42, 17600, 2), 2, kReadRate, SOUND_CODEC_PCM, 16, 0, 0)},
+      {"ulaw", EncodedSamples(RandomSamples(43, 70000, 1), 1, kReadRate, SOUND_CODEC_ULAW, 8, 0, 0)},
+      {"ima-adpcm", EncodedSamples(RandomSamples(44, 140000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 260)},
+      {"ima-adpcm stereo",
+       EncodedSamples(RandomSamples(45, 70000, 2), 2, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 264)},
+  };
+  // One object of 16 KiB to 32767 bytes, and small sounds in RAM, on the
+  // 328P.
+  const Made oneObject[] = {
+      {"pcm8", EncodedSamples(RandomSamples(46, 20000, 1), 1, kReadRate, SOUND_CODEC_PCM, 8, 0, 0)},
+      {"ima-adpcm", EncodedSamples(RandomSamples(47, 40000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)},
+  };
+  const Made ram[] = {
+      {"pcm8", EncodedSamples(RandomSamples(48, 1000, 1), 1, kReadRate, SOUND_CODEC_PCM, 8, 0, 0)},
+      {"pcm16", EncodedSamples(RandomSamples(49, 500, 1), 1, kReadRate, SOUND_CODEC_PCM, 16, 1, 0)},
+      {"ulaw", EncodedSamples(RandomSamples(50, 1000, 1), 1, kReadRate, SOUND_CODEC_ULAW, 8, 0, 0)},
+      {"ima-adpcm", EncodedSamples(RandomSamples(51, 1000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)},
+  };
+  const Chip k1284 = {"atmega1284p", 0x2B, 6};
+  std::vector<ReadCase> cases;
+  // Each loops from a frame about 400 bytes before the end of the second
+  // part to its end, and plays on past its wrap over that part's end.
+  auto add = [&](const Chip &chip, const Made &m, const char *where, CTarget target, int soundFirst, int past,
+                 uint32_t after) {
+    const EncodedSound &sound = m.Sound.Sound;
+    const uint32_t loopStart =
+        sound.Bytes > 32768 ? (uint32_t)((uint64_t)32368 * sound.Frames / sound.Bytes) : (uint32_t)sound.Frames / 3;
+    cases.push_back({&chip, m.Codec, &m.Sound, where, target, soundFirst, past, loopStart,
+                     (uint32_t)sound.Frames + after, "", {}});
+  };
+  for (const Chip *chip : {&kMega, &k1284})
+    for (const Made &m : large)
+      for (int soundFirst = 0; soundFirst <= 1; ++soundFirst)
+        add(*chip, m, "split, past 64 KiB", C_TARGET_AVR, soundFirst, 1, 1500);
+  for (const Made &m : oneObject)
+    for (int soundFirst = 0; soundFirst <= 1; ++soundFirst)
+      add(kUno, m, "of one object over 16 KiB", C_TARGET_AVR, soundFirst, 0, 1500);
+  for (const Made &m : ram) add(kUno, m, "in RAM", C_TARGET_GENERIC, 0, 0, 500);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ReadCase &c = cases[i];
+    ASSERT_GT(c.Made->Sound.Frames, 0u) << c.Name();
+    c.Folder = Folder + "/read" + std::to_string(i);
+    std::filesystem::create_directories(c.Folder);
+    TargetCOptions options;
+    memset(&options, 0, sizeof options);
+    options.Target = c.Target;
+    options.Name = "clip";
+    options.LoopStart = c.LoopStart;
+    options.LoopEnd = c.Made->Sound.Frames;
+    EXPECT_NE(0, WriteTargetCSource((c.Folder + "/clip.c").c_str(), &c.Made->Sound, &options)) << c.Name();
+    EXPECT_NE(0, WriteTargetCHeader((c.Folder + "/clip.h").c_str(), &c.Made->Sound, &options)) << c.Name();
+  }
+  // A few at a time: each spends its time in the compiler and the emulator.
+  const unsigned width = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next(0);
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < width; ++w)
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < cases.size();) RunReadCase(&cases[i]);
+    });
+  for (std::thread &worker : workers) worker.join();
+  for (const ReadCase &c : cases)
+    for (const std::string &problem : c.Problems) ADD_FAILURE() << c.Name() << ": " << problem;
 }
 
 TEST_F(PwmChip, TheHeadersBuildWithEveryCompilerWithoutAWarning) {

@@ -145,14 +145,16 @@ struct quendrel_player {
 static inline void quendrel_player_seek(struct quendrel_player_cursor *cursor, const struct quendrel_sound *sound,
                                         uint32_t offset) {
 #if defined(__AVR__)
-  if (sound->part_address) {
+  if (sound->part_address && sound->bytes > QUENDREL_OBJECT_BYTES) {
     cursor->part = (uint8_t)(offset / QUENDREL_PART_BYTES);
     cursor->address = (quendrel_player_address)(offset % QUENDREL_PART_BYTES);
     cursor->left = 0;
   } else {
-    /* One object, in RAM or in the first 64 KiB of flash: never a part to
-     * look up. */
-    cursor->address = (quendrel_player_address)((uint32_t)(uint16_t)sound->data + offset);
+    /* One object (in RAM, in the first 64 KiB of flash, or anywhere in
+     * flash through part_address, which gives it for any part): never a
+     * part to look up. */
+    const uint32_t start = sound->part_address ? sound->part_address(0) : (uint32_t)(uint16_t)sound->data;
+    cursor->address = (quendrel_player_address)(start + offset);
     cursor->left = 0xFFFFu;
     cursor->part = 0;
   }
