@@ -120,12 +120,20 @@ TEST_F(KeyboardMarkingTest, TheKeysMarkWhatTheMouseMarks) {
 }
 
 TEST_F(KeyboardMarkingTest, TheKeysKeepTheMarkersInOrderAndInTheSound) {
+  // The markers put at Start and End, the key pressed: where they stand.
   struct Case {
     LONG Start, End;
     WPARAM Key;
     int Modifiers;
     LONG NewStart, NewEnd;
-  } cases[] = {
+  };
+  const auto expectMarkers = [this](const Case &c) {
+    Mark(c.Start, c.End);
+    PressKey(c.Key, c.Modifiers);
+    EXPECT_EQ(c.NewStart, MixSound.MarkerStart) << c.Start << " " << c.Key << " " << c.Modifiers;
+    EXPECT_EQ(c.NewEnd, MixSound.MarkerEnd) << c.Start << " " << c.Key << " " << c.Modifiers;
+  };
+  const Case cases[] = {
       {5100, 5500, VK_RIGHT, 0, 5101, 5500},
       {5100, 5500, VK_LEFT, 0, 5099, 5500},
       {5100, 5500, VK_RIGHT, kShift, 5100, 5501},
@@ -142,32 +150,17 @@ TEST_F(KeyboardMarkingTest, TheKeysKeepTheMarkersInOrderAndInTheSound) {
       // Home with the end marker before the view moves nothing.
       {4000, 4500, VK_HOME, 0, 4000, 4500},
   };
-  for (const Case &c : cases) {
-    Mark(c.Start, c.End);
-    PressKey(c.Key, c.Modifiers);
-    EXPECT_EQ(c.NewStart, MixSound.MarkerStart) << c.Start << " " << c.Key << " " << c.Modifiers;
-    EXPECT_EQ(c.NewEnd, MixSound.MarkerEnd) << c.Start << " " << c.Key << " " << c.Modifiers;
-  }
+  for (const Case &c : cases) expectMarkers(c);
   // At the ends of the sound, shown whole: a tenth of it with Ctrl.
   ShowWholeSound();
-  struct Edge {
-    LONG Start, End;
-    WPARAM Key;
-    int Modifiers;
-    LONG NewStart, NewEnd;
-  } edges[] = {
+  const Case edges[] = {
       {0, 100, VK_LEFT, 0, 0, 100},
       {0, 100, VK_LEFT, kCtrl, 0, 100},
       {100, kFrames - 1, VK_RIGHT, kShift, 100, kFrames - 1},
       {100, kFrames - 1, VK_RIGHT, kShift | kCtrl, 100, kFrames - 1},
       {100, 10000, VK_RIGHT, kCtrl, 2100, 10000},
   };
-  for (const Edge &c : edges) {
-    Mark(c.Start, c.End);
-    PressKey(c.Key, c.Modifiers);
-    EXPECT_EQ(c.NewStart, MixSound.MarkerStart) << c.Start << " " << c.Key << " " << c.Modifiers;
-    EXPECT_EQ(c.NewEnd, MixSound.MarkerEnd) << c.Start << " " << c.Key << " " << c.Modifiers;
-  }
+  for (const Case &c : edges) expectMarkers(c);
 }
 
 TEST_F(KeyboardMarkingTest, AMarkerMovedOutOfTheViewScrollsTheViewToIt) {
