@@ -15,6 +15,30 @@ namespace {
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
+// A message sent to a fader or spinner, and the number it then shows.
+struct Step {
+  const char *Name;
+  UINT Message;
+  WPARAM WParam;
+  LPARAM LParam;
+  const char *Value;
+};
+
+// Sends the step's message (and, with releaseAt, the mouse's release there):
+// the value read and the window text are the step's, with one value-change
+// event where it changed and none where it did not.
+void ExpectStep(HWND control, const Step &step, WinEventLog *events, const LPARAM *releaseAt = nullptr) {
+  SCOPED_TRACE(step.Name);
+  events->Clear();
+  std::string before = WindowText(control);
+  SendMessageA(control, step.Message, step.WParam, step.LParam);
+  if (releaseAt) SendMessageA(control, WM_LBUTTONUP, 0, *releaseAt);
+  AccessibleReading read = ReadAccessible(control);
+  EXPECT_EQ(step.Value, read.Value);
+  EXPECT_EQ(step.Value, WindowText(control));
+  EXPECT_EQ(before == step.Value ? 0 : 1, events->Count(EVENT_OBJECT_VALUECHANGE, control));
+}
+
 class ControlAccessibleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,13 +74,6 @@ TEST_F(ControlAccessibleTest, FaderTellsItsNameRoleValueAndState) {
   EXPECT_TRUE(ReadAccessible(fader).State & STATE_SYSTEM_FOCUSED);
   EXPECT_GE(events.Count(EVENT_OBJECT_FOCUS, fader), 1);
 
-  struct Step {
-    const char *Name;
-    UINT Message;
-    WPARAM WParam;
-    LPARAM LParam;
-    const char *Value;
-  };
   const Step steps[] = {
       {"Down key", WM_KEYDOWN, VK_DOWN, 0, "99"},
       {"Page Down", WM_KEYDOWN, VK_NEXT, 0, "89"},
@@ -64,17 +81,8 @@ TEST_F(ControlAccessibleTest, FaderTellsItsNameRoleValueAndState) {
       {"End", WM_KEYDOWN, VK_END, 0, "0"},
       {"End again: no change", WM_KEYDOWN, VK_END, 0, "0"},
   };
-  for (const Step &step : steps) {
-    SCOPED_TRACE(step.Name);
-    events.Clear();
-    std::string before = WindowText(fader);
-    SendMessageA(fader, step.Message, step.WParam, step.LParam);
-    SendMessageA(fader, WM_LBUTTONUP, 0, At(25, 145));
-    read = ReadAccessible(fader);
-    EXPECT_EQ(step.Value, read.Value);
-    EXPECT_EQ(step.Value, WindowText(fader));
-    EXPECT_EQ(before == step.Value ? 0 : 1, events.Count(EVENT_OBJECT_VALUECHANGE, fader));
-  }
+  const LPARAM release = At(25, 145);
+  for (const Step &step : steps) ExpectStep(fader, step, &events, &release);
 
   events.Clear();
   EnableWindow(fader, FALSE);
@@ -100,13 +108,6 @@ TEST_F(ControlAccessibleTest, SpinnerValueIsTheNumberItShows) {
 
   WinEventLog events;
   SetFocus(spinner);
-  struct Step {
-    const char *Name;
-    UINT Message;
-    WPARAM WParam;
-    LPARAM LParam;
-    const char *Value;
-  };
   const Step steps[] = {
       {"click on the up arrow", WM_LBUTTONDOWN, MK_LBUTTON, At(37, 4), "2"},
       {"release", WM_LBUTTONUP, 0, At(37, 4), "2"},
@@ -119,17 +120,8 @@ TEST_F(ControlAccessibleTest, SpinnerValueIsTheNumberItShows) {
       {"a digit", WM_CHAR, '5', 0, "5"},
       {"its owner sets it", CSPM_SETVALUE, 6, 0, "6"},
   };
-  for (const Step &step : steps) {
-    SCOPED_TRACE(step.Name);
-    events.Clear();
-    std::string before = WindowText(spinner);
-    SendMessageA(spinner, step.Message, step.WParam, step.LParam);
-    read = ReadAccessible(spinner);
-    EXPECT_EQ(step.Value, read.Value);
-    EXPECT_EQ(step.Value, WindowText(spinner));
-    EXPECT_EQ(before == step.Value ? 0 : 1, events.Count(EVENT_OBJECT_VALUECHANGE, spinner));
-  }
-  EXPECT_TRUE(read.State & STATE_SYSTEM_FOCUSED);
+  for (const Step &step : steps) ExpectStep(spinner, step, &events);
+  EXPECT_TRUE(ReadAccessible(spinner).State & STATE_SYSTEM_FOCUSED);
 }
 
 // The arrow button: a push button, named by its caption unless its owner
