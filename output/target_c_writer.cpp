@@ -247,13 +247,18 @@ int WriteSourceTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const Tar
   return EndText(&out);
 }
 
+// Starts a header's text on the file: the comment, then its include guard.
+void BeginHeader(TextSink *out, HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
+  const std::string guard = IncludeGuard(path);
+  BeginText(out, file);
+  WriteComment(out, path, sound, options);
+  AppendString(out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+}
+
 int WriteHeaderTo(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
   const SoundNames names = NamesFor(options);
-  const std::string guard = IncludeGuard(path);
   TextSink out;
-  BeginText(&out, file);
-  WriteComment(&out, path, sound, options);
-  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+  BeginHeader(&out, file, path, sound, options);
   WriteTargetIncludes(&out, options->Target);
   AppendText(&out, "\r\n");
   WriteMacros(&out, sound, options, names);
@@ -379,11 +384,8 @@ int WriteTargetCHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sou
 int WriteDataHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
   if (!Usable(path, sound, options)) return 0;
   const SoundNames names = NamesFor(options);
-  const std::string guard = IncludeGuard(path);
   TextSink out;
-  BeginText(&out, file);
-  WriteComment(&out, path, sound, options);
-  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+  BeginHeader(&out, file, path, sound, options);
   // The descriptor's fields of data kept outside the program: the codec as
   // the decoder header numbers it, and its block (0 but for IMA ADPCM).
   const std::string &n = names.Upper;
