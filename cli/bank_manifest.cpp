@@ -134,6 +134,9 @@ int ParseLine(const std::string &line, int number, const char *manifestPath, con
   if (sound->Options.Separate)
     return LineError(error, manifestPath, number,
                      "--separate does not apply to a sound of a bank (one array of the encoded bytes)");
+  if (sound->Options.CountCode)
+    return LineError(error, manifestPath, number,
+                     "--count-code does not apply to a sound of a bank (its sounds share one decoder)");
   for (const std::unique_ptr<BankSound> &other : *manifest) {
     if (UpperName(other->Name) == UpperName(sound->Name)) {
       snprintf(text, sizeof text, "the name %s is taken by line %d (names differ in more than case)",

@@ -13,6 +13,7 @@
 #include "cli_commands.h"
 #include "cli_scratch_test.h"
 #include "cli_test_files.h"
+#include "code_size_table.h"
 #include "decoder_header.h"
 #include "resampler.h"
 #include "wav_test_files.h"
@@ -423,6 +424,58 @@ std::string CorpusFile(const char *name) {
 // 32-bit integers, floats and samples narrower than their container are
 // mixed at 16 bits and written at --bits, with no other option; floats are
 // held at full scale.
+// --count-code: the budget less the decoder's code (with --player, the
+// player's too) is what the data fits in, as --fit alone fits it.
+TEST_F(CliConversionTest, CountCodeTakesTheCodeFromTheBudget) {
+  std::vector<int> tone;
+  for (int i = 0; i < 800; ++i) tone.push_back(i % 16 < 8 ? 8000 : -8000);
+  const std::string input = Put("in.wav", PcmWave(1, 8000, 16, Samples16(tone)));
+  const std::string c = JoinPath(Folder, "out.c");
+  const unsigned decoder = TargetCodeBytes(CLI_TARGET_AVR, SOUND_CODEC_PCM, 8, 0);
+  const unsigned player = TargetCodeBytes(CLI_TARGET_AVR, SOUND_CODEC_PCM, 8, 1);
+  ASSERT_GT(decoder, 0u);
+  ASSERT_GT(player, decoder);
+  // 800 frames at 3004 Hz take 300 bytes, as RateAndFit's 300-byte fit.
+  const struct {
+    std::vector<std::string> Extra;
+    unsigned Code;
+  } fits[] = {{{}, decoder}, {{"--player", JoinPath(Folder, "player.h")}, player}};
+  for (const auto &fit : fits) {
+    const std::string budget = std::to_string(fit.Code + 300);
+    std::vector<std::string> args = {"c", input, "-o", c, "--target", "avr", "--fit", budget, "--count-code"};
+    args.insert(args.end(), fit.Extra.begin(), fit.Extra.end());
+    CliRun run = RunQuendrelCli(args);
+    ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+    EXPECT_EQ("quendrel-cli: --fit: 3004 Hz, 300 bytes of data and " + std::to_string(fit.Code) + " of code in " +
+                  budget + "\n",
+              run.Err);
+    EXPECT_NE(std::string::npos, ReadBytes(c).find("_RATE 3004\r\n"));
+  }
+  CliRun run = RunQuendrelCli({"info", input, "--target", "avr", "--fit", std::to_string(decoder + 300), "--count-code"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("Output rate 3004\n")) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("Output bytes 300\nOutput decoder code " + std::to_string(decoder) +
+                                            "\nOutput player code " + std::to_string(player) + "\n"))
+      << run.Out;
+  // The player does not take QOA: info says the decoder's figure alone.
+  run = RunQuendrelCli({"info", input, "--target", "arm", "--codec", "qoa", "--count-code"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  EXPECT_NE(std::string::npos,
+            run.Out.find("Output decoder code " +
+                         std::to_string(TargetCodeBytes(CLI_TARGET_ARM, SOUND_CODEC_QOA, 3, 0)) + "\n"));
+  EXPECT_EQ(std::string::npos, run.Out.find("player code")) << run.Out;
+
+  // A budget the code fills leaves the old file as it was.
+  WriteBytes(c, "old");
+  run = RunQuendrelCli({"c", input, "-o", c, "--target", "avr", "--fit", std::to_string(decoder), "--count-code"});
+  EXPECT_EQ(CLI_EXIT_FILE, run.Code);
+  EXPECT_EQ("quendrel-cli: " + input + ": --fit: the budget of " + std::to_string(decoder) +
+                " bytes leaves no room for the data: the decoder's code takes " + std::to_string(decoder) +
+                " bytes on avr (--count-code)\n",
+            run.Err);
+  EXPECT_EQ("old", ReadBytes(c));
+}
+
 TEST_F(CliConversionTest, WideInputsAreMixedAt16Bits) {
   const float nan = (float)NAN;
   const ConversionCase cases[] = {

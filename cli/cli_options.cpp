@@ -15,6 +15,12 @@ int Fail(ParseState *state, const char *format, const char *argument) {
 
 namespace {
 
+// Keeps the first option of the C file given, and the first besides --target.
+void NoteSectionOption(ParseState *state, const char *name) {
+  if (!state->SectionOption) state->SectionOption = name;
+  if (strcmp(name, "--target") != 0 && !state->SectionOptionBesidesTarget) state->SectionOptionBesidesTarget = name;
+}
+
 // A decimal number of digits only, 0 to INT_MAX, up to the end of the text
 // or the stop character; *end is set after the last digit.
 int ParseCount(const char *text, char stop, int *value, const char **end) {
@@ -106,7 +112,7 @@ const char *ValueOptionName(const char *name) {
 const char *FlagName(const char *name) {
   static const char *const names[] = {"--mono",  "--stereo",    "--separate", "--signed",
                                       "--stdint", "--const",    "--normalize", "--dither",
-                                      "--no-date", "--compare"};
+                                      "--no-date", "--compare", "--count-code"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -168,7 +174,7 @@ int ApplyChainOption(ParseState *state, const char *name, const char *value) {
   // --decoder and --target shape the C file; the others the data.
   const int forC = strcmp(name, "--decoder") == 0 || strcmp(name, "--target") == 0 ||
                    strcmp(name, "--player") == 0 || strcmp(name, "--avr-pwm") == 0;
-  if (forC && !state->SectionOption) state->SectionOption = name;
+  if (forC) NoteSectionOption(state, name);
   if (!forC && !state->ChainOption) state->ChainOption = name;
   return 1;
 }
@@ -218,14 +224,14 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     char clash[ERROR_TEXT_CAPACITY];
     if (!CheckSoundCName(value, C_NAME_ARRAYS, clash)) return Fail(state, "--name: %.240s", clash);
     options->Name = value;
-    if (!state->SectionOption) state->SectionOption = name;
+    NoteSectionOption(state, name);
     return 1;
   }
   if (strcmp(name, "--header") == 0) {
     if (!*value) return Fail(state, "%s: the header path is empty", name);
     if (strcmp(value, "-") == 0) return Fail(state, "%s: the header cannot go to standard output; name a file", name);
     options->HeaderPath = value;
-    if (!state->SectionOption) state->SectionOption = name;
+    NoteSectionOption(state, name);
     return 1;
   }
   if (strcmp(name, "--bits") == 0) {
@@ -272,6 +278,10 @@ void ApplyFlag(ParseState *state, const char *name) {
     options->Compare = 1;
     return;
   }
+  if (strcmp(name, "--count-code") == 0) {
+    options->CountCode = 1;
+    return;
+  }
   if (strcmp(name, "--mono") == 0 || strcmp(name, "--stereo") == 0) {
     options->Channels = name[2] == 'm' ? 1 : 2;
     if (!state->MixOption) state->MixOption = name;
@@ -287,7 +297,7 @@ void ApplyFlag(ParseState *state, const char *name) {
   else if (strcmp(name, "--signed") == 0) options->Signed = 1;
   else if (strcmp(name, "--stdint") == 0) options->Stdint = 1;
   else options->Const = 1;
-  if (!state->SectionOption) state->SectionOption = name;
+  NoteSectionOption(state, name);
 }
 
 int ApplyOperand(ParseState *state, const char *operand) {
@@ -327,7 +337,7 @@ int ParseCliOptions(int argc, char **argv, CliOptions *options, char *error) {
   memset(options, 0, sizeof *options);
   error[0] = '\0';
   options->Codec = SOUND_CODEC_PCM;
-  ParseState state = {options, error, 0, 0, 0, 0, 0, 0};
+  ParseState state = {options, error, 0, 0, 0, 0, 0, 0, 0};
   int operandsOnly = 0;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];

@@ -71,6 +71,7 @@ typedef struct CliOptions {
   int Target;                           // --target, a CLI_TARGET_ value
   int FitGiven;                         // 1 when --fit was given
   unsigned long FitBytes;               // its budget of data bytes
+  int CountCode;                        // --count-code: --fit's budget holds the decoder's (and player's) code too
   const char *Prefix;                   // --prefix (bank): the table's name, null for quendrel_bank
   const char *DepfilePath;              // --depfile: the dependency file to write; null if not given
   const char *StampPath;                // --stamp: the file made new once the outputs are in place; null if not given

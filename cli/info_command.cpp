@@ -73,6 +73,12 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   fprintf(out, "Output codec %s\n", SoundCodecName(options->Codec));
   if (block) fprintf(out, "Output block %d\n", block);
   fprintf(out, "Output bytes %lu\n", (unsigned long)bytes);
+  if (options->CountCode) {
+    // info takes no --player: both figures, the player's where it takes the codec.
+    fprintf(out, "Output decoder code %lu\n", CountedCodeBytes(options, 0));
+    const unsigned long player = CountedCodeBytes(options, 1);
+    if (player) fprintf(out, "Output player code %lu\n", player);
+  }
   // As the file's loop line, the last frame inclusive.
   if (IsLoop(loop)) fprintf(out, "Output loop %lu to %lu\n", (unsigned long)loop.Start, (unsigned long)loop.End - 1);
   return CLI_EXIT_OK;

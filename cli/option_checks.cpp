@@ -55,6 +55,26 @@ int CheckChain(ParseState *state) {
   return 1;
 }
 
+// --count-code needs a part the code is measured on, and a budget or info.
+int CheckCountCode(ParseState *state) {
+  const CliOptions *options = state->Options;
+  if (!options->CountCode) return 1;
+  if (options->Command == CLI_COMMAND_WAV || options->Command == CLI_COMMAND_BANK || options->Compare)
+    return Fail(state, "--count-code does not apply to %s",
+                options->Compare                          ? "info --compare"
+                : options->Command == CLI_COMMAND_BANK ? "the bank command (its sounds share one decoder)"
+                                                       : "the wav command");
+  if (options->Target != CLI_TARGET_AVR && options->Target != CLI_TARGET_ARM)
+    return Fail(state, "%s",
+                options->Target == CLI_TARGET_GENERIC
+                    ? "--count-code: --target generic has no figure for the code (its compiler is yours): give "
+                      "--target avr or arm"
+                    : "--count-code needs --target avr or arm, the part whose code it counts");
+  if (options->Command != CLI_COMMAND_INFO && !options->FitGiven)
+    return Fail(state, "%s", "--count-code counts the code into --fit's budget: give --fit BYTES too");
+  return 1;
+}
+
 // info --compare lists every codec and width at one rate.
 int CheckCompare(ParseState *state) {
   const CliOptions *options = state->Options;
@@ -121,13 +141,17 @@ int CheckCombination(ParseState *state) {
     snprintf(message, sizeof message, "--compare does not apply to the %s command (info prints the table)", command);
     return Fail(state, "%s", message);
   }
+  if (!CheckCountCode(state)) return 0;
   if (options->DepfilePath && options->Command == CLI_COMMAND_INFO)
     return Fail(state, "%s", "--depfile does not apply to the info command (it writes no file)");
   if (options->StampPath && options->Command == CLI_COMMAND_INFO)
     return Fail(state, "%s", "--stamp does not apply to the info command (it writes no file)");
   if (options->Command == CLI_COMMAND_INFO) {
     // info takes the options that decide the output's data, and says its size.
-    const char *unused = options->OutputPath ? "--output" : state->SectionOption;
+    // With --count-code, --target names the part whose code it counts.
+    const char *unused = options->OutputPath ? "--output"
+                         : options->CountCode ? state->SectionOptionBesidesTarget
+                                              : state->SectionOption;
     if (unused) {
       snprintf(message, sizeof message, "%s does not apply to the info command", unused);
       return Fail(state, "%s", message);

@@ -12,6 +12,7 @@ struct ParseState {
   const char *MixOption;     // first mix option given (c, wav, info)
   const char *FrameOption;   // first of --first and --last given (c, info)
   const char *SectionOption; // first option of the C file given (c only)
+  const char *SectionOptionBesidesTarget; // the same, --target aside (which info takes with --count-code)
   const char *ChainOption;   // first option of the conversion chain given (c, wav, info)
   const char *SoundOption;   // first option given that is not one of the bank's own
   int OperandCount;          // operands seen so far: command, then file

@@ -7,6 +7,11 @@
 #include "cli_options.h"
 #include "conversion_chain.h"
 
+// The flash of the code --count-code counts for the options' target and
+// codec: the decoder's, withPlayer 1 the player's as well (0 where the
+// player does not take the codec).
+unsigned long CountedCodeBytes(const CliOptions *options, int withPlayer);
+
 // The rate of the output: --rate, the rate --fit finds (said on standard
 // error), or the mix's. 0 with the message printed when --fit cannot fit or
 // the mix's rate is one the resampler does not convert from.
