@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "scratch_folder_test.h"
 #include "shell_command.h"
 #include "sound_descriptor.h"
+#include "symbol_address.h"
 #include "target_c_writer.h"
 #include "target_test_sound.h"
 
@@ -289,15 +289,6 @@ struct ReadCase {
 };
 
 const unsigned kReadRate = 16000;
-
-// The address of the symbol whose name matches the pattern in avr-nm's
-// output; -1 when there is none.
-long long SymbolAddress(const std::string &nmOutput, const std::string &pattern) {
-  std::smatch match;
-  if (std::regex_search(nmOutput, match, std::regex("(^|\n)([0-9a-f]+) [A-Za-z] " + pattern + "(\n|$)")))
-    return std::stoll(match[2].str(), nullptr, 16);
-  return -1;
-}
 
 // Builds and runs the case's firmware, holds the writes to OCR2B after the
 // start against the host's quendrel_player_next stream, and the symbols

@@ -26,6 +26,7 @@
 #include "decoder_header.h"
 #include "scratch_folder_test.h"
 #include "shell_command.h"
+#include "symbol_address.h"
 #include "target_c_writer.h"
 #include "target_test_sound.h"
 
@@ -118,15 +119,6 @@ std::string PrintedLine(const std::string &output) {
   if (lines.size() != 2) return "<" + std::to_string(lines.size()) + " lines printed>";
   if (lines[0] != lines[1]) return "<the stream differs: " + lines[1] + ">";
   return lines[0];
-}
-
-// The address of the symbol whose name matches the pattern, from nm's
-// output; -1 when there is none.
-long long SymbolAddress(const std::string &nmOutput, const std::string &pattern) {
-  std::smatch match;
-  if (std::regex_search(nmOutput, match, std::regex("(^|\n)([0-9a-f]+) [A-Za-z] " + pattern + "(\n|$)")))
-    return std::stoll(match[2].str(), nullptr, 16);
-  return -1;
 }
 
 // A chip of the matrix.
