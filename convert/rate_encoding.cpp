@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "conversion_chain.h"
+#include "parallel_work.h"
 #include "resampler.h"
 
 namespace {
@@ -11,7 +12,20 @@ void EncodePiece(const int16_t *samples, size_t frames, void *context) {
   EncodeStreamPiece((SoundEncoderStream *)context, samples, frames);
 }
 
+// IMA ADPCM's encoder works in runs of this many blocks, one a thread at a
+// time; a piece of eight a thread leaves few threads idle at its end.
+constexpr size_t kImaBlocksPerThread = 8 * 16;
+
 }  // namespace
+
+size_t RateEncodingPieceFrames(SoundCodec codec, size_t alignment) {
+  const size_t threads = WorkThreads() > 0 ? WorkThreads() : 1;
+  size_t frames = RATE_ENCODING_PIECE_FRAMES;
+  if (codec == SOUND_CODEC_IMA_ADPCM && alignment * kImaBlocksPerThread * threads > frames)
+    frames = alignment * kImaBlocksPerThread * threads;
+  if (codec == SOUND_CODEC_QOA && alignment * threads > frames) frames = alignment * threads;
+  return frames;
+}
 
 int ConvertRateAndEncode(ConvertedSound *sound, unsigned rate, int normalize, const EncodeOptions *encoding,
                          EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
@@ -35,7 +49,7 @@ int ConvertRateAndEncode(ConvertedSound *sound, unsigned rate, int normalize, co
   SoundEncoderStream stream;
   const size_t frames = ResampledFrames(sound->Frames, sound->Rate, rate);
   if (!StartEncoderStream(&stream, sound->Channels, rate, frames, encoding, error)) return 0;
-  if (pieceFrames == 0) pieceFrames = RATE_ENCODING_PIECE_FRAMES;
+  if (pieceFrames == 0) pieceFrames = RateEncodingPieceFrames(encoding->Codec, stream.PieceAlignment);
   // Whole blocks or frames of the codec in every piece but the last.
   if (pieceFrames > stream.PieceAlignment) pieceFrames -= pieceFrames % stream.PieceAlignment;
   else pieceFrames = stream.PieceAlignment;

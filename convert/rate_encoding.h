@@ -12,17 +12,24 @@
 #include "encoded_sound.h"
 #include "sound_encoder.h"
 
-// Frames of a piece handed from the resampler to the encoder (rounded down
-// to the encoder's alignment): enough IMA ADPCM blocks to keep every
-// processor busy, a few MiB at most.
+// The frames of a piece handed from the resampler to the encoder at least
+// (rounded down to the encoder's alignment); RateEncodingPieceFrames makes
+// it longer where the encoder's own parallel pieces are long.
 constexpr size_t RATE_ENCODING_PIECE_FRAMES = (size_t)1 << 19;
+
+// The frames of a piece for an encoder whose pieces (every one but the last)
+// are a multiple of alignment frames: enough of its parallel work to keep
+// every thread busy to the piece's end. A few MiB for IMA ADPCM; for QOA,
+// whose runs are long (327,680 frames), a run a thread, 1.25 MiB a thread
+// in stereo.
+size_t RateEncodingPieceFrames(SoundCodec codec, size_t alignment);
 
 // sound (the trimmed section at its own rate) converted to rate (0 or its
 // own rate keeps it, and then the gain scales its samples in place; they
 // stay the caller's to free), normalised after it when normalize, and
 // encoded into encoded with encoding. *rateClipped and *ditherClipped (when
 // not null) as ConvertRateAndLevel and EncodeSoundCountingClips count them.
-// pieceFrames (0: RATE_ENCODING_PIECE_FRAMES) is the piece's size, which
+// pieceFrames (0: RateEncodingPieceFrames) is the piece's size, which
 // changes no byte. 1 on success; 0 with the resampler's or the encoder's
 // reason in error (ERROR_TEXT_CAPACITY characters) and encoded empty.
 int ConvertRateAndEncode(ConvertedSound *sound, unsigned rate, int normalize, const EncodeOptions *encoding,
