@@ -5,6 +5,7 @@
 
 #include <shellapi.h>
 
+#include "file_names.h"
 #include "resource.h"
 #include "wav_reader.h"
 
@@ -18,7 +19,7 @@ constexpr int ABOUT_TEXT_CAPACITY = 1024;
 constexpr int ADDRESS_CAPACITY = 1024;
 
 void ShellOpenHomePage(HWND owner, const char *address) {
-  ShellExecuteA(owner, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(owner, L"open", WideText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 HFONT MakeUnderlinedFont(HFONT font) {

@@ -3,11 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "about_dialog.h"
 #include "c_source_writer.h"
 #include "cust_spinner.h"
 #include "export_options_dialog.h"
 #include "file_dialogs.h"
+#include "file_names.h"
 #include "graph_view.h"
 #include "mixer.h"
 #include "mixer_panel.h"
@@ -50,17 +53,21 @@ void RestoreCursor(HCURSOR previous) {
 // tells them apart, and the reader's own text tells of the failed read.
 bool IsEmptyFile(const char *path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExUtf8(path, &data)) return false;
   return data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
 }
 
-// "Could not write the file", and beneath it the file and the system's reason
-// (left out where the system gave none).
+// The headline ("Could not open the file", "Could not write the file"), and
+// beneath it the file and the system's reason (left out where the system
+// gave none). The box is the wide one: the name shows in every script.
+void ShowFileError(HWND window, const char *headline, const char *path, const char *reason) {
+  std::string text = std::string(headline) + "\n" + path;
+  if (reason[0]) text += std::string("\n") + reason;
+  MessageBoxW(window, WideText(text.c_str()).c_str(), L"Error", MB_OK);
+}
+
 void ShowWriteError(HWND window, const char *path, const char *reason) {
-  char text[STATUS_TEXT_CAPACITY + PATH_CAPACITY + ERROR_TEXT_CAPACITY];
-  snprintf(text, sizeof text, reason[0] ? "%s\n%s\n%s" : "%s\n%s", TEXT_CANNOT_WRITE, path, reason);
-  text[sizeof text - 1] = '\0';
-  ShowError(window, text);
+  ShowFileError(window, TEXT_CANNOT_WRITE, path, reason);
 }
 
 }  // namespace
@@ -104,8 +111,10 @@ int OpenSoundFile(HWND window, const char *path) {
   DWORD length = 0;
   BYTE *image = LoadFileImage(nullptr, path, &length);
   if (image == nullptr) {
+    char reason[ERROR_TEXT_CAPACITY];
+    LastErrorReason(reason);
     RestoreCursor(cursor);
-    ShowError(window, TEXT_CANNOT_OPEN);
+    ShowFileError(window, TEXT_CANNOT_OPEN, path, reason);
     return -1;
   }
   SoundData opened;
@@ -148,7 +157,7 @@ void OnOpenCommand(HWND window) {
 int OpenNamedFile(HWND window, const char *path) {
   // OpenPath keeps the name when it fits. A longer one is opened as it is:
   // the file calls refuse it as File > Open would have, with its message.
-  if (path != OpenPath && lstrlenA(path) < PATH_CAPACITY) {
+  if (path != OpenPath && strlen(path) < (size_t)PATH_CAPACITY) {
     lstrcpynA(OpenPath, path, PATH_CAPACITY);
     path = OpenPath;
   }
@@ -262,7 +271,7 @@ void OnExportTargetCommand(HWND window) {
   TargetFilePaths(SavePath, headerPath, decoderPath, sizeof headerPath);
   // A C file named NAME.h would be its own header: one of the two would be
   // lost, so neither is written.
-  if (request.WriteHeader && lstrcmpiA(headerPath, SavePath) == 0) {
+  if (request.WriteHeader && lstrcmpiW(WideText(headerPath).c_str(), WideText(SavePath).c_str()) == 0) {
     ShowWriteError(window, SavePath, TEXT_TARGET_HEADER_IS_C_FILE);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "control_accessible.h"
 #include "dpi_scale.h"
+#include "file_names.h"
 #include "graph_view.h"
 #include "graph_window.h"
 #include "main_commands.h"
@@ -26,28 +27,33 @@ const COLORREF ChannelColorTable[CHANNEL_PEN_COUNT] = {
 
 }  // namespace
 
+// The main window is a Unicode window, so that its title holds a file's
+// name in every script; its children and their controls need no text of the
+// user's.
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
-  WNDCLASSEXA wc;
+  const std::wstring className = WideText(MainClassName);
+  WNDCLASSEXW wc;
   memset(&wc, 0, sizeof(wc));
   wc.cbSize = sizeof(wc);
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUENDREL));
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_QUENDREL));
   // The icon resource holds a 16x16 image for the small icon.
-  wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_QUENDREL), IMAGE_ICON,
+  wc.hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(IDI_QUENDREL), IMAGE_ICON,
                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
-  wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+  wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-  wc.lpszMenuName = MAKEINTRESOURCEA(IDC_QUENDREL);
-  wc.lpszClassName = MainClassName;
-  return RegisterClassExA(&wc);
+  wc.lpszMenuName = MAKEINTRESOURCEW(IDC_QUENDREL);
+  wc.lpszClassName = className.c_str();
+  return RegisterClassExW(&wc);
 }
 
 int CreateMainWindow(HINSTANCE instance, int showCommand) {
   AppInstance = instance;
-  HWND window = CreateWindowExA(0, MainClassName, AppTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
-                                CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, WideText(MainClassName).c_str(), WideText(AppTitle).c_str(),
+                                WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
+                                instance, nullptr);
   MainWindow = window;
   if (window == nullptr) return 0;
   ShowWindow(window, showCommand);
@@ -176,10 +182,11 @@ void CreateChildren(HWND window) {
 // several, the first.
 void OnDropFiles(HWND window, HDROP drop) {
   std::string path;
-  if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
-    path.assign(length + 1, '\0');
-    path.resize(DragQueryFileA(drop, 0, &path[0], length + 1));
+  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring wide(length + 1, L'\0');
+    wide.resize(DragQueryFileW(drop, 0, &wide[0], length + 1));
+    path = Utf8Text(wide.c_str());
   }
   DragFinish(drop);
   // While one of the window's own modal dialogs or message boxes is open the
@@ -253,7 +260,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_NCCREATE:
       CreateSharedResources();
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CREATE:
       MainWindow = window;
       CreateUiFont(window);
@@ -267,20 +274,20 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_COMMAND:
       if (RunMainCommand(window, LOWORD(wParam))) return 0;
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_MOUSEWHEEL:
     case 0x020E:  // WM_MOUSEHWHEEL, the tilted wheel
       if (SendWheelToGraph(message, wParam, lParam)) return 0;
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_ACTIVATE:
       if (MixerPanelActivate(wParam)) return 0;
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_SYSCOLORCHANGE:
       OnSystemColorsChanged(window);
       return 0;
     case WM_SETTINGCHANGE:
       if (wParam == SPI_SETHIGHCONTRAST) OnSystemColorsChanged(window);
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_DPICHANGED:
       OnDpiChanged(window, (const RECT *)lParam);
       return 0;
@@ -292,7 +299,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_NCDESTROY:
       ReleaseSharedResources();
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -380,13 +380,15 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
   struct Case {
     std::string Path;
     const char *Title;
-    const char *Text;  // null: any text
+    std::string Text;  // empty: any text
   } cases[] = {
-      {TestPath("quendrel_no_such_file.wav"), "Error", TEXT_CANNOT_OPEN},
+      // The file and the system's reason under the headline.
+      {TestPath("quendrel_no_such_file.wav"), "Error",
+       std::string(TEXT_CANNOT_OPEN) + "\n" + TestPath("quendrel_no_such_file.wav") + "\nFile not found"},
       {WriteTestFile("quendrel_not_wave.wav", std::string("RIFF\x04\0\0\0MP3 ", 12)), "Status",
-       nullptr},
+       ""},
       {WriteTestFile("quendrel_cut_header.wav", std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22)),
-       "Status", nullptr},
+       "Status", ""},
       // Read without complaint by the reader, but with nothing to mix.
       {WriteTestWav("quendrel_no_channels.wav", 0, 16, 10), "Status",
        "Error: The file has no channels"},
@@ -405,7 +407,7 @@ TEST_F(MainWindowTest, AFileThatIsNotReadLeavesTheWorkAsItWas) {
   for (const Case &c : cases) {
     ScriptRun run = Open(c.Path, c.Title);
     ASSERT_EQ(1, run.StepsDone) << c.Path;
-    if (c.Text) {
+    if (!c.Text.empty()) {
       EXPECT_EQ(c.Text, run.Texts[0]);
     }
     EXPECT_FALSE(run.Texts[0].empty());

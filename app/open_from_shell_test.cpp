@@ -84,15 +84,16 @@ TEST(CommandLine, AFileThatCannotBeOpenedGetsTheMessagesOfFileOpen) {
   HWND window = TestMainWindow();
   ASSERT_NE(nullptr, window);
   std::string longName(300, 'x');
+  const std::string missing = std::string(TEXT_CANNOT_OPEN) + "\n";
   struct Case {
     std::string CommandLine;
     const char *Title;
-    const char *Text;  // null: any text
+    std::string Text;  // empty: any text
   } cases[] = {
-      {"\"" + TestPath("quendrel no such file.wav") + "\"", "Error", TEXT_CANNOT_OPEN},
-      {TestPath(longName.c_str()), "Error", TEXT_CANNOT_OPEN},
-      {WriteTestFile("quendrel_shell_not_wave.wav", std::string("RIFF\x04\0\0\0MP3 ", 12)), "Status",
-       nullptr},
+      {"\"" + TestPath("quendrel no such file.wav") + "\"", "Error",
+       missing + TestPath("quendrel no such file.wav") + "\nFile not found"},
+      {TestPath(longName.c_str()), "Error", missing + TestPath(longName.c_str()) + "\nFile not found"},
+      {WriteTestFile("quendrel_shell_not_wave.wav", std::string("RIFF\x04\0\0\0MP3 ", 12)), "Status", ""},
   };
   for (const Case &c : cases) {
     OpenMixedStereoFile(window);
@@ -100,7 +101,7 @@ TEST(CommandLine, AFileThatCannotBeOpenedGetsTheMessagesOfFileOpen) {
     StartUpContext context = {window, c.CommandLine};
     ScriptRun run = RunWithDialogs(OpenFromCommandLine, &context, {{c.Title, PressOk}});
     ASSERT_EQ(1, run.StepsDone) << c.CommandLine;
-    if (c.Text) {
+    if (!c.Text.empty()) {
       EXPECT_EQ(c.Text, run.Texts[0]);
     }
     EXPECT_FALSE(run.Texts[0].empty());
@@ -194,7 +195,8 @@ TEST(DropFiles, AFileThatCannotBeOpenedIsReportedAndADropOnABusyWindowIgnored) {
   PostMessageA(window, WM_DROPFILES, (WPARAM)drop, 0);
   ScriptRun run = RunWithDialogs(PumpThroughProgramLoop, nullptr, {{"Error", PressOk}});
   ASSERT_EQ(1, run.StepsDone);
-  EXPECT_EQ(TEXT_CANNOT_OPEN, run.Texts[0]);
+  EXPECT_EQ(std::string(TEXT_CANNOT_OPEN) + "\n" + TestPath("quendrel_dropped_missing.wav") + "\nFile not found",
+            run.Texts[0]);
   EXPECT_TRUE(IsSoundValid(&OriginalSound));
   EXPECT_TRUE(IsSoundValid(&MixSound));
 

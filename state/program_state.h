@@ -9,7 +9,9 @@
 #include "sound_data.h"
 
 constexpr int TITLE_CAPACITY = 100;
-constexpr int PATH_CAPACITY = 260;
+// Bytes of a path in UTF-8, its terminator included: room for the longest
+// path of the wide file calls (32767 characters) in most scripts.
+constexpr int PATH_CAPACITY = 32768;
 constexpr int CHANNEL_PEN_COUNT = 8;
 
 extern HINSTANCE AppInstance;                 // module instance of the program

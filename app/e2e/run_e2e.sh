@@ -130,12 +130,14 @@ panel_mix_check
 graph_marker_check
 
 # Started with a file named on its command line (as Explorer's "Open with"
-# does; a name with a blank arrives quoted): the window opens it at once and
+# does; a name with a blank arrives quoted), a name beyond ASCII and the ANSI
+# code page: the window opens it at once, shows its name in the title, and
 # its mix saves the same bytes as after File > Open.
-cp "$work/beep.wav" "$work/beep copy.wav" || fail "could not copy the input"
-wine "$exe" "$winwork\\beep copy.wav" </dev/null >>"$work/stdout.txt" 2>>"$work/stderr.txt" &
+named="beep copy Café звук 音.wav"
+cp "$work/beep.wav" "$work/$named" || fail "could not copy the input"
+wine "$exe" "$winwork\\$named" </dev/null >>"$work/stdout.txt" 2>>"$work/stderr.txt" &
 app_pid=$!
-main=$(wait_window 'Quendrel: beep copy.wav') || exit 1
+main=$(wait_window "Quendrel: $named") || exit 1
 keys_to "$main" alt+t m
 keys_to "$main" alt+f w
 choose_file 'Save As' "$winwork\\argument-mix.wav"
