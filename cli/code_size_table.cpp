@@ -19,21 +19,21 @@ typedef struct CodeSize {
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
-    {"avr", "pcm8", 7784, 13634},
-    {"avr", "pcm16", 7784, 13634},
-    {"avr", "ulaw", 7784, 13634},
-    {"avr", "ima-adpcm", 7784, 13634},
-    {"avr", "qoa", 7784, 0},
-    {"cortex-m0", "pcm8", 3528, 5664},
-    {"cortex-m0", "pcm16", 3528, 5664},
-    {"cortex-m0", "ulaw", 3528, 5664},
-    {"cortex-m0", "ima-adpcm", 3528, 5664},
-    {"cortex-m0", "qoa", 3528, 0},
-    {"cortex-m3", "pcm8", 2716, 4788},
-    {"cortex-m3", "pcm16", 2716, 4788},
-    {"cortex-m3", "ulaw", 2716, 4788},
-    {"cortex-m3", "ima-adpcm", 2716, 4788},
-    {"cortex-m3", "qoa", 2716, 0},
+    {"avr", "pcm8", 8420, 14266},
+    {"avr", "pcm16", 8420, 14266},
+    {"avr", "ulaw", 8420, 14266},
+    {"avr", "ima-adpcm", 8420, 14266},
+    {"avr", "qoa", 8420, 0},
+    {"cortex-m0", "pcm8", 3768, 5932},
+    {"cortex-m0", "pcm16", 3768, 5932},
+    {"cortex-m0", "ulaw", 3768, 5932},
+    {"cortex-m0", "ima-adpcm", 3768, 5932},
+    {"cortex-m0", "qoa", 3768, 0},
+    {"cortex-m3", "pcm8", 3004, 5088},
+    {"cortex-m3", "pcm16", 3004, 5088},
+    {"cortex-m3", "ulaw", 3004, 5088},
+    {"cortex-m3", "ima-adpcm", 3004, 5088},
+    {"cortex-m3", "qoa", 3004, 0},
 };
 
 const char *RowName(SoundCodec codec, int bits) {

@@ -39,8 +39,43 @@ const Encoding kEncodings[] = {
     {"qoa", SOUND_CODEC_QOA, 3, 0, 0, 0},
 };
 
-// Holds the two decoders together on a window of frames; what names the
-// case in the messages.
+// A sound's data kept in a bank image at Start, between bytes of other
+// sounds, read through a source as firmware reads an SPI flash: each read
+// must lie within the sound's data and be whole (a window of the decoder's,
+// or the data's rest), or Faults counts it.
+struct ImageSource {
+  std::vector<uint8_t> Image;
+  uint32_t Start, Bytes;
+  size_t Reads = 0, ReadBytes = 0, Faults = 0;
+};
+
+size_t ReadImage(void *context, uint32_t offset, uint8_t *to, size_t count) {
+  ImageSource *source = (ImageSource *)context;
+  const uint32_t end = source->Start + source->Bytes;
+  const size_t whole = HostSourceWindow() < end - offset ? HostSourceWindow() : end - offset;
+  if (offset < source->Start || offset >= end || count != whole) {
+    ++source->Faults;
+    return 0;
+  }
+  memcpy(to, source->Image.data() + offset, count);
+  ++source->Reads;
+  source->ReadBytes += count;
+  return count;
+}
+
+ImageSource ImageOf(const EncodedSound &sound) {
+  ImageSource source;
+  source.Start = 13;
+  source.Bytes = (uint32_t)sound.Bytes;
+  source.Image.assign(source.Start, 0xA5);
+  if (sound.Bytes) source.Image.insert(source.Image.end(), sound.Data, sound.Data + sound.Bytes);
+  source.Image.insert(source.Image.end(), 9, 0x5A);
+  return source;
+}
+
+// Holds the two decoders together on a window of frames, the header's
+// reading the data in memory and through a source; what names the case in
+// the messages.
 void ExpectSameWindow(const EncodedSound &sound, size_t first, size_t count, const std::string &what) {
   const size_t samples = count * (sound.Channels > 0 ? sound.Channels : 1);
   std::vector<int16_t> core(samples + 1, 0x5A5A), header(samples + 1, 0x5A5A);
@@ -50,6 +85,13 @@ void ExpectSameWindow(const EncodedSound &sound, size_t first, size_t count, con
   ASSERT_EQ(coreFrames, headerFrames) << what << ", frames " << first << " + " << count;
   for (size_t i = 0; i < coreFrames * sound.Channels; ++i)
     ASSERT_EQ(core[i], header[i]) << what << ", frames " << first << " + " << count << ", sample " << i;
+  ImageSource source = ImageOf(sound);
+  std::vector<int16_t> read(samples + 1, 0x5A5A);
+  ASSERT_EQ(coreFrames, HostSourceDecode(&host, ReadImage, &source, source.Start, first, count, read.data()))
+      << what << ", frames " << first << " + " << count << " through a source";
+  ASSERT_EQ(0u, source.Faults) << what << ", frames " << first << " + " << count << " through a source";
+  for (size_t i = 0; i < coreFrames * sound.Channels; ++i)
+    ASSERT_EQ(core[i], read[i]) << what << ", frames " << first << " + " << count << " through a source, sample " << i;
 }
 
 // A stream of the header from first, read in reads of random sizes (0
@@ -65,6 +107,14 @@ void ExpectSameStream(const EncodedSound &sound, size_t first, std::mt19937 &ran
   ASSERT_EQ(DecodeEncodedSound(&sound, first, asked, core.data()), streamed) << what << ", stream from " << first;
   for (size_t i = 0; i < streamed * sound.Channels; ++i)
     ASSERT_EQ(core[i], header[i]) << what << ", stream from " << first << ", sample " << i;
+  ImageSource source = ImageOf(sound);
+  std::vector<int16_t> read(asked * channels + 1);
+  ASSERT_EQ(streamed, HostSourceStreamDecode(&host, ReadImage, &source, source.Start, first, counts.data(),
+                                             counts.size(), read.data()))
+      << what << ", stream from " << first << " through a source";
+  ASSERT_EQ(0u, source.Faults) << what << ", stream from " << first << " through a source";
+  for (size_t i = 0; i < streamed * sound.Channels; ++i)
+    ASSERT_EQ(core[i], read[i]) << what << ", stream from " << first << " through a source, sample " << i;
 }
 
 // The whole sound, then windows and streams from random frames (past the
@@ -206,3 +256,67 @@ TEST(DecoderHeaderOnTheHost, StepsIMAAdpcmAsTheCoreAndTheEncodersSearchDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source whose reads all fail, or fetch only half of what they are asked.
+size_t ReadNothing(void *, uint32_t, uint8_t *, size_t) { return 0; }
+
+size_t ReadHalf(void *context, uint32_t offset, uint8_t *to, size_t count) {
+  ImageSource *source = (ImageSource *)context;
+  memcpy(to, source->Image.data() + offset, count / 2);
+  return count / 2;
+}
+
+}  // namespace
+
+TEST(DecoderHeaderOnTheHost, ReadsASourceInFewWholeWindows) {
+  // A mono sound streamed from its start in small reads, as a player takes
+  // it: each byte of plain data is read once, a window at a time, and a
+  // QOA or IMA ADPCM stream reads no byte twice either.
+  std::vector<int16_t> samples = RandomSamples(3, 12000, 1);
+  ConvertedSound converted = {samples.data(), samples.size(), 1, 16000};
+  for (const Encoding &e : kEncodings) {
+    EncodeOptions options = {e.Codec, e.Bits, e.Signed, e.Dither, e.Block, 0};
+    EncodedSound encoded;
+    char error[ERROR_TEXT_CAPACITY];
+    ASSERT_EQ(1, EncodeSound(&converted, &options, &encoded, error)) << e.What << ": " << error;
+    ImageSource source = ImageOf(encoded);
+    const HostSound host = HostSoundOf(encoded);
+    const std::vector<size_t> counts(12000 / 50 + 1, 50);
+    std::vector<int16_t> out(12000 + 50);
+    EXPECT_EQ(12000u, HostSourceStreamDecode(&host, ReadImage, &source, source.Start, 0, counts.data(), counts.size(),
+                                             out.data()))
+        << e.What;
+    EXPECT_EQ(0u, source.Faults) << e.What;
+    EXPECT_LE(source.ReadBytes, encoded.Bytes) << e.What;
+    if (e.Codec == SOUND_CODEC_PCM || e.Codec == SOUND_CODEC_ULAW) {
+      EXPECT_EQ(encoded.Bytes, source.ReadBytes) << e.What;
+      EXPECT_EQ((encoded.Bytes + HostSourceWindow() - 1) / HostSourceWindow(), source.Reads) << e.What;
+    }
+    FreeEncodedSound(&encoded);
+  }
+}
+
+TEST(DecoderHeaderOnTheHost, TakesWhatASourceCouldNotReadAsZeros) {
+  std::vector<int16_t> samples = RandomSamples(4, 320, 2);
+  ConvertedSound converted = {samples.data(), 320, 2, 8000};
+  EncodeOptions options = {SOUND_CODEC_PCM, 16, 1, 0, 0, 0};
+  EncodedSound encoded;
+  char error[ERROR_TEXT_CAPACITY];
+  ASSERT_EQ(1, EncodeSound(&converted, &options, &encoded, error)) << error;
+  const HostSound host = HostSoundOf(encoded);
+  ImageSource source = ImageOf(encoded);
+  std::vector<int16_t> out(640, 0x5A5A);
+  // Every frame, silent, where nothing could be read.
+  ASSERT_EQ(320u, HostSourceDecode(&host, ReadNothing, &source, source.Start, 0, 320, out.data()));
+  for (size_t i = 0; i < 640; ++i) ASSERT_EQ(0, out[i]) << "sample " << i;
+  // Half of each window (the data is whole windows): the samples of its first half, zeros after.
+  ASSERT_EQ(320u, HostSourceDecode(&host, ReadHalf, &source, source.Start, 0, 320, out.data()));
+  const size_t window = HostSourceWindow() / 2;  // samples a window
+  for (size_t i = 0; i < 640; ++i)
+    ASSERT_EQ(i % window < window / 2 ? samples[i] : 0, out[i]) << "sample " << i;
+  // No read function yet: no frames.
+  EXPECT_EQ(0u, HostSourceDecode(&host, nullptr, &source, source.Start, 0, 320, out.data()));
+  FreeEncodedSound(&encoded);
+}

@@ -3,7 +3,7 @@
 // and the output buffer are blocks of exactly their size, so a read outside
 // the data or a write past count frames stops the run (AddressSanitizer);
 // and what the header decodes, whole or streamed, must be what the core's
-// decoder decodes.
+// decoder decodes, and so must what it decodes through a source.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +21,19 @@ uint32_t Field(const uint8_t *p, int bytes) {
 }
 
 const size_t kFieldBytes = 15;
+
+// The data as a bank image's source: a read outside it stops the run.
+struct FuzzSource {
+  const uint8_t *Data;
+  uint32_t Bytes;
+};
+
+size_t ReadFuzzSource(void *context, uint32_t offset, uint8_t *to, size_t count) {
+  const FuzzSource *source = (const FuzzSource *)context;
+  if (offset >= source->Bytes || count > source->Bytes - offset) __builtin_trap();
+  memcpy(to, source->Data + offset, count);
+  return count;
+}
 
 }  // namespace
 
@@ -74,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
   // The same frames through a stream, read in two parts.
   const size_t counts[2] = {count / 3, count - count / 3};
   if (HostStreamDecode(&sound, first, counts, 2, header) != decoded) __builtin_trap();
+  if (decoded && memcmp(core, header, decoded * sound.Channels * sizeof(int16_t)) != 0 && sound.Codec != 7)
+    __builtin_trap();
+  // And through a source, whole and streamed.
+  FuzzSource source = {data, sound.Bytes};
+  if (HostSourceDecode(&sound, ReadFuzzSource, &source, 0, first, count, header) != decoded) __builtin_trap();
+  if (decoded && memcmp(core, header, decoded * sound.Channels * sizeof(int16_t)) != 0 && sound.Codec != 7)
+    __builtin_trap();
+  if (HostSourceStreamDecode(&sound, ReadFuzzSource, &source, 0, first, counts, 2, header) != decoded)
+    __builtin_trap();
   if (decoded && memcmp(core, header, decoded * sound.Channels * sizeof(int16_t)) != 0 && sound.Codec != 7)
     __builtin_trap();
   free(core);

@@ -27,6 +27,18 @@
  *
  * 8-bit PCM comes out as a player plays it: (v - 128) x 256 for unsigned
  * values, v x 256 for signed ones; mu-law as G.711 expands it.
+ *
+ * A sound of a bank image (quendrel-cli bank --image) is not in memory: its
+ * descriptor's source names the firmware's read function, which fetches
+ * bytes of the image (from an SPI flash, an SD card, a file), and offset
+ * where the sound starts in it. The decoder reads through a window of
+ * QUENDREL_SOURCE_BUFFER bytes (32 unless defined before this header) held
+ * in each struct quendrel_reader, and so in each stream: every call of read
+ * asks for a whole window of bytes that follow one another (fewer at the
+ * end of the sound), each byte of a mono sound's data read once as it
+ * streams. A window as large as an IMA ADPCM block makes each block one
+ * read. read returns the bytes it fetched; those it could not are taken as
+ * zeros. Until the firmware sets read, such a sound holds no frames.
  */
 #ifndef QUENDREL_DECODER_H
 #define QUENDREL_DECODER_H
@@ -53,6 +65,20 @@
 #define QUENDREL_PART_BYTES 16384u
 #define QUENDREL_OBJECT_BYTES 32767u
 
+/* The bytes of a bank image, as the firmware reads them: read copies count
+ * bytes from offset (counted from the image's first byte) to to and returns
+ * how many it copied; context is handed to it as it is. */
+struct quendrel_source {
+  size_t (*read)(void *context, uint32_t offset, uint8_t *to, size_t count);
+  void *context;
+};
+
+/* Bytes of the window through which a source is read; at least 4 and at
+ * most 65535. */
+#ifndef QUENDREL_SOURCE_BUFFER
+#define QUENDREL_SOURCE_BUFFER 32u
+#endif
+
 /* One sound: its data and how to read it. */
 struct quendrel_sound {
   const uint8_t *data;  /* the encoded bytes; 0 in the C written for avr, whose data
@@ -70,7 +96,17 @@ struct quendrel_sound {
   uint8_t codec;        /* QUENDREL_PCM, QUENDREL_ULAW, QUENDREL_IMA_ADPCM or QUENDREL_QOA */
   uint8_t is_signed;    /* PCM: 1 for signed values, 0 for unsigned */
   uint8_t in_flash;     /* AVR: 1 when the data sits in program memory (PROGMEM) */
+  const struct quendrel_source *source; /* a bank image's reader; 0 for data in memory */
+  uint32_t offset;      /* with a source: the data's first byte in the image */
 };
+
+/* The C files written before source and offset were added initialise a
+ * descriptor up to in_flash: the two fields are left zero there, data in
+ * memory, as C leaves them, and the warning that they are not named says
+ * nothing wrong. */
+#if defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
 
 #if defined(__AVR__)
 #if FLASHEND > 0xFFFF
@@ -109,6 +145,9 @@ struct quendrel_reader {
   uint32_t address;  /* its flash address, in split data */
   uint16_t left;     /* bytes of the part left from there; 0: look the part up */
 #endif
+  uint32_t window;   /* with a source: the offset in the data of window's first byte */
+  uint16_t filled;   /* bytes of window read; 0: none */
+  uint8_t bytes[QUENDREL_SOURCE_BUFFER]; /* with a source: bytes window to window + filled - 1 */
 };
 
 static inline void quendrel_seek(struct quendrel_reader *reader, uint32_t offset) {
@@ -133,6 +172,31 @@ static inline void quendrel_start_reader(struct quendrel_reader *reader, const s
   reader->address = 0;
   reader->left = 0;
 #endif
+  reader->window = 0;
+  reader->filled = 0;
+}
+
+/* A source's window moved to start at the reader's offset: one read of a
+ * whole window, or of the data left when less is. */
+static inline void quendrel_fill_window(struct quendrel_reader *reader) {
+  const struct quendrel_sound *sound = reader->sound;
+  const uint32_t left = reader->offset < sound->bytes ? sound->bytes - reader->offset : 0;
+  const uint16_t want = left < QUENDREL_SOURCE_BUFFER ? (uint16_t)left : (uint16_t)QUENDREL_SOURCE_BUFFER;
+  size_t got = 0;
+  uint16_t i;
+  if (want > 0) got = sound->source->read(sound->source->context, sound->offset + reader->offset, reader->bytes, want);
+  for (i = got < want ? (uint16_t)got : want; i < want; ++i) reader->bytes[i] = 0;
+  reader->window = reader->offset;
+  /* Past the data (which the decoder never asks for) one zero. */
+  if (want == 0) reader->bytes[0] = 0;
+  reader->filled = want > 0 ? want : 1;
+}
+
+/* The byte at the reader's offset read through its source. */
+static inline uint8_t quendrel_next_from_source(struct quendrel_reader *reader) {
+  if (reader->offset < reader->window || reader->offset - reader->window >= reader->filled)
+    quendrel_fill_window(reader);
+  return reader->bytes[reader->offset++ - reader->window];
 }
 
 #if defined(__AVR__)
@@ -166,6 +230,7 @@ static inline uint8_t quendrel_next(struct quendrel_reader *reader) {
     return value;
   }
 #endif
+  if (sound->source) return quendrel_next_from_source(reader);
   return sound->data[reader->offset++];
 }
 
@@ -194,7 +259,7 @@ static inline uint32_t quendrel_qoa_frame_bytes(const struct quendrel_sound *sou
 static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) {
   uint32_t held = 0;
   if (sound->channels < 1 || sound->channels > 2) return 0;
-  if (!sound->data && !sound->part_address) return 0;
+  if (sound->source ? !sound->source->read : !sound->data && !sound->part_address) return 0;
   switch (sound->codec) {
     case QUENDREL_PCM:
       if (sound->bits == 8) held = sound->bytes / sound->channels;
@@ -263,6 +328,13 @@ static inline void quendrel_fetch_group(struct quendrel_reader *reader, uint32_t
     return;
   }
 #endif
+  if (sound->source) {
+    bytes[0] = quendrel_next_from_source(reader);
+    bytes[1] = quendrel_next_from_source(reader);
+    bytes[2] = quendrel_next_from_source(reader);
+    bytes[3] = quendrel_next_from_source(reader);
+    return;
+  }
   bytes[0] = sound->data[offset];
   bytes[1] = sound->data[offset + 1];
   bytes[2] = sound->data[offset + 2];
@@ -556,9 +628,12 @@ static inline void quendrel_plain_run(struct quendrel_reader *reader, uint32_t s
   }
 }
 
-static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint32_t first, size_t count,
-                                        int16_t *out) {
-  struct quendrel_reader reader;
+/* quendrel_decode_at through the reader given, started on the sound: a
+ * stream's own, so that a source's window read for its last call serves
+ * the next. */
+static inline size_t quendrel_decode_through(struct quendrel_reader *reader, uint32_t first, size_t count,
+                                             int16_t *out) {
+  const struct quendrel_sound *sound = reader->sound;
   const uint32_t held = quendrel_frames_held(sound);
   const uint8_t channels = sound->channels;
   uint32_t frames;
@@ -569,7 +644,6 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
   if (sound->codec == QUENDREL_IMA_ADPCM) {
     const uint32_t per_block = quendrel_block_frames(sound);
     uint32_t done = 0;
-    quendrel_start_reader(&reader, sound, 0);
     while (done < frames) {
       const uint32_t frame = first + done;
       const uint32_t block = frame / per_block, within = frame % per_block;
@@ -578,7 +652,7 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
       if (take > frames - done) take = frames - done;
       for (channel = 0; channel < channels; ++channel) {
         struct quendrel_ima_state state;
-        quendrel_ima_run(&reader, block * sound->block, channel, &state, 0, within + take, within,
+        quendrel_ima_run(reader, block * sound->block, channel, &state, 0, within + take, within,
                          out + (size_t)done * channels + channel);
       }
       done += take;
@@ -588,7 +662,6 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
   if (sound->codec == QUENDREL_QOA) {
     const uint32_t full = quendrel_qoa_frame_bytes(sound);
     uint32_t done = 0;
-    quendrel_start_reader(&reader, sound, 0);
     while (done < frames) {
       const uint32_t frame = first + done;
       const uint32_t at = frame / QUENDREL_QOA_FRAME_FRAMES, within = frame % QUENDREL_QOA_FRAME_FRAMES;
@@ -597,17 +670,23 @@ static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint
       if (take > frames - done) take = frames - done;
       for (channel = 0; channel < channels; ++channel) {
         struct quendrel_qoa_state state;
-        quendrel_qoa_run(&reader, 8u + at * full, channel, &state, 0, within + take, within,
+        quendrel_qoa_run(reader, 8u + at * full, channel, &state, 0, within + take, within,
                          out + (size_t)done * channels + channel);
       }
       done += take;
     }
     return (size_t)frames;
   }
-  quendrel_start_reader(&reader, sound,
-                        first * channels * (sound->codec == QUENDREL_PCM && sound->bits == 16 ? 2u : 1u));
-  quendrel_plain_run(&reader, frames * channels, out);
+  quendrel_seek(reader, first * channels * (sound->codec == QUENDREL_PCM && sound->bits == 16 ? 2u : 1u));
+  quendrel_plain_run(reader, frames * channels, out);
   return (size_t)frames;
+}
+
+static inline size_t quendrel_decode_at(const struct quendrel_sound *sound, uint32_t first, size_t count,
+                                        int16_t *out) {
+  struct quendrel_reader reader;
+  quendrel_start_reader(&reader, sound, 0);
+  return quendrel_decode_through(&reader, first, count, out);
 }
 
 static inline size_t quendrel_decode(const struct quendrel_sound *sound, size_t first, size_t count,
@@ -661,7 +740,7 @@ static inline size_t quendrel_stream_read(struct quendrel_stream *stream, size_t
   uint32_t frames, done = 0;
   if (stream->frame >= held) return 0;
   if (sound->codec != QUENDREL_IMA_ADPCM && sound->codec != QUENDREL_QOA) {
-    frames = (uint32_t)quendrel_decode_at(sound, stream->frame, count, out);
+    frames = (uint32_t)quendrel_decode_through(&stream->reader, stream->frame, count, out);
     stream->frame += frames;
     return (size_t)frames;
   }

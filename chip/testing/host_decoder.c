@@ -17,6 +17,19 @@ static struct quendrel_sound Describe(const HostSound *sound) {
   d.codec = sound->Codec;
   d.is_signed = sound->Signed;
   d.in_flash = 0;
+  d.source = 0;
+  d.offset = 0;
+  return d;
+}
+
+/* The descriptor of a bank image's sound, its bytes read through source
+ * from offset on. */
+static struct quendrel_sound DescribeAt(const HostSound *sound, const struct quendrel_source *source,
+                                        uint32_t offset) {
+  struct quendrel_sound d = Describe(sound);
+  d.data = 0;
+  d.source = source;
+  d.offset = offset;
   return d;
 }
 
@@ -33,6 +46,26 @@ size_t HostStreamDecode(const HostSound *sound, size_t first, const size_t *coun
   for (i = 0; i < reads; ++i) total += quendrel_stream_read(&stream, count[i], out + total * d.channels);
   return total;
 }
+
+size_t HostSourceDecode(const HostSound *sound, HostRead read, void *context, uint32_t offset, size_t first,
+                        size_t count, int16_t *out) {
+  const struct quendrel_source source = {read, context};
+  struct quendrel_sound d = DescribeAt(sound, &source, offset);
+  return quendrel_decode(&d, first, count, out);
+}
+
+size_t HostSourceStreamDecode(const HostSound *sound, HostRead read, void *context, uint32_t offset, size_t first,
+                              const size_t *count, size_t reads, int16_t *out) {
+  const struct quendrel_source source = {read, context};
+  struct quendrel_sound d = DescribeAt(sound, &source, offset);
+  struct quendrel_stream stream;
+  size_t total = 0, i;
+  quendrel_stream_start(&stream, &d, (uint32_t)first);
+  for (i = 0; i < reads; ++i) total += quendrel_stream_read(&stream, count[i], out + total * d.channels);
+  return total;
+}
+
+size_t HostSourceWindow(void) { return QUENDREL_SOURCE_BUFFER; }
 
 int HostImaStep(int nibble, int *predictor, int *index) {
   /* A mono block of 8 bytes whose first nibble is the one asked for, decoded

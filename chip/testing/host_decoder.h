@@ -24,6 +24,16 @@ size_t HostDecode(const HostSound *sound, size_t first, size_t count, int16_t *o
 // frames, then count[1], ... (reads reads), into out one after another;
 // returns the frames read in all.
 size_t HostStreamDecode(const HostSound *sound, size_t first, const size_t *count, size_t reads, int16_t *out);
+// A bank image's read function (struct quendrel_source's).
+typedef size_t (*HostRead)(void *context, uint32_t offset, uint8_t *to, size_t count);
+// HostDecode and HostStreamDecode of the sound kept in an image at offset,
+// read through read and context (the descriptor's Data unused).
+size_t HostSourceDecode(const HostSound *sound, HostRead read, void *context, uint32_t offset, size_t first,
+                        size_t count, int16_t *out);
+size_t HostSourceStreamDecode(const HostSound *sound, HostRead read, void *context, uint32_t offset, size_t first,
+                              const size_t *count, size_t reads, int16_t *out);
+// The bytes of the decoder's window on a source (QUENDREL_SOURCE_BUFFER).
+size_t HostSourceWindow(void);
 // One IMA ADPCM nibble through the header's decoder, from the predictor
 // and step index given (both updated): returns the sample it decodes.
 int HostImaStep(int nibble, int *predictor, int *index);
