@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "bank_image.h"
 #include "bank_manifest.h"
 #include "bank_writer.h"
 #include "c_names.h"
@@ -151,6 +152,24 @@ int ChooseTarget(const CliOptions *options, BankManifest *manifest, int *target,
   return 1;
 }
 
+// An image's sound also gives NAME_OFFSET, which must meet no other name.
+int TakeOffsetName(CFileNames *names, const BankSound &sound, const std::string &owner, const CliOptions *options,
+                   FILE *err) {
+  const std::string offset = UpperCase(sound.Name.c_str()) + "_OFFSET";
+  const char *reserved = nullptr;
+  const auto taken = names->Taken.find(offset);
+  if (taken != names->Taken.end() || IsReservedCName(offset, &reserved)) {
+    const std::string by = reserved ? std::string(reserved)
+                                    : std::string(taken->second.second) +
+                                          (taken->second.first == "the bank" ? "" : " of " + taken->second.first);
+    LineUsageError(err, options->InputPath, sound.Line,
+                   "the name " + sound.Name + " gives the macro " + offset + " of the image, which is " + by);
+    return 0;
+  }
+  names->Taken.emplace(offset, std::make_pair(owner, "the macro"));
+  return 1;
+}
+
 // The names of the bank's C: each sound's, its index's and the bank's own
 // must meet none that C, C++, the included headers or the decoder hold, nor
 // one another. Before the conversion (conversions null) the parts of a
@@ -170,12 +189,13 @@ int CheckNames(const CliOptions *options, const BankManifest &manifest, const Ba
       return 0;
     }
     const std::string owner = sound.Name + " (line " + std::to_string(sound.Line) + ")";
-    if (!TakeSoundCNames(&names, sound.Name.c_str(), use, parts, bank.Prefix, owner, clash)) {
+    if (!TakeSoundCNames(&names, sound.Name.c_str(), use, bank.ImagePath ? 0 : parts, bank.Prefix, owner, clash)) {
       const int bankOwn = strstr(clash, "the bank's") != nullptr;
       LineUsageError(err, options->InputPath, sound.Line,
                      std::string(clash) + (bankOwn && !options->Prefix ? " (--prefix names it otherwise)" : ""));
       return 0;
     }
+    if (bank.ImagePath && !TakeOffsetName(&names, sound, owner, options, err)) return 0;
   }
   return 1;
 }
@@ -183,10 +203,10 @@ int CheckNames(const CliOptions *options, const BankManifest &manifest, const Ba
 // No output may be one of the files read, nor two outputs one file.
 int OutputsAreOtherFiles(const CliOptions *options, const BankManifest &manifest, FILE *err) {
   const char *outputs[] = {options->OutputPath, options->HeaderPath, options->DecoderPath, options->DepfilePath,
-                           options->StampPath};
-  const char *kinds[] = {"output", "header", "decoder header", "dependency file", "stamp"};
+                           options->StampPath,  options->ImagePath};
+  const char *kinds[] = {"output", "header", "decoder header", "dependency file", "stamp", "image"};
   char text[ERROR_TEXT_CAPACITY * 2];
-  for (int o = 0; o < 5; ++o) {
+  for (int o = 0; o < 6; ++o) {
     const char *output = outputs[o];
     if (!output || strcmp(output, "-") == 0) continue;
     if (IsSameFile(output, options->InputPath)) {
@@ -225,6 +245,7 @@ struct BankJob {
   const char *HeaderPath;   // or null
   const char *DecoderPath;  // or null
   const char *DepfilePath;  // or null
+  const char *OutputPath;   // an image's bank: the unit, or null
   std::string DepfileText;  // the rule, when DepfilePath is given
   const char *Failed;       // the file that could not be saved, or null
   char Reason[ERROR_TEXT_CAPACITY];
@@ -233,7 +254,7 @@ struct BankJob {
 // The rule's target: the stamp when there is one, as the outputs may keep
 // their old times.
 const char *DepfileTarget(const CliOptions *options) {
-  return options->StampPath ? options->StampPath : options->OutputPath;
+  return options->StampPath ? options->StampPath : options->OutputPath ? options->OutputPath : options->ImagePath;
 }
 
 int WriteDepfileJob(HANDLE file, const char *, void *context) {
@@ -272,6 +293,7 @@ int SaveDecoderNext(void *context) {
 
 int WriteHeaderJob(HANDLE file, const char *path, void *context) {
   BankJob *job = (BankJob *)context;
+  if (job->Bank->ImagePath) return WriteImageBankHeaderToHandle(file, path, job->Bank);
   return WriteBankHeaderToHandle(file, path, job->Bank);
 }
 
@@ -283,7 +305,30 @@ int SaveHeaderNext(void *context) {
 
 int WriteSourceJob(HANDLE file, const char *path, void *context) {
   BankJob *job = (BankJob *)context;
+  if (job->Bank->ImagePath) return WriteImageBankSourceToHandle(file, path, job->Bank);
   return WriteBankSourceToHandle(file, path, job->Bank);
+}
+
+// An image's bank: the unit after the image, when -o names one (standard
+// output is written straight through, the header's chain after it).
+int SaveUnitNext(void *context) {
+  BankJob *job = (BankJob *)context;
+  if (!job->OutputPath) return SaveHeaderNext(job);
+  if (strcmp(job->OutputPath, "-") == 0) {
+    if (!WriteImageBankSourceToHandle(GetStdHandle(STD_OUTPUT_HANDLE), job->OutputPath, job->Bank)) {
+      if (!job->Failed) {
+        job->Failed = "standard output";
+        snprintf(job->Reason, sizeof job->Reason, "%s", "could not write the output");
+      }
+      return 0;
+    }
+    return SaveHeaderNext(job);
+  }
+  return SaveLink(job, job->OutputPath, WriteSourceJob, SaveHeaderNext);
+}
+
+int WriteImageJob(HANDLE file, const char *, void *context) {
+  return WriteBankImageToHandle(file, ((BankJob *)context)->Bank);
 }
 
 int WriteBank(const CliOptions *options, const BankText *bank, const std::vector<std::string> &inputs,
@@ -294,9 +339,12 @@ int WriteBank(const CliOptions *options, const BankText *bank, const std::vector
   job.DecoderPath = options->DecoderPath;
   job.DepfilePath = options->DepfilePath;
   if (job.DepfilePath) job.DepfileText = DepfileText(DepfileTarget(options), inputs);
+  job.OutputPath = options->OutputPath;
   job.Failed = nullptr;
   job.Reason[0] = '\0';
-  if (strcmp(options->OutputPath, "-") == 0) {
+  if (bank->ImagePath) {
+    if (!SaveLink(&job, bank->ImagePath, WriteImageJob, SaveUnitNext)) return WriteError(err, job.Failed, job.Reason);
+  } else if (strcmp(options->OutputPath, "-") == 0) {
     HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!WriteBankSourceToHandle(stream, options->OutputPath, bank) || !SaveHeaderNext(&job)) {
       if (job.Failed) return WriteError(err, job.Failed, job.Reason);
@@ -314,7 +362,9 @@ int WriteBank(const CliOptions *options, const BankText *bank, const std::vector
 int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   BankManifest manifest;
   std::string error;
-  switch (ReadBankManifest(options->InputPath, options->OutputPath, &manifest, &error)) {
+  // Each sound's options name the bank's first output as theirs.
+  const char *output = options->OutputPath ? options->OutputPath : options->ImagePath;
+  switch (ReadBankManifest(options->InputPath, output, &manifest, &error)) {
     case BANK_MANIFEST_USAGE: return UsageError(err, error.c_str());
     case BANK_MANIFEST_UNREADABLE: return FileError(err, options->InputPath, error.c_str());
     default: break;
@@ -325,6 +375,9 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   bank.Target = target == CLI_TARGET_AVR ? C_TARGET_AVR : target == CLI_TARGET_ARM ? C_TARGET_ARM : C_TARGET_GENERIC;
   bank.Prefix = options->Prefix;
   bank.DecoderPath = options->DecoderPath;
+  bank.ImagePath = options->ImagePath;
+  bank.Align = options->ImagePath ? (options->Align ? options->Align : CLI_DEFAULT_IMAGE_ALIGN) : 0;
+  bank.HasUnit = options->OutputPath != nullptr;
   if (!CheckNames(options, manifest, bank, nullptr, err) || !OutputsAreOtherFiles(options, manifest, err))
     return CLI_EXIT_USAGE;
   // The files the dependency file names, refused before any sound is read.
@@ -380,6 +433,12 @@ int RunBank(const CliOptions *options, unsigned threads, FILE *err) {
   if (converted && !CheckNames(options, manifest, bank, &conversions, err)) {
     converted = 0;
     result = CLI_EXIT_USAGE;
+  }
+  std::vector<uint32_t> offsets;
+  uint32_t imageBytes = 0;
+  if (converted && bank.ImagePath && !LayBankImage(&bank, &offsets, &imageBytes)) {
+    converted = 0;
+    FileError(err, bank.ImagePath, "the sounds do not fit in an image of 4 GiB (the descriptor's offset has 32 bits)");
   }
   if (converted) result = WriteBank(options, &bank, inputs, err);
   for (Conversion &conversion : conversions) FreeEncodedSound(&conversion.Encoded);

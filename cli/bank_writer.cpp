@@ -9,17 +9,29 @@
 #include "file_names.h"
 #include "target_c_parts.h"
 
-namespace {
+std::string BankTableName(const BankText *bank) { return bank->Prefix ? bank->Prefix : "quendrel_bank"; }
+
+std::string BankIndexName(const BankText *bank, const std::string &soundName) {
+  return BankIndexCName(bank->Prefix, soundName.c_str());
+}
+
+std::string BankCountName(const BankText *bank) {
+  return bank->Prefix ? UpperCase(bank->Prefix) + "_COUNT" : std::string("QUENDREL_BANK_COUNT");
+}
 
 void WriteBankComment(TextSink *out, LPCSTR path, const BankText *bank) {
   WriteCommentHead(out, path);
   AppendFormatted(out, "* Sounds:\t\t\t%lld\r\n", (long long)bank->Entries.size());
   AppendString(out, std::string("* Target:\t\t\t") + CTargetName(bank->Target) + "\r\n");
+  if (bank->ImagePath) {
+    AppendString(out, std::string("* Image:\t\t\t") + FileNamePart(bank->ImagePath) + "\r\n");
+    AppendFormatted(out, "* Alignment:\t\t%lld bytes\r\n", (long long)bank->Align);
+  }
   WriteCommentEnd(out);
   AppendText(out, "\r\n");
 }
 
-TargetCOptions OptionsOf(const BankText *bank, const BankEntry &entry) {
+TargetCOptions BankEntryOptions(const BankText *bank, const BankEntry &entry) {
   TargetCOptions options;
   memset(&options, 0, sizeof options);
   options.Target = bank->Target;
@@ -31,7 +43,7 @@ TargetCOptions OptionsOf(const BankText *bank, const BankEntry &entry) {
 }
 
 // One line naming the sound, its file and its format above its definitions.
-void WriteEntryComment(TextSink *out, const BankEntry &entry) {
+void WriteBankEntryComment(TextSink *out, const BankEntry &entry) {
   const EncodedSound *sound = entry.Sound;
   // A file name holding "*/" would end the comment early.
   std::string file = entry.File;
@@ -42,7 +54,7 @@ void WriteEntryComment(TextSink *out, const BankEntry &entry) {
   AppendString(out, line);
 }
 
-void WriteIndexEnum(TextSink *out, const BankText *bank) {
+void WriteBankIndexEnum(TextSink *out, const BankText *bank) {
   AppendString(out, "#define " + BankCountName(bank) + " " + std::to_string(bank->Entries.size()) + "\r\n\r\n");
   AppendString(out, "enum " + BankTableName(bank) + "_index {\r\n");
   for (size_t i = 0; i < bank->Entries.size(); ++i)
@@ -51,20 +63,8 @@ void WriteIndexEnum(TextSink *out, const BankText *bank) {
   AppendText(out, "};\r\n\r\n");
 }
 
-std::string TableDeclarator(const BankText *bank) {
+std::string BankTableDeclarator(const BankText *bank) {
   return "const struct quendrel_sound *const " + BankTableName(bank) + "[" + BankCountName(bank) + "]";
-}
-
-}  // namespace
-
-std::string BankTableName(const BankText *bank) { return bank->Prefix ? bank->Prefix : "quendrel_bank"; }
-
-std::string BankIndexName(const BankText *bank, const std::string &soundName) {
-  return BankIndexCName(bank->Prefix, soundName.c_str());
-}
-
-std::string BankCountName(const BankText *bank) {
-  return bank->Prefix ? UpperCase(bank->Prefix) + "_COUNT" : std::string("QUENDREL_BANK_COUNT");
 }
 
 int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
@@ -75,16 +75,16 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   const char *decoder = bank->DecoderPath ? FileNamePart(bank->DecoderPath) : TARGET_C_DEFAULT_DECODER;
   AppendString(&out, std::string("#include \"") + decoder + "\"\r\n\r\n");
   for (const BankEntry &entry : bank->Entries) {
-    const TargetCOptions options = OptionsOf(bank, entry);
-    WriteEntryComment(&out, entry);
+    const TargetCOptions options = BankEntryOptions(bank, entry);
+    WriteBankEntryComment(&out, entry);
     WriteTargetSoundDefinitions(&out, entry.Sound, &options);
     AppendText(&out, "\r\n");
   }
-  WriteIndexEnum(&out, bank);
+  WriteBankIndexEnum(&out, bank);
   // Declared extern first, as each sound is, for a C++ compiler.
-  AppendString(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\nextern " + TableDeclarator(bank) +
+  AppendString(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\nextern " + BankTableDeclarator(bank) +
                          ";\r\n#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n");
-  AppendString(&out, TableDeclarator(bank) + " = {\r\n");
+  AppendString(&out, BankTableDeclarator(bank) + " = {\r\n");
   for (size_t i = 0; i < bank->Entries.size(); ++i)
     AppendString(&out, "\t&" + bank->Entries[i].Name + "_sound" + (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));
   AppendText(&out, "};\r\n");
@@ -101,12 +101,12 @@ int WriteBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   AppendText(&out, "\r\n#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
   AppendText(&out, "/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n\r\n");
   for (const BankEntry &entry : bank->Entries) {
-    const TargetCOptions options = OptionsOf(bank, entry);
-    WriteEntryComment(&out, entry);
+    const TargetCOptions options = BankEntryOptions(bank, entry);
+    WriteBankEntryComment(&out, entry);
     WriteTargetSoundDeclarations(&out, entry.Sound, &options);
   }
-  WriteIndexEnum(&out, bank);
-  AppendString(&out, "extern " + TableDeclarator(bank) + ";\r\n\r\n");
+  WriteBankIndexEnum(&out, bank);
+  AppendString(&out, "extern " + BankTableDeclarator(bank) + ";\r\n\r\n");
   AppendText(&out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n");
   return EndText(&out);
 }

@@ -24,6 +24,7 @@
 #include "encoded_sound.h"
 #include "sound_loop.h"
 #include "kernel.h"
+#include "c_text.h"
 #include "target_c_writer.h"
 
 // One sound of a bank as it is written.
@@ -39,12 +40,24 @@ struct BankText {
   CTarget Target;                  // the target of every sound
   const char *Prefix;              // the table's name; null: quendrel_bank
   const char *DecoderPath;         // the decoder header the C file includes; null: quendrel_decoder.h
+  const char *ImagePath = nullptr; // a bank image's file (--image), which holds the data; null: the unit holds it
+  unsigned long Align = 0;         // with an image: each sound's start a multiple of it
+  int HasUnit = 1;                 // with an image: 1 when a C unit (-o) defines the descriptors
 };
 
 // The names a bank's table, enum, indices and count take.
 std::string BankTableName(const BankText *bank);
 std::string BankIndexName(const BankText *bank, const std::string &soundName);
 std::string BankCountName(const BankText *bank);
+
+// The pieces every bank's files share: the comment block, a sound's line
+// above its definitions, the count and the enum, the table's declarator.
+void WriteBankComment(TextSink *out, LPCSTR path, const BankText *bank);
+void WriteBankEntryComment(TextSink *out, const BankEntry &entry);
+void WriteBankIndexEnum(TextSink *out, const BankText *bank);
+std::string BankTableDeclarator(const BankText *bank);
+// The options the target's writer takes for one sound of the bank.
+TargetCOptions BankEntryOptions(const BankText *bank, const BankEntry &entry);
 
 // The C file into an open file, path naming it in the FileName line; nonzero
 // when every write succeeded.

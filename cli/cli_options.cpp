@@ -102,7 +102,7 @@ const char *ValueOptionName(const char *name) {
                                       "--last",   "--name",    "--header",        "--rate",  "--codec",
                                       "--block",  "--decoder", "--trim-silence",  "--target", "--fit",
                                       "--prefix", "--depfile", "--player", "--avr-pwm", "--stamp",
-                                      "--loop", "--effort"};
+                                      "--loop", "--effort", "--image", "--align"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return known;
   return 0;
@@ -200,6 +200,22 @@ int ApplyValueOption(ParseState *state, const char *name, const char *value) {
     char clash[ERROR_TEXT_CAPACITY];
     if (!CheckBankPrefixCName(value, clash)) return Fail(state, "--prefix: %.240s", clash);
     options->Prefix = value;
+    return 1;
+  }
+  if (strcmp(name, "--image") == 0) {
+    if (!*value) return Fail(state, "%s: the image's path is empty", name);
+    if (strcmp(value, "-") == 0) return Fail(state, "%s: the image cannot go to standard output; name a file", name);
+    options->ImagePath = value;
+    return 1;
+  }
+  if (strcmp(name, "--align") == 0) {
+    unsigned long bytes = 0;
+    if (!ParseBudget(value, &bytes) || bytes > CLI_LARGEST_IMAGE_ALIGN || (bytes & (bytes - 1)) != 0)
+      return Fail(state,
+                  "--align: expected a power of two from 1 to 1M bytes, with an optional K (1024-based), such as "
+                  "4096 for an erase sector, not '%.100s'",
+                  value);
+    options->Align = bytes;
     return 1;
   }
   if (strcmp(name, "--stamp") == 0) {
@@ -324,8 +340,8 @@ int ApplyOperand(ParseState *state, const char *operand) {
 // 1 for the options of the bank command itself (the others belong to the
 // sounds' lines of its manifest).
 int IsBankOption(const char *name) {
-  static const char *const names[] = {"--output", "--header", "--decoder", "--prefix",
-                                      "--depfile", "--stamp",  "--no-date"};
+  static const char *const names[] = {"--output", "--header", "--decoder", "--prefix", "--depfile",
+                                      "--stamp",  "--no-date", "--image",   "--align"};
   for (const char *known : names)
     if (strcmp(name, known) == 0) return 1;
   return 0;

@@ -73,6 +73,8 @@ typedef struct CliOptions {
   unsigned long FitBytes;               // its budget of data bytes
   int CountCode;                        // --count-code: --fit's budget holds the decoder's (and player's) code too
   const char *Prefix;                   // --prefix (bank): the table's name, null for quendrel_bank
+  const char *ImagePath;                // --image (bank): the binary of every sound's data; null if not given
+  unsigned long Align;                  // --align (bank, with --image): each sound's start a multiple of it; 0 when not given
   const char *DepfilePath;              // --depfile: the dependency file to write; null if not given
   const char *StampPath;                // --stamp: the file made new once the outputs are in place; null if not given
   int NoDate;                           // --no-date: the C files without their date line
@@ -98,6 +100,11 @@ int UsesConversionChain(const CliOptions *options);
 // a codec other than PCM, or --name with any conversion option; else today's
 // C file over the converted data.
 int UsesTargetWriter(const CliOptions *options);
+
+// The alignment of a bank image's sounds when --align is not given.
+#define CLI_DEFAULT_IMAGE_ALIGN 4ul
+// The largest --align: a block of an SD card's erase, far above a sector.
+#define CLI_LARGEST_IMAGE_ALIGN (1ul << 20)
 
 // The bytes of an IMA ADPCM block: --block, or the default.
 int ImaBlockBytes(const CliOptions *options);

@@ -106,6 +106,33 @@ int CheckPlayerPaths(ParseState *state) {
   return 1;
 }
 
+// A bank that writes an image: the header is its index, the C unit (-o)
+// optional; every file named must be one of its own.
+int CheckImageBank(ParseState *state) {
+  const CliOptions *options = state->Options;
+  char message[ERROR_TEXT_CAPACITY];
+  if (state->SoundOption) {
+    snprintf(message, sizeof message,
+             "%s does not apply to the bank command (give it on the sound's line of the manifest)", state->SoundOption);
+    return Fail(state, "%s", message);
+  }
+  if (!options->HeaderPath)
+    return Fail(state, "%s", "--image: the bank needs a header for the image's sounds (--header PATH)");
+  const char *paths[] = {options->ImagePath, options->OutputPath, options->HeaderPath, options->DecoderPath,
+                         options->DepfilePath, options->StampPath};
+  const char *names[] = {"--image", "--output", "--header", "--decoder", "--depfile", "--stamp"};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < i; ++j)
+      if (paths[i] && paths[j] && strcmp(paths[i], paths[j]) == 0) {
+        snprintf(message, sizeof message, "%s: the file is also %s's; each must be a file of its own", names[i],
+                 names[j]);
+        return Fail(state, "%s", message);
+      }
+  if (options->DepfilePath && options->OutputPath && strcmp(options->OutputPath, "-") == 0)
+    return Fail(state, "%s", "--depfile: the output must be a file (-o PATH) for the dependency file to name it");
+  return 1;
+}
+
 }  // namespace
 
 int CheckCombination(ParseState *state) {
@@ -119,6 +146,14 @@ int CheckCombination(ParseState *state) {
     snprintf(message, sizeof message, "--prefix does not apply to the %s command (it names a bank's table)", command);
     return Fail(state, "%s", message);
   }
+  if ((options->ImagePath || options->Align) && options->Command != CLI_COMMAND_BANK) {
+    snprintf(message, sizeof message, "%s does not apply to the %s command (it writes a bank's image)",
+             options->ImagePath ? "--image" : "--align", command);
+    return Fail(state, "%s", message);
+  }
+  if (options->Align && !options->ImagePath)
+    return Fail(state, "%s", "--align applies to a bank's image: give --image FILE");
+  if (options->ImagePath) return CheckImageBank(state);
   if (options->NoDate && options->Command != CLI_COMMAND_BANK && options->Command != CLI_COMMAND_C &&
       options->Command != CLI_COMMAND_BIN) {
     snprintf(message, sizeof message, "--no-date does not apply to the %s command (it writes no date)", command);

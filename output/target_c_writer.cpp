@@ -169,9 +169,11 @@ void WritePartAddress(TextSink *out, const EncodedSound *sound, const SoundNames
   AppendText(out, "}\r\n\r\n");
 }
 
+// The descriptor; with source (the name of a bank image's source) the data
+// is read through it from NAME_OFFSET, and no pointer or part is written.
 void WriteDescriptor(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
-                     const SoundNames &names) {
-  const int avr = options->Target == C_TARGET_AVR;
+                     const SoundNames &names, const std::string *source = nullptr) {
+  const int avr = options->Target == C_TARGET_AVR && !source;
   if (avr) WritePartAddress(out, sound, names);
   const std::string &n = names.Upper;
   struct Field {
@@ -180,7 +182,7 @@ void WriteDescriptor(TextSink *out, const EncodedSound *sound, const TargetCOpti
   } fields[] = {
       // On avr the data may lie past the 64 KiB a data pointer reaches: the
       // decoder reads it through part_address alone.
-      {avr ? "0" : names.Array, "data"},
+      {avr || source ? "0" : names.Array, "data"},
       {avr ? names.Array + "_part_address" : "0", "part_address"},
       {n + "_BYTES", "bytes"},
       {n + "_FRAMES", "frames"},
@@ -193,8 +195,11 @@ void WriteDescriptor(TextSink *out, const EncodedSound *sound, const TargetCOpti
       {CodecMacro(sound->Codec), "codec"},
       {std::to_string(sound->Codec == SOUND_CODEC_PCM && sound->Signed ? 1 : 0), "is_signed"},
       {avr ? "1" : "0", "in_flash"},
+      {source ? "&" + *source : "", "source"},
+      {n + "_OFFSET", "offset"},
   };
-  const size_t count = sizeof fields / sizeof fields[0];
+  // Today's descriptor ends at in_flash; C leaves the rest zero.
+  const size_t count = sizeof fields / sizeof fields[0] - (source ? 0 : 2);
   AppendString(out, "const struct quendrel_sound " + names.Array + "_sound = {\r\n");
   for (size_t i = 0; i < count; ++i) {
     std::string line = "\t" + fields[i].Value + (i + 1 < count ? "," : "");
@@ -383,24 +388,47 @@ int WriteTargetCHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sou
 
 int WriteDataHeaderToHandle(HANDLE file, LPCSTR path, const EncodedSound *sound, const TargetCOptions *options) {
   if (!Usable(path, sound, options)) return 0;
-  const SoundNames names = NamesFor(options);
   TextSink out;
   BeginHeader(&out, file, path, sound, options);
-  // The descriptor's fields of data kept outside the program: the codec as
-  // the decoder header numbers it, and its block (0 but for IMA ADPCM).
-  const std::string &n = names.Upper;
-  AppendString(&out, "#define " + n + "_BYTES " + std::to_string(sound->Bytes) + "\r\n");
-  AppendString(&out, "#define " + n + "_FRAMES " + std::to_string(sound->Frames) + "\r\n");
-  AppendString(&out, "#define " + n + "_RATE " + std::to_string(sound->Rate) + "\r\n");
-  AppendString(&out, "#define " + n + "_CHANNELS " + std::to_string(sound->Channels) + "\r\n");
-  AppendString(&out, "#define " + n + "_CODEC " + std::to_string((int)sound->Codec) + " /* " +
-                         CodecMacro(sound->Codec) + " */\r\n");
-  AppendString(&out, "#define " + n + "_BLOCK " +
-                         std::to_string(sound->Codec == SOUND_CODEC_IMA_ADPCM ? sound->Block : 0) + "\r\n");
-  if (options->LoopEnd > options->LoopStart) {
-    AppendString(&out, "#define " + n + "_LOOP_START " + std::to_string(options->LoopStart) + "\r\n");
-    AppendString(&out, "#define " + n + "_LOOP_END " + std::to_string(options->LoopEnd) + "\r\n");
-  }
+  WriteDataMacros(&out, sound, options);
   AppendText(&out, "\r\n#endif\r\n");
   return EndText(&out);
+}
+
+void WriteDataMacros(TextSink *out, const EncodedSound *sound, const TargetCOptions *options) {
+  // The descriptor's fields of data kept outside the program: the codec as
+  // the decoder header numbers it, and its block (0 but for IMA ADPCM).
+  const std::string n = NamesFor(options).Upper;
+  AppendString(out, "#define " + n + "_BYTES " + std::to_string(sound->Bytes) + "\r\n");
+  AppendString(out, "#define " + n + "_FRAMES " + std::to_string(sound->Frames) + "\r\n");
+  AppendString(out, "#define " + n + "_RATE " + std::to_string(sound->Rate) + "\r\n");
+  AppendString(out, "#define " + n + "_CHANNELS " + std::to_string(sound->Channels) + "\r\n");
+  AppendString(out, "#define " + n + "_CODEC " + std::to_string((int)sound->Codec) + " /* " +
+                        CodecMacro(sound->Codec) + " */\r\n");
+  AppendString(out, "#define " + n + "_BLOCK " +
+                        std::to_string(sound->Codec == SOUND_CODEC_IMA_ADPCM ? sound->Block : 0) + "\r\n");
+  if (options->LoopEnd > options->LoopStart) {
+    AppendString(out, "#define " + n + "_LOOP_START " + std::to_string(options->LoopStart) + "\r\n");
+    AppendString(out, "#define " + n + "_LOOP_END " + std::to_string(options->LoopEnd) + "\r\n");
+  }
+}
+
+void WriteImageSoundDefinitions(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                                uint32_t offset, const std::string &source) {
+  const SoundNames names = NamesFor(options);
+  AppendString(out, "#define " + names.Upper + "_OFFSET " + std::to_string(offset) + "\r\n");
+  WriteDataMacros(out, sound, options);
+  AppendText(out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n");
+  AppendString(out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n");
+  AppendText(out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n");
+  WriteDescriptor(out, sound, options, names, &source);
+}
+
+void WriteImageSoundDeclarations(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                                 uint32_t offset, int descriptor) {
+  const SoundNames names = NamesFor(options);
+  AppendString(out, "#define " + names.Upper + "_OFFSET " + std::to_string(offset) + "\r\n");
+  WriteDataMacros(out, sound, options);
+  if (descriptor) AppendString(out, "extern const struct quendrel_sound " + names.Array + "_sound;\r\n");
+  AppendText(out, "\r\n");
 }
