@@ -233,6 +233,52 @@ TEST(BankImageTest, EachSoundReadThroughFreadDecodesAsItsSingleExport) {
 }
 #endif
 
+#ifndef _WIN32
+// The firmware of chip/testdata/firmware/read_image.c on QEMU's Cortex-M3,
+// reading the image through semihosting as through an SPI flash, prints
+// what it prints on the host for every sound: the checksums, the frames
+// and the reads, decoded a few frames a call and streamed.
+TEST(BankImageTest, ACortexM3ReadingTheImagePrintsTheHostsChecksums) {
+  if (!HaveTool("gcc")) GTEST_SKIP() << "gcc is not installed";
+  if (!HaveTool("arm-none-eabi-gcc") || !HaveTool("qemu-system-arm"))
+    GTEST_SKIP() << "gcc-arm-none-eabi, libnewlib-arm-none-eabi or qemu-system-arm is not installed";
+  ImageFiles files;
+  const std::string &f = files.Folder, firmware = QUENDREL_FIRMWARE_DIR;
+  const CliRun run = RunQuendrelCli({"bank", files.Manifest, "--image", f + "/sounds.bin", "--header", f + "/sounds.h",
+                                     "-o", f + "/sounds.c", "--align", "4096", "--no-date", "--decoder",
+                                     f + "/quendrel_decoder.h"});
+  ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  const std::string image = " -DIMAGE_PATH='\"" + f + "/sounds.bin\"' -I" + f + " ";
+  std::string output, host, chip;
+  ASSERT_EQ(0, RunShell("gcc" + std::string(kWarnings) + image + "-o " + f + "/host " + f + "/sounds.c " + firmware +
+                            "/read_image.c",
+                        &output))
+      << output;
+  ASSERT_EQ(0, RunShell(f + "/host", &host));
+  const std::string cpu = "arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -Os";
+  ASSERT_EQ(0, RunShell(cpu + kWarnings + image + "-c -o " + f + "/main.o " + firmware + "/read_image.c && " + cpu +
+                            kWarnings + image + "-c -o " + f + "/sounds.o " + f + "/sounds.c && " + cpu +
+                            " -Wall -c -o " + f + "/start.o " + firmware + "/cortex_m_start.c && " + cpu + " " + f +
+                            "/main.o " + f + "/sounds.o " + f + "/start.o -nostartfiles --specs=rdimon.specs -T " +
+                            firmware + "/cortex_m.ld -o " + f + "/firmware.elf",
+                        &output))
+      << output;
+  ASSERT_EQ(0, RunShell("timeout 120 qemu-system-arm -M lm3s6965evb -nographic -monitor none "
+                        "-semihosting-config enable=on,target=native -kernel " + f + "/firmware.elf",
+                        &chip))
+      << chip;
+  // Two lines a sound, each frame of it there; QEMU's own notes aside.
+  size_t lines = 0;
+  for (char c : host) lines += c == '\n';
+  EXPECT_EQ(2 * files.Sounds.size(), lines) << host;
+  EXPECT_EQ(std::string::npos, host.find("frames 0 ")) << host;
+  std::string printed;
+  const std::regex line("sum [^\n]*\n");
+  for (std::sregex_iterator i(chip.begin(), chip.end(), line), end; i != end; ++i) printed += i->str();
+  EXPECT_EQ(host, printed) << chip;
+}
+#endif
+
 TEST(BankImageTest, RefusesWhatDoesNotFitAnImageAndWritesNothing) {
   ImageFiles files;
   const std::string &f = files.Folder, image = f + "/sounds.bin", header = f + "/sounds.h";
