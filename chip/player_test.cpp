@@ -226,6 +226,12 @@ TEST(Player, StartsOnAFreeVoiceOnlyAndRefusesWhatItCannotPlay) {
   TestEncodedSound qoa = EncodedSamples(RandomSamples(9, 6000, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0);
   const quendrel_sound stream = DescriptorOf(qoa.Sound, 0, 0);
   EXPECT_EQ(-1, quendrel_player_start(&player, &stream, 256)) << "QOA, which streams";
+  // A sound of a bank image, its data behind the firmware's read.
+  const quendrel_source image = {[](void *, uint32_t, uint8_t *, size_t) -> size_t { return 0; }, nullptr};
+  broken = sounds[0].Sound;
+  broken.data = nullptr;
+  broken.source = &image;
+  EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << "a bank image's sound, which streams";
   EXPECT_FALSE(quendrel_player_busy(&player, 0));
 }
 

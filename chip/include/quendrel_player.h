@@ -507,9 +507,10 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   struct quendrel_player_voice *v = 0;
   uint32_t held, loop_end;
   int i;
-  /* Its voices play PCM, mu-law and IMA ADPCM; a QOA sound plays through a
-   * quendrel_stream. */
-  if (!s || s->codec == QUENDREL_QOA) return -1;
+  /* Its voices play PCM, mu-law and IMA ADPCM from memory; a QOA sound, or
+   * one of a bank image (read through its source, too slow for an
+   * interrupt), plays through a quendrel_stream. */
+  if (!s || s->codec == QUENDREL_QOA || s->source) return -1;
   held = quendrel_frames_held(s);
   if (held == 0) return -1;
   for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
