@@ -19,10 +19,10 @@ typedef struct CodeSize {
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
-    {"avr", "pcm8", 8420, 14266},
-    {"avr", "pcm16", 8420, 14266},
-    {"avr", "ulaw", 8420, 14266},
-    {"avr", "ima-adpcm", 8420, 14266},
+    {"avr", "pcm8", 8420, 14088},
+    {"avr", "pcm16", 8420, 14088},
+    {"avr", "ulaw", 8420, 14088},
+    {"avr", "ima-adpcm", 8420, 14088},
     {"avr", "qoa", 8420, 0},
     {"cortex-m0", "pcm8", 3768, 5932},
     {"cortex-m0", "pcm16", 3768, 5932},

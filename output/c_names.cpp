@@ -116,7 +116,7 @@ const char *const kDecoderNames[] = {
     "QUENDREL_PCM8_KIND",  "quendrel_sound",        "quendrel_reader",      "quendrel_ima_state",
     "quendrel_stream",     "quendrel_source",       "quendrel_seek",        "quendrel_start_reader",
     "quendrel_find_part",  "quendrel_fetch_group",  "quendrel_next",        "quendrel_ulaw",
-    "quendrel_block_frames", "quendrel_frames_held", "quendrel_ima_run",     "quendrel_plain_sample", "quendrel_plain_run",
+    "quendrel_block_frames", "quendrel_frames_held", "quendrel_ima_run",     "quendrel_ima_steps",     "quendrel_plain_sample", "quendrel_plain_run",
     "quendrel_decode_at",  "quendrel_decode",       "quendrel_stream_start", "quendrel_stream_read",
     "QUENDREL_QOA_FRAME_FRAMES", "quendrel_qoa_state", "quendrel_qoa_frame_bytes", "quendrel_next_big16",
     "quendrel_qoa_nudge",  "quendrel_qoa_run",      "QUENDREL_SOURCE_BUFFER", "quendrel_fill_window",

@@ -348,13 +348,9 @@ struct quendrel_ima_state {
   uint8_t index;      /* the step index, 0 to 88 */
 };
 
-/* Frames from to to - 1 of channel channel of the IMA ADPCM block that
- * starts at byte start; state holds frame from - 1's (from 0 reads the
- * block's header into it) and frame to - 1's afterwards. Frames from keep on
- * go to out, one every channels samples. */
-static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
-                                    struct quendrel_ima_state *state, uint32_t from, uint32_t to,
-                                    uint32_t keep, int16_t *out) {
+/* Where the IMA ADPCM step table lies, for QUENDREL_TABLE_WORD; the
+ * decoder and the player read the one table. */
+static inline quendrel_table_at quendrel_ima_steps(void) {
   static const int16_t steps[89] QUENDREL_TABLE = {
       7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
       25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
@@ -363,7 +359,17 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
       1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
       3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
       12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-  const quendrel_table_at step_table = QUENDREL_TABLE_AT(steps);
+  return QUENDREL_TABLE_AT(steps);
+}
+
+/* Frames from to to - 1 of channel channel of the IMA ADPCM block that
+ * starts at byte start; state holds frame from - 1's (from 0 reads the
+ * block's header into it) and frame to - 1's afterwards. Frames from keep on
+ * go to out, one every channels samples. */
+static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
+                                    struct quendrel_ima_state *state, uint32_t from, uint32_t to,
+                                    uint32_t keep, int16_t *out) {
+  const quendrel_table_at step_table = quendrel_ima_steps();
   const uint8_t channels = reader->sound->channels;
   const uint16_t stride = (uint16_t)(4u * channels); /* from a group of the channel to its next */
   uint32_t frame = from, group, left, drop;

@@ -217,14 +217,6 @@ QUENDREL_PLAYER_INLINE uint8_t quendrel_player_byte(struct quendrel_player_curso
  * block's start (by the caller). */
 QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uint8_t channel,
                                           const struct quendrel_sound *sound) {
-  static const int16_t steps[89] QUENDREL_TABLE = {
-      7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-      25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-      88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-      307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-      1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-      3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-      12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
   uint8_t nibble, index = d->index[channel];
   uint16_t step, half, quarter, difference;
   int32_t predictor = d->predictor[channel];
@@ -234,7 +226,7 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decode
   } else {
     nibble = (uint8_t)(d->byte[channel] >> 4);
   }
-  step = QUENDREL_TABLE_WORD(QUENDREL_TABLE_AT(steps), index);
+  step = QUENDREL_TABLE_WORD(quendrel_ima_steps(), index);
   /* One shift at a time: an 8-bit part shifts a 16-bit word by 2 or 3
    * in a loop. */
   half = step >> 1;
