@@ -25,12 +25,6 @@ std::string SourceDeclaration(const BankText *bank) {
          "extern struct quendrel_source " + BankSourceName(bank) + ";\r\n";
 }
 
-// Declarations with C linkage, for a C++ compiler.
-std::string WithCLinkage(const std::string &declarations) {
-  return "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n" + declarations +
-         "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n";
-}
-
 }  // namespace
 
 int LayBankImage(const BankText *bank, std::vector<uint32_t> *offsets, uint32_t *bytes) {
@@ -83,12 +77,7 @@ int WriteImageBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank)
     WriteImageSoundDefinitions(&out, bank->Entries[i].Sound, &options, offsets[i], BankSourceName(bank));
     AppendText(&out, "\r\n");
   }
-  WriteBankIndexEnum(&out, bank);
-  AppendString(&out, WithCLinkage("extern " + BankTableDeclarator(bank) + ";\r\n"));
-  AppendString(&out, BankTableDeclarator(bank) + " = {\r\n");
-  for (size_t i = 0; i < bank->Entries.size(); ++i)
-    AppendString(&out, "\t&" + bank->Entries[i].Name + "_sound" + (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));
-  AppendText(&out, "};\r\n");
+  WriteBankTable(&out, bank);
   return EndText(&out);
 }
 

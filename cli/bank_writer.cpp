@@ -63,6 +63,21 @@ void WriteBankIndexEnum(TextSink *out, const BankText *bank) {
   AppendText(out, "};\r\n\r\n");
 }
 
+std::string WithCLinkage(const std::string &declarations) {
+  return "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n" + declarations +
+         "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n";
+}
+
+void WriteBankTable(TextSink *out, const BankText *bank) {
+  WriteBankIndexEnum(out, bank);
+  // Declared extern first, as each sound is.
+  AppendString(out, WithCLinkage("extern " + BankTableDeclarator(bank) + ";\r\n"));
+  AppendString(out, BankTableDeclarator(bank) + " = {\r\n");
+  for (size_t i = 0; i < bank->Entries.size(); ++i)
+    AppendString(out, "\t&" + bank->Entries[i].Name + "_sound" + (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));
+  AppendText(out, "};\r\n");
+}
+
 std::string BankTableDeclarator(const BankText *bank) {
   return "const struct quendrel_sound *const " + BankTableName(bank) + "[" + BankCountName(bank) + "]";
 }
@@ -80,14 +95,7 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
     WriteTargetSoundDefinitions(&out, entry.Sound, &options);
     AppendText(&out, "\r\n");
   }
-  WriteBankIndexEnum(&out, bank);
-  // Declared extern first, as each sound is, for a C++ compiler.
-  AppendString(&out, "#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\nextern " + BankTableDeclarator(bank) +
-                         ";\r\n#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n");
-  AppendString(&out, BankTableDeclarator(bank) + " = {\r\n");
-  for (size_t i = 0; i < bank->Entries.size(); ++i)
-    AppendString(&out, "\t&" + bank->Entries[i].Name + "_sound" + (i + 1 < bank->Entries.size() ? ",\r\n" : "\r\n"));
-  AppendText(&out, "};\r\n");
+  WriteBankTable(&out, bank);
   return EndText(&out);
 }
 

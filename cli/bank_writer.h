@@ -56,6 +56,11 @@ void WriteBankComment(TextSink *out, LPCSTR path, const BankText *bank);
 void WriteBankEntryComment(TextSink *out, const BankEntry &entry);
 void WriteBankIndexEnum(TextSink *out, const BankText *bank);
 std::string BankTableDeclarator(const BankText *bank);
+// Declarations with C linkage, for a C++ compiler.
+std::string WithCLinkage(const std::string &declarations);
+// The unit's end: the enum, the table declared with C linkage, and the
+// table of every sound's descriptor.
+void WriteBankTable(TextSink *out, const BankText *bank);
 // The options the target's writer takes for one sound of the bank.
 TargetCOptions BankEntryOptions(const BankText *bank, const BankEntry &entry);
 
