@@ -7,8 +7,9 @@
 // decode_clip.c), sound or firmware first, that decodes the sound on the
 // emulated chip and prints a checksum of the samples; the test holds it
 // against the host's decode of the same sound, and reads the symbol table to
-// see where the data and the decoder's table lie. generic is built and run
-// on the host with gcc.
+// see where the data and the decoder's table lie. The small sounds are
+// built a second time with QUENDREL_NO_SOURCE, as a firmware that reads no
+// bank image builds them. generic is built and run on the host with gcc.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -146,6 +147,7 @@ struct ChipCase {
   int Large;       // one of the large sounds
   int OneObject;   // one of the sounds of one object over 16 KiB
   int SoundFirst;  // the sound's object linked before the firmware's
+  int NoSource;    // built with QUENDREL_NO_SOURCE
   std::string Folder;    // where its files are
   std::string Expected;  // the line the host's decoder gives
   std::vector<std::string> Problems;
@@ -153,7 +155,7 @@ struct ChipCase {
   std::string Name() const {
     return std::string(On->Name) + ", " + Sound->Codec + (Large ? " past 64 KiB" : "") +
            (OneObject ? " of one object over 16 KiB" : "") +
-           (SoundFirst ? ", sound first" : ", firmware first");
+           (SoundFirst ? ", sound first" : ", firmware first") + (NoSource ? ", without source reads" : "");
   }
   void Check(bool good, const std::string &problem) {
     if (!good) Problems.push_back(problem);
@@ -167,9 +169,11 @@ struct ChipCase {
   }
 };
 
-// The firmware's option for the clip's frames a call.
-std::string ChunkOption(const Clip &clip) {
-  return clip.Chunk ? " -DCHUNK=" + std::to_string(clip.Chunk) : "";
+// The firmware's options: the clip's frames a call, and the decoder's
+// switch.
+std::string FirmwareOptions(const ChipCase &c) {
+  return (c.Sound->Chunk ? " -DCHUNK=" + std::to_string(c.Sound->Chunk) : "") +
+         (c.NoSource ? " -DQUENDREL_NO_SOURCE" : "");
 }
 
 // The AVR case: the firmware run in simavr, and where the linker put the
@@ -178,7 +182,7 @@ void RunOnAvr(ChipCase *c) {
   const std::string &folder = c->Folder;
   const std::string elf = folder + "/firmware.elf";
   const std::string main = kFirmware + "/decode_clip.c", clip = folder + "/clip.c";
-  if (!c->Build("avr-gcc -mmcu=" + std::string(c->On->Name) + " -Os" + kWarnings + ChunkOption(*c->Sound) + " -I" +
+  if (!c->Build("avr-gcc -mmcu=" + std::string(c->On->Name) + " -Os" + kWarnings + FirmwareOptions(*c) + " -I" +
                 folder + " " +
                 (c->SoundFirst ? clip + " " + main : main + " " + clip) + " -o " + elf))
     return;
@@ -223,9 +227,10 @@ void RunOnArm(ChipCase *c) {
   const std::string &folder = c->Folder;
   const std::string elf = folder + "/firmware.elf";
   const std::string cpu = std::string("arm-none-eabi-gcc -mcpu=") + c->On->Name + " -mthumb -Os";
-  if (!c->Build(cpu + kWarnings + ChunkOption(*c->Sound) + " -I" + folder + " -c " + kFirmware +
+  if (!c->Build(cpu + kWarnings + FirmwareOptions(*c) + " -I" + folder + " -c " + kFirmware +
                 "/decode_clip.c -o " + folder + "/main.o") ||
-      !c->Build(cpu + kWarnings + " -I" + folder + " -c " + folder + "/clip.c -o " + folder + "/clip.o") ||
+      !c->Build(cpu + kWarnings + FirmwareOptions(*c) + " -I" + folder + " -c " + folder + "/clip.c -o " + folder +
+                "/clip.o") ||
       // The start-up is the test's own, not written output: no -pedantic.
       !c->Build(cpu + " -Wall -c " + kFirmware + "/cortex_m_start.c -o " + folder + "/start.o"))
     return;
@@ -308,8 +313,9 @@ class TargetChip : public ScratchFolderTest {
         const int isLarge = size == 1, isOneObject = size == 2;
         if ((isLarge && !chip.RoomPast64KiB) || (isOneObject && onBoards)) continue;
         for (const Clip &clip : isLarge ? large : isOneObject ? oneObject : small) {
-          for (int soundFirst = 0; soundFirst <= 1; ++soundFirst) {
-            ChipCase c = {&chip, &clip, isLarge, isOneObject, soundFirst, "", "", {}};
+          // The small ones a third time, without source reads.
+          for (int form = 0; form <= (size == 0 ? 2 : 1); ++form) {
+            ChipCase c = {&chip, &clip, isLarge, isOneObject, form == 1, form == 2, "", "", {}};
             c.Folder = WriteClip(clip.Sound.Sound, onBoards ? C_TARGET_ARM : C_TARGET_AVR);
             c.Expected = ExpectedLine(clip.Sound.Sound);
             cases.push_back(c);
@@ -333,6 +339,10 @@ TEST_F(TargetChip, GenericBuildsWithGccAndGxxAndDecodesOnTheHostAsTheHeaderDoes)
     Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -I" + folder + " " + kFirmware + "/decode_clip.c " +
                           folder + "/clip.c -o " + program);
     EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(OutputOf(program))) << clip.Codec;
+    Build(clip.Codec, "gcc -O2" + std::string(kWarnings) + " -DQUENDREL_NO_SOURCE -I" + folder + " " + kFirmware +
+                          "/decode_clip.c " + folder + "/clip.c -o " + program + "_no_source");
+    EXPECT_EQ(ExpectedLine(clip.Sound.Sound), PrintedLine(OutputOf(program + "_no_source")))
+        << clip.Codec << ", without source reads";
     // The header and the decoder also serve a C++ program (an Arduino
     // sketch) that links the C file.
     if (!HaveTool("g++")) continue;

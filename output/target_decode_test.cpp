@@ -320,3 +320,45 @@ TEST(DecoderHeaderOnTheHost, TakesWhatASourceCouldNotReadAsZeros) {
   EXPECT_EQ(0u, HostSourceDecode(&host, nullptr, &source, source.Start, 0, 320, out.data()));
   FreeEncodedSound(&encoded);
 }
+
+TEST(DecoderHeaderOnTheHost, WithoutSourceReadsDecodesMemoryAsBeforeAndNothingOfAnImage) {
+  // The header under QUENDREL_NO_SOURCE: a sound in memory gives the same
+  // frames whole, from a frame inside and streamed; a sound of an image
+  // none, and its read is never called.
+  for (int channels = 1; channels <= 2; ++channels) {
+    std::vector<int16_t> samples = RandomSamples(5 + channels, 6000, channels);
+    ConvertedSound converted = {samples.data(), 6000, channels, 11025};
+    for (const Encoding &e : kEncodings) {
+      const std::string what = std::string(e.What) + (channels == 2 ? " stereo" : " mono");
+      EncodeOptions options = {e.Codec, e.Bits, e.Signed, e.Dither, e.Block, 0};
+      EncodedSound encoded;
+      char error[ERROR_TEXT_CAPACITY];
+      ASSERT_EQ(1, EncodeSound(&converted, &options, &encoded, error)) << what << ": " << error;
+      const HostSound host = HostSoundOf(encoded);
+      for (size_t first : {(size_t)0, (size_t)1234}) {
+        std::vector<int16_t> with(6100 * 2, 0x5A5A), without(6100 * 2, 0x5A5A);
+        ASSERT_EQ(6000u - first, HostDecode(&host, first, 6003, with.data())) << what;
+        ASSERT_EQ(6000u - first, NoSourceDecode(&host, first, 6003, without.data())) << what;
+        EXPECT_EQ(with, without) << what << ", from frame " << first;
+        const std::vector<size_t> counts = {100, 0, 777, 6000};
+        with.assign(with.size(), 0x5A5A);
+        without.assign(without.size(), 0x5A5A);
+        ASSERT_EQ(6000u - first, HostStreamDecode(&host, first, counts.data(), counts.size(), with.data())) << what;
+        ASSERT_EQ(6000u - first, NoSourceStreamDecode(&host, first, counts.data(), counts.size(), without.data()))
+            << what;
+        EXPECT_EQ(with, without) << what << ", streamed from frame " << first;
+      }
+      ImageSource source = ImageOf(encoded);
+      std::vector<int16_t> out(200 * 2, 0x5A5A);
+      EXPECT_EQ(0u, NoSourceSourceDecode(&host, ReadImage, &source, source.Start, 0, 100, out.data())) << what;
+      const size_t counts[] = {50, 50};
+      EXPECT_EQ(0u, NoSourceSourceStreamDecode(&host, ReadImage, &source, source.Start, 0, counts, 2, out.data()))
+          << what;
+      EXPECT_EQ(0u, source.Reads + source.Faults) << what << ": the image was read";
+      EXPECT_EQ(std::vector<int16_t>(200 * 2, 0x5A5A), out) << what << ": samples written";
+      FreeEncodedSound(&encoded);
+    }
+  }
+  // The window and its counts are gone from each reader.
+  EXPECT_GE(HostReaderBytes() - NoSourceReaderBytes(), HostSourceWindow() + 6);
+}

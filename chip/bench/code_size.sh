@@ -8,10 +8,14 @@
 # the compiler does not see which codec the descriptor names.
 #   chip/bench/code_size.sh QUENDREL_CLI
 # prints one line a part, codec and header: "avr pcm8 decoder 1234".
+# QUENDREL_CODE_DEFINES (say "-DQUENDREL_NO_SOURCE") are given to every
+# compile, to measure the headers as a firmware that defines them builds
+# them; the table holds the figures without.
 # quendrel-cli's --count-code table (cli/code_size_table.cpp) holds these
 # figures; code_size_test.sh holds it against them.
 set -euo pipefail
 cli=$1
+defines=${QUENDREL_CODE_DEFINES:-}
 here=$(cd "$(dirname "$0")" && pwd)
 firmware=$here/../testdata/firmware
 work=$(mktemp -d)
@@ -68,17 +72,17 @@ fi
 
 # build PART DEFINES: the flash of the firmware of main.c and clip.c.
 build() {
-  local part=$1 define=$2 cc elf=$work/firmware.elf
+  local part=$1 define="$2 $defines" cc elf=$work/firmware.elf
   if [ "$part" = avr ]; then
     cc=$avr_cc
     $cc -I"$work" $define -c "$work/main.c" -o "$work/main.o"
-    $cc -c "$work/clip.c" -o "$work/clip.o"
+    $cc $defines -c "$work/clip.c" -o "$work/clip.o"
     $cc "$work/main.o" "$work/clip.o" -o "$elf"
     flash avr-size "$elf"
   else
     cc=$(arm_cc "$part")
     $cc -I"$work" $define -c "$work/main.c" -o "$work/main.o"
-    $cc -c "$work/clip.c" -o "$work/clip.o"
+    $cc $defines -c "$work/clip.c" -o "$work/clip.o"
     $cc "$work/main.o" "$work/clip.o" "$work/start-$part.o" -nostartfiles --specs=rdimon.specs \
       -T "$firmware/cortex_m.ld" -o "$elf"
     flash arm-none-eabi-size "$elf"

@@ -39,6 +39,15 @@
  * streams. A window as large as an IMA ADPCM block makes each block one
  * read. read returns the bytes it fetched; those it could not are taken as
  * zeros. Until the firmware sets read, such a sound holds no frames.
+ *
+ * A firmware that reads no bank image may define QUENDREL_NO_SOURCE before
+ * this header (the same in every file of the program): the reads through a
+ * source are then compiled out, with their window (a reader, and so a
+ * stream, holds QUENDREL_SOURCE_BUFFER + 6 bytes less RAM), and a sound whose
+ * source is not 0 holds no frames: quendrel_decode and quendrel_stream_read
+ * give 0 for it and read nothing at offset. The descriptor is the same with
+ * or without it, so the C files and headers Quendrel writes compile either
+ * way.
  */
 #ifndef QUENDREL_DECODER_H
 #define QUENDREL_DECODER_H
@@ -145,9 +154,11 @@ struct quendrel_reader {
   uint32_t address;  /* its flash address, in split data */
   uint16_t left;     /* bytes of the part left from there; 0: look the part up */
 #endif
+#if !defined(QUENDREL_NO_SOURCE)
   uint32_t window;   /* with a source: the offset in the data of window's first byte */
   uint16_t filled;   /* bytes of window read; 0: none */
   uint8_t bytes[QUENDREL_SOURCE_BUFFER]; /* with a source: bytes window to window + filled - 1 */
+#endif
 };
 
 static inline void quendrel_seek(struct quendrel_reader *reader, uint32_t offset) {
@@ -172,10 +183,13 @@ static inline void quendrel_start_reader(struct quendrel_reader *reader, const s
   reader->address = 0;
   reader->left = 0;
 #endif
+#if !defined(QUENDREL_NO_SOURCE)
   reader->window = 0;
   reader->filled = 0;
+#endif
 }
 
+#if !defined(QUENDREL_NO_SOURCE)
 /* A source's window moved to start at the reader's offset: one read of a
  * whole window, or of the data left when less is. */
 static inline void quendrel_fill_window(struct quendrel_reader *reader) {
@@ -198,6 +212,7 @@ static inline uint8_t quendrel_next_from_source(struct quendrel_reader *reader) 
     quendrel_fill_window(reader);
   return reader->bytes[reader->offset++ - reader->window];
 }
+#endif
 
 #if defined(__AVR__)
 /* Looks up the flash address of the reader's offset and the bytes of its
@@ -230,7 +245,9 @@ static inline uint8_t quendrel_next(struct quendrel_reader *reader) {
     return value;
   }
 #endif
+#if !defined(QUENDREL_NO_SOURCE)
   if (sound->source) return quendrel_next_from_source(reader);
+#endif
   return sound->data[reader->offset++];
 }
 
@@ -259,7 +276,11 @@ static inline uint32_t quendrel_qoa_frame_bytes(const struct quendrel_sound *sou
 static inline uint32_t quendrel_frames_held(const struct quendrel_sound *sound) {
   uint32_t held = 0;
   if (sound->channels < 1 || sound->channels > 2) return 0;
+#if defined(QUENDREL_NO_SOURCE)
+  if (sound->source || (!sound->data && !sound->part_address)) return 0;
+#else
   if (sound->source ? !sound->source->read : !sound->data && !sound->part_address) return 0;
+#endif
   switch (sound->codec) {
     case QUENDREL_PCM:
       if (sound->bits == 8) held = sound->bytes / sound->channels;
@@ -328,6 +349,7 @@ static inline void quendrel_fetch_group(struct quendrel_reader *reader, uint32_t
     return;
   }
 #endif
+#if !defined(QUENDREL_NO_SOURCE)
   if (sound->source) {
     bytes[0] = quendrel_next_from_source(reader);
     bytes[1] = quendrel_next_from_source(reader);
@@ -335,6 +357,7 @@ static inline void quendrel_fetch_group(struct quendrel_reader *reader, uint32_t
     bytes[3] = quendrel_next_from_source(reader);
     return;
   }
+#endif
   bytes[0] = sound->data[offset];
   bytes[1] = sound->data[offset + 1];
   bytes[2] = sound->data[offset + 2];

@@ -67,6 +67,8 @@ size_t HostSourceStreamDecode(const HostSound *sound, HostRead read, void *conte
 
 size_t HostSourceWindow(void) { return QUENDREL_SOURCE_BUFFER; }
 
+size_t HostReaderBytes(void) { return sizeof(struct quendrel_reader); }
+
 int HostImaStep(int nibble, int *predictor, int *index) {
   /* A mono block of 8 bytes whose first nibble is the one asked for, decoded
    * from its frame 1 with the state given as frame 0's. */

@@ -34,12 +34,25 @@ size_t HostSourceStreamDecode(const HostSound *sound, HostRead read, void *conte
                               const size_t *count, size_t reads, int16_t *out);
 // The bytes of the decoder's window on a source (QUENDREL_SOURCE_BUFFER).
 size_t HostSourceWindow(void);
+// The bytes of RAM a struct quendrel_reader holds.
+size_t HostReaderBytes(void);
 // One IMA ADPCM nibble through the header's decoder, from the predictor
 // and step index given (both updated): returns the sample it decodes.
 int HostImaStep(int nibble, int *predictor, int *index);
 // What decode_clip.c prints for it: the FNV-1a sum of the samples decoded
 // 37 frames a call, and the frames decoded.
 uint32_t HostClipSum(const HostSound *sound, uint32_t *frames);
+
+// The same calls with the decoder header compiled under QUENDREL_NO_SOURCE
+// (testing/no_source_decoder.c), as a firmware that reads no bank image
+// builds it.
+size_t NoSourceDecode(const HostSound *sound, size_t first, size_t count, int16_t *out);
+size_t NoSourceStreamDecode(const HostSound *sound, size_t first, const size_t *count, size_t reads, int16_t *out);
+size_t NoSourceSourceDecode(const HostSound *sound, HostRead read, void *context, uint32_t offset, size_t first,
+                            size_t count, int16_t *out);
+size_t NoSourceSourceStreamDecode(const HostSound *sound, HostRead read, void *context, uint32_t offset,
+                                  size_t first, const size_t *count, size_t reads, int16_t *out);
+size_t NoSourceReaderBytes(void);
 
 #ifdef __cplusplus
 }
