@@ -9,6 +9,7 @@
 
 #include "mix_clips.h"
 #include "mix_reference.h"
+#include "parallel_work.h"
 #include "test_sound.h"
 
 namespace {
@@ -351,6 +352,34 @@ TEST(CountMixClips, CountsTheSumsBeyondTheRange) {
   ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips));
   EXPECT_EQ(32767, GetSample(&mix, 0, 0));
   EXPECT_EQ(1u, CountMixClips(mix.SampleData, mix.NumSamples, 1, 16, &original, strips));
+  FreeSoundData(&mix);
+}
+
+// A long mix is counted in pieces on every processor: the same count for any
+// number of threads, pieces' edges and the tail included.
+TEST(CountMixClips, ALongMixCountsAlikeOnAnyNumberOfThreads) {
+  std::mt19937 random(7);
+  std::vector<int> values(2 * (3 * 65536 + 17));
+  for (int &v : values) v = (int)(random() % 65536) - 32768;
+  std::vector<BYTE> bytes = Frames(16, values);
+  SoundData original = Original(bytes, 16, 2);
+  MixStrip strips[MIX_STRIP_COUNT];
+  DefaultStrips(strips, 100);
+  SoundData mix;
+  memset(&mix, 0, sizeof mix);
+  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips));
+  // One frame a time, as the plain count goes.
+  size_t expected = 0;
+  for (LONG f = 0; f < mix.NumSamples; ++f) {
+    const int sum = GetSample(&original, 0, f) + GetSample(&original, 1, f);
+    expected += sum < -32768 || sum > 32767;
+  }
+  ASSERT_GT(expected, 0u);
+  for (unsigned threads : {1u, 3u, 0u}) {
+    SetWorkThreads(threads);
+    EXPECT_EQ(expected, CountMixClips(mix.SampleData, mix.NumSamples, 1, 16, &original, strips)) << threads;
+  }
+  SetWorkThreads(0);
   FreeSoundData(&mix);
 }
 
