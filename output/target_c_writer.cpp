@@ -106,21 +106,50 @@ void WriteMacros(TextSink *out, const EncodedSound *sound, const TargetCOptions 
   AppendText(out, "\r\n");
 }
 
+// "%3d, " of every byte, each in a cell of 8 characters: 0 to 255 are
+// always three characters wide, so that an element of a full line is one
+// copy of its cell and its place in the line is known from the start.
+struct ByteCells {
+  char Text[256][8];
+};
+
+ByteCells MakeByteCells() {
+  ByteCells cells;
+  for (int value = 0; value < 256; ++value) {
+    memset(cells.Text[value], ' ', 8);
+    PutPadded3(cells.Text[value], value);
+    cells.Text[value][3] = ',';
+  }
+  return cells;
+}
+
+const ByteCells &TheByteCells() {
+  static const ByteCells cells = MakeByteCells();
+  return cells;
+}
+
 // The element lines of bytes bytes from data, as the window's C files
 // write theirs: "%3d, " a value, 8 to a line with the indices in a comment,
 // the last "%3d};"; lines firstLine .. endLine - 1 of them.
 void WriteByteLines(TextSink *out, const uint8_t *data, size_t bytes, size_t firstLine, size_t endLine) {
+  const ByteCells &cells = TheByteCells();
   const size_t to = endLine * 8 < bytes ? endLine * 8 : bytes;
   for (size_t lineFirst = firstLine * 8; lineFirst < to; lineFirst += 8) {
     char *text = Reserve(out, kLineReserve);
     if (!text) return;
     char *at = text;
     const size_t lineEnd = bytes - lineFirst < 8 ? bytes : lineFirst + 8;
-    for (size_t i = lineFirst; i < lineEnd; ++i) {
-      at += PutPadded3(at, data[i]);
-      at[0] = i + 1 < bytes ? ',' : '}';
-      at[1] = i + 1 < bytes ? ' ' : ';';
-      at += 2;
+    if (lineEnd < bytes) {
+      // Not the last line: eight elements of five characters each.
+      for (int i = 0; i < 8; ++i) memcpy(at + 5 * i, cells.Text[data[lineFirst + i]], 8);
+      at += 40;
+    } else {
+      for (size_t i = lineFirst; i < lineEnd; ++i) {
+        at += PutPadded3(at, data[i]);
+        at[0] = i + 1 < bytes ? ',' : '}';
+        at[1] = i + 1 < bytes ? ' ' : ';';
+        at += 2;
+      }
     }
     at += PutLineComment(at, (long long)lineFirst, (long long)lineEnd - 1);
     out->Used += (DWORD)(at - text);

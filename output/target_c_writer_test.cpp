@@ -161,6 +161,32 @@ TEST_F(TargetCWriter, PlacesTheDataAsEachTargetNeeds) {
   EXPECT_EQ(std::string::npos, arm.find("pgmspace"));
 }
 
+// Every byte value's text is printf's "%3d, ", eight to a line, in arrays
+// that end on a full line and in mid-line, as one piece and as several.
+TEST_F(TargetCWriter, WritesEveryByteAsPrintfWould) {
+  for (size_t count : {size_t(256), size_t(257), size_t(263), size_t(2 * 8 * 8192 + 5)}) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = (uint8_t)(i * 97 + (i >> 8));
+    std::string lines;
+    char text[64];
+    for (size_t first = 0; first < count; first += 8) {
+      const size_t end = count - first < 8 ? count : first + 8;
+      for (size_t i = first; i < end; ++i) {
+        snprintf(text, sizeof text, i + 1 < count ? "%3d, " : "%3d};", bytes[i]);
+        lines += text;
+      }
+      snprintf(text, sizeof text, "// %zu-%zu\r\n", first, end - 1);
+      lines += text;
+    }
+    TestEncodedSound sound = EncodedOver(SOUND_CODEC_PCM, 1, 8, 0, 0, count, bytes);
+    const std::string source = Source(sound.Sound, Options(C_TARGET_GENERIC, "all"));
+    const std::string opening = "const uint8_t all[ALL_NUM_ELEMENTS] = {\r\n";
+    const size_t start = source.find(opening);
+    ASSERT_NE(std::string::npos, start) << count;
+    EXPECT_TRUE(source.compare(start + opening.size(), lines.size(), lines) == 0) << count;
+  }
+}
+
 // Long data is made in pieces on every processor: the same text for any
 // number of threads, each line's indices where one run puts them.
 TEST_F(TargetCWriter, WritesTheSameTextOnAnyNumberOfThreads) {
