@@ -32,8 +32,9 @@ typedef int (*SaveWriter)(HANDLE file, LPCSTR path, void *context);
 int SaveFileSafely(LPCSTR path, SaveWriter writer, void *context, char *reason);
 
 // SaveFileSafely, except that a regular file already holding the very bytes
-// the writer gives is left as it is, its time stamps too (the new file is
-// removed): a build then sees nothing changed. *unchanged (when not null) is
+// the writer gives is left as it is, its time stamps too: the bytes are held
+// against it as they come, and nothing is written, nor any temporary file
+// made, before the first that differs. A build then sees nothing changed. *unchanged (when not null) is
 // 1 when that happened, 0 when the file was written.
 int SaveFileIfChanged(LPCSTR path, SaveWriter writer, void *context, char *reason, int *unchanged);
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "file_names.h"
 #include "wav_test_files.h"
 
 namespace {
@@ -103,23 +104,33 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheTargetAndItsFolderAsTheyWere) {
     bool Called;         // whether the writer runs at all
   } cases[] = {
       {"the writer gives up half way", JoinPath(Folder, "old.c"), {"half", 0, ""}, "", true},
+      {"the writer gives up after the old bytes", JoinPath(Folder, "old.c"), {"old", 0, ""}, "", true},
       {"the same with no file there", JoinPath(Folder, "fresh.c"), {"half", 0, ""}, "", true},
       {"a folder that does not exist", JoinPath(JoinPath(Folder, "no such folder"), "out.c"), {"new", 1, ""},
        "No such file or directory", false},
       {"a folder as the target", JoinPath(Folder, "a folder"), {"new", 1, ""}, "Is a directory", false},
       {"a path that ends in a separator", JoinPath(Folder, ""), {"new", 1, ""}, "Is a directory", false},
   };
-  for (Case &c : cases) {
-    char reason[ERROR_TEXT_CAPACITY] = "not set";
-    EXPECT_EQ(0, SaveFileSafely(c.Target.c_str(), ScriptedWriter, &c.Writer, reason)) << c.What;
+  // Each through the save that replaces and the one that compares first.
+  for (int ifChanged = 0; ifChanged < 2; ++ifChanged) {
+    for (Case c : cases) {
+      char reason[ERROR_TEXT_CAPACITY] = "not set";
+      int unchanged = -1;
+      EXPECT_EQ(0, ifChanged ? SaveFileIfChanged(c.Target.c_str(), ScriptedWriter, &c.Writer, reason, &unchanged)
+                             : SaveFileSafely(c.Target.c_str(), ScriptedWriter, &c.Writer, reason))
+          << c.What;
+      if (ifChanged) {
+        EXPECT_EQ(0, unchanged) << c.What;
+      }
 #ifdef _WIN32
-    EXPECT_EQ(c.Reason[0] != '\0', reason[0] != '\0') << c.What << ": " << reason;
+      EXPECT_EQ(c.Reason[0] != '\0', reason[0] != '\0') << c.What << ": " << reason;
 #else
-    EXPECT_STREQ(c.Reason, reason) << c.What;
+      EXPECT_STREQ(c.Reason, reason) << c.What;
 #endif
-    EXPECT_EQ(c.Called, !c.Writer.SeenPath.empty()) << c.What;
-    EXPECT_EQ("old", FileText(JoinPath(Folder, "old.c"))) << c.What;
-    EXPECT_EQ((std::vector<std::string>{"a folder", "old.c"}), ListFolder(Folder)) << c.What;
+      EXPECT_EQ(c.Called, !c.Writer.SeenPath.empty()) << c.What;
+      EXPECT_EQ("old", FileText(JoinPath(Folder, "old.c"))) << c.What;
+      EXPECT_EQ((std::vector<std::string>{"a folder", "old.c"}), ListFolder(Folder)) << c.What;
+    }
   }
 }
 
@@ -279,26 +290,84 @@ TEST_F(SafeSaveTest, ASaveIfChangedWritesWhereverTheBytesDiffer) {
   }
 }
 
-#ifndef _WIN32
-// An unchanged output is not written at all: its inode and time stamp stay,
-// and no temporary file is made.
-TEST_F(SafeSaveTest, AnUnchangedSaveKeepsTheInodeAndTheTimeStamp) {
-  const std::string target = JoinPath(Folder, "bank.c");
-  Put(target, std::string(100000, 'b'));
-  struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(0, utimensat(AT_FDCWD, target.c_str(), past, 0));
-  struct stat before, after;
-  ASSERT_EQ(0, stat(target.c_str(), &before));
-  PieceScript writer = {std::string(100000, 'b'), 4096};
-  char reason[ERROR_TEXT_CAPACITY];
-  int unchanged = 0;
-  ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << reason;
-  EXPECT_EQ(1, unchanged);
-  ASSERT_EQ(0, stat(target.c_str(), &after));
-  EXPECT_EQ(before.st_ino, after.st_ino);
-  EXPECT_EQ(1000000000, after.st_mtim.tv_sec);
+// The file's identity (device and inode, or volume and file index) and the
+// time of its last write, for a save that must leave them as they are.
+struct FileStamp {
+  unsigned long long Device, Index, WriteTime;
+};
+
+FileStamp StampOf(const std::string &path) {
+  FileStamp stamp = {0, 0, 0};
+#ifdef _WIN32
+  HANDLE file = CreateFileUtf8(path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == INVALID_HANDLE_VALUE) return stamp;
+  if (GetFileInformationByHandle(file, &info)) {
+    stamp.Device = info.dwVolumeSerialNumber;
+    stamp.Index = (unsigned long long)info.nFileIndexHigh << 32 | info.nFileIndexLow;
+    stamp.WriteTime = (unsigned long long)info.ftLastWriteTime.dwHighDateTime << 32 | info.ftLastWriteTime.dwLowDateTime;
+  }
+  CloseHandle(file);
+#else
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return stamp;
+  stamp.Device = info.st_dev;
+  stamp.Index = info.st_ino;
+  stamp.WriteTime = (unsigned long long)info.st_mtim.tv_sec;
+#endif
+  return stamp;
 }
 
+// Sets the file's last write to a moment in 2001.
+void SetPastWriteTime(const std::string &path) {
+#ifdef _WIN32
+  HANDLE file = CreateFileUtf8(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  // 2001-09-09 in 100 ns units since 1601.
+  const unsigned long long past = (1000000000ull + 11644473600ull) * 10000000ull;
+  FILETIME time = {(DWORD)past, (DWORD)(past >> 32)};
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+  CloseHandle(file);
+#else
+  struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), past, 0));
+#endif
+}
+
+// An unchanged output is not written at all: its identity and time stamp
+// stay, and no temporary file is made; a changed one replaces it.
+TEST_F(SafeSaveTest, AnUnchangedSaveKeepsTheFileAndItsTimeStamp) {
+  const std::string target = JoinPath(Folder, "bank.c");
+  const std::string old(300000, 'b');
+  Put(target, old);
+  SetPastWriteTime(target);
+  const FileStamp before = StampOf(target);
+  ASSERT_NE(0u, before.WriteTime);
+  char reason[ERROR_TEXT_CAPACITY];
+  for (size_t piece : {size_t(4096), size_t(1 << 20)}) {
+    PieceScript writer = {old, piece};
+    int unchanged = 0;
+    ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << reason;
+    EXPECT_EQ(1, unchanged) << piece;
+    const FileStamp after = StampOf(target);
+    EXPECT_EQ(before.Device, after.Device);
+    EXPECT_EQ(before.Index, after.Index);
+    EXPECT_EQ(before.WriteTime, after.WriteTime);
+    EXPECT_EQ(std::vector<std::string>{"bank.c"}, ListFolder(Folder));
+  }
+  std::string changed = old;
+  changed[250000] = 'c';
+  PieceScript writer = {changed, 65536};
+  int unchanged = -1;
+  ASSERT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &writer, reason, &unchanged)) << reason;
+  EXPECT_EQ(0, unchanged);
+  EXPECT_TRUE(changed == FileText(target));
+  EXPECT_NE(before.WriteTime, StampOf(target).WriteTime);
+  EXPECT_EQ(std::vector<std::string>{"bank.c"}, ListFolder(Folder));
+}
+
+#ifndef _WIN32
 // The writer's own write fails with the system's error: a file size limit
 // lets the first bytes through and refuses the rest.
 TEST_F(SafeSaveTest, AWriteTheSystemRefusesGivesItsReason) {
@@ -569,13 +638,9 @@ TEST_F(SaveFaultTest, AFullDiskTakesAnUnchangedSaveAndRefusesAChangedOne) {
   const std::vector<std::string> names = ListFolder(FolderOf(target));
   char reason[ERROR_TEXT_CAPACITY];
   int unchanged = 0;
-#ifndef _WIN32
-  // On Windows the save still writes its temporary file whole before it
-  // compares: there the same bytes fail on a full disk too.
   PieceScript same = {old, 5};
   EXPECT_EQ(1, SaveFileIfChanged(target.c_str(), PieceWriter, &same, reason, &unchanged)) << reason;
   EXPECT_EQ(1, unchanged);
-#endif
   PieceScript changed = {old.substr(0, 10) + std::string(64 * 1024, 'n'), 4096};
   EXPECT_EQ(0, SaveFileIfChanged(target.c_str(), PieceWriter, &changed, reason, &unchanged));
 #ifdef _WIN32

@@ -1,6 +1,8 @@
 // SaveFileSafely and IsSameFile on Windows: a temporary file beside the
 // target, FlushFileBuffers, then ReplaceFileW over a file that exists (it
 // keeps the old file's attributes and security) or MoveFileExW for a new one.
+// A save that may be unchanged holds the bytes against the file there first
+// and starts the temporary file only where they differ.
 // Paths are UTF-8 and reach the system through file_names.h.
 #include "safe_save.h"
 
@@ -8,6 +10,8 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "file_names.h"
 #include "save_temp_files.h"
@@ -20,6 +24,11 @@ constexpr DWORD kPathCapacity = SAVE_TEMP_PATH_CAPACITY;
 // The target's name is cut to this many characters in the temporary name.
 constexpr size_t kTempNameStem = 200;
 constexpr int kTempNameAttempts = 100;
+
+// The pipe between the writer of a comparing save and the thread that holds
+// its bytes against the file there, and the blocks that thread reads.
+constexpr DWORD kComparePipeBytes = 1u << 20;
+constexpr DWORD kCompareBlockBytes = 1u << 20;
 
 // ReplaceFileW's failure with the old file gone and the new one still under
 // its temporary name (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
@@ -166,6 +175,217 @@ int PutInPlace(const char *tempPath, const char *target, int exists, DWORD *code
   return 0;
 }
 
+// The save of a file that may be unchanged. Windows writes only through
+// real handles, so the writer is given a pipe, and a thread of the save
+// reads its bytes from the pipe and holds them against the file there as
+// they come. The temporary file is made only at the first byte that differs
+// (or past the old file's end): the bytes before it are copied from the old
+// file and the rest of the pipe's go into it. A save that would write the
+// same bytes writes nothing and flushes nothing, and the file keeps its
+// index and its time stamps.
+struct ComparingSave {
+  HANDLE Existing;              // the file there, open for reading
+  unsigned long long Size;      // its size
+  const char *Full;             // its full path
+  HANDLE Pipe;                  // the pipe's reading end
+  unsigned long long Matched;   // bytes read that the file there holds alike, from its start
+  int Differs;                  // 1 once a byte differed: the temporary file is made
+  HANDLE Temp;                  // the temporary file, once made
+  int Made;                     // 1 once it is made
+  char TempPath[kPathCapacity];
+  int Slot;                     // its place on the list of pending files
+  DWORD Failure;                // the system's code for what failed, or 0
+  std::vector<char> Piped;      // bytes read from the pipe
+  std::vector<char> Old;        // bytes read from the file there
+};
+
+// Reads exactly length bytes of the file there at its current place.
+int ReadExisting(ComparingSave *save, char *bytes, DWORD length) {
+  DWORD done = 0;
+  while (done < length) {
+    DWORD got = 0;
+    if (!ReadFile(save->Existing, bytes + done, length - done, &got, nullptr)) return 0;
+    if (got == 0) {
+      SetLastError(ERROR_HANDLE_EOF);  // shorter than it was: it changed meanwhile
+      return 0;
+    }
+    done += got;
+  }
+  return 1;
+}
+
+int WriteTemp(ComparingSave *save, const char *bytes, DWORD length) {
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteFile(save->Temp, bytes, length, &written, nullptr) || written == 0) return 0;
+    bytes += written;
+    length -= written;
+  }
+  return 1;
+}
+
+// The first difference: the temporary file is made and given the bytes
+// that matched, copied from the file there.
+int Diverge(ComparingSave *save) {
+  save->Differs = 1;
+  DWORD code = 0;
+  save->Temp = CreateTempFile(save->Full, save->TempPath, &save->Slot, &code);
+  if (save->Temp == INVALID_HANDLE_VALUE) {
+    save->Failure = code;
+    return 0;
+  }
+  save->Made = 1;
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!SetFilePointerEx(save->Existing, start, nullptr, FILE_BEGIN)) {
+    save->Failure = GetLastError();
+    return 0;
+  }
+  for (unsigned long long copied = 0; copied < save->Matched;) {
+    const unsigned long long left = save->Matched - copied;
+    const DWORD piece = left < kCompareBlockBytes ? (DWORD)left : kCompareBlockBytes;
+    if (!ReadExisting(save, save->Old.data(), piece) || !WriteTemp(save, save->Old.data(), piece)) {
+      save->Failure = GetLastError();
+      return 0;
+    }
+    copied += piece;
+  }
+  return 1;
+}
+
+// Takes length bytes from the pipe: held against the file there while they
+// match, into the temporary file from the first that differs.
+int TakeBytes(ComparingSave *save, const char *bytes, DWORD length) {
+  if (!save->Differs) {
+    DWORD same = 0;
+    while (same < length && save->Matched < save->Size) {
+      const unsigned long long left = save->Size - save->Matched;
+      DWORD piece = length - same;
+      if (piece > left) piece = (DWORD)left;
+      if (!ReadExisting(save, save->Old.data(), piece)) break;  // unreadable or cut short: a difference
+      DWORD run = 0;
+      while (run < piece && save->Old[run] == bytes[same + run]) ++run;
+      save->Matched += run;
+      same += run;
+      if (run < piece) break;
+    }
+    if (same == length) return 1;
+    if (!Diverge(save)) return 0;
+    bytes += same;
+    length -= same;
+  }
+  if (!WriteTemp(save, bytes, length)) {
+    save->Failure = GetLastError();
+    return 0;
+  }
+  return 1;
+}
+
+// The thread's work: the pipe read to its end, or until a failure, when the
+// pipe is closed so that the writer's next write fails.
+void TakePipe(ComparingSave *save) {
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(save->Pipe, save->Piped.data(), kCompareBlockBytes, &got, nullptr) || got == 0) break;
+    if (!TakeBytes(save, save->Piped.data(), got)) break;
+  }
+  CloseHandle(save->Pipe);
+  save->Pipe = INVALID_HANDLE_VALUE;
+}
+
+void EndComparingSave(ComparingSave *save, int keepTemp) {
+  if (save->Existing != INVALID_HANDLE_VALUE) CloseHandle(save->Existing);
+  save->Existing = INVALID_HANDLE_VALUE;
+  if (save->Temp != INVALID_HANDLE_VALUE) CloseHandle(save->Temp);
+  save->Temp = INVALID_HANDLE_VALUE;
+  if (save->Made) {
+    if (!keepTemp) DeleteFileUtf8(save->TempPath);
+    ReleaseSaveTempFile(save->Slot);
+    save->Made = 0;
+  }
+}
+
+// -1 when the file there cannot be read or the pipe cannot be had (the save
+// then goes the usual way); else as SaveFile.
+int SaveFileComparing(LPCSTR path, const char *full, SaveWriter writer, void *context, char *reason,
+                      int *unchanged, SaveNext next, void *nextContext) {
+  ComparingSave save;
+  save.Existing = CreateFileUtf8(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN);
+  if (save.Existing == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER size;
+  HANDLE pipeIn = INVALID_HANDLE_VALUE;
+  if (!GetFileSizeEx(save.Existing, &size) || !CreatePipe(&save.Pipe, &pipeIn, nullptr, kComparePipeBytes)) {
+    CloseHandle(save.Existing);
+    return -1;
+  }
+  save.Size = (unsigned long long)size.QuadPart;
+  save.Full = full;
+  save.Matched = 0;
+  save.Differs = 0;
+  save.Temp = INVALID_HANDLE_VALUE;
+  save.Made = 0;
+  save.TempPath[0] = '\0';
+  save.Slot = -1;
+  save.Failure = 0;
+  std::thread taker;
+  try {
+    save.Piped.resize(kCompareBlockBytes);
+    save.Old.resize(kCompareBlockBytes);
+    taker = std::thread(TakePipe, &save);
+  } catch (...) {
+    CloseHandle(save.Pipe);
+    CloseHandle(pipeIn);
+    CloseHandle(save.Existing);
+    return -1;
+  }
+  SetLastError(0);
+  int complete = writer(pipeIn, path, context);
+  DWORD code = complete ? 0 : GetLastError();
+  CloseHandle(pipeIn);
+  taker.join();
+  if (save.Failure) {
+    // The thread's failure made the writer's write fail: its reason is the one.
+    complete = 0;
+    code = save.Failure;
+  }
+  if (complete && !save.Differs && save.Matched == save.Size) {
+    EndComparingSave(&save, 0);
+    if (next && !next(nextContext)) return Fail(reason, 0);
+    *unchanged = 1;
+    return 1;
+  }
+  // Shorter than the file there: the new file is what was written.
+  if (complete && !save.Differs && !Diverge(&save)) {
+    complete = 0;
+    code = save.Failure;
+  }
+  if (complete && !FlushFileBuffers(save.Temp)) {
+    complete = 0;
+    code = GetLastError();
+  }
+  if (complete && !CloseHandle(save.Temp)) {
+    complete = 0;
+    code = GetLastError();
+  }
+  if (complete) save.Temp = INVALID_HANDLE_VALUE;
+  CloseHandle(save.Existing);
+  save.Existing = INVALID_HANDLE_VALUE;
+  if (complete && next && !next(nextContext)) {
+    EndComparingSave(&save, 0);
+    return Fail(reason, 0);
+  }
+  if (complete && PutInPlace(save.TempPath, full, 1, &code)) {
+    ReleaseSaveTempFile(save.Slot);
+    save.Made = 0;
+    return 1;
+  }
+  // Only when the old file is gone and the complete new one could not take
+  // its place is the temporary file the one copy left: then it stays.
+  EndComparingSave(&save, complete && GetFileAttributesUtf8(full) == INVALID_FILE_ATTRIBUTES);
+  return Fail(reason, code);
+}
+
 }  // namespace
 
 namespace {
@@ -214,6 +434,10 @@ int SaveFile(LPCSTR path, SaveWriter writer, void *context, char *reason, int *u
   // A file that cannot be replaced is refused before anything is written.
   DWORD refusal = 0;
   if (exists && !CanReplace(full, &refusal) && refusal != ERROR_FILE_NOT_FOUND) return Fail(reason, refusal);
+  if (unchanged && exists) {
+    const int compared = SaveFileComparing(path, full, writer, context, reason, unchanged, next, nextContext);
+    if (compared >= 0) return compared;
+  }
   char tempPath[kPathCapacity];
   int slot = -1;
   DWORD createCode = 0;
