@@ -4,11 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "c_source_writer.h"
+#include "compare_ahead.h"
 #include "file_names.h"
 #include "parallel_work.h"
 
@@ -119,7 +122,36 @@ struct PieceText {
   size_t Capacity;
   DWORD Used;
   int Made;
+  int Held;  // the file a save compares with holds the text where it goes
 };
+
+// Where each piece's text goes in a file whose writes are held against the
+// file there: the pieces' lengths as they are made, and the place of every
+// piece whose pieces before are all made.
+struct PiecePlaces {
+  std::mutex Lock;
+  std::condition_variable Known;
+  std::vector<unsigned long long> Start;  // the place of each piece, and of the end
+  std::vector<DWORD> Length;              // each piece's bytes, once made
+  std::vector<char> Made;
+  size_t Placed;                          // the pieces whose place is known
+};
+
+// Records a made piece's length, and waits until its place is known.
+unsigned long long PlaceOf(PiecePlaces *places, size_t piece, DWORD length) {
+  std::unique_lock<std::mutex> hold(places->Lock);
+  places->Length[piece] = length;
+  places->Made[piece] = 1;
+  const size_t before = places->Placed;
+  while (places->Placed < places->Made.size() && places->Made[places->Placed]) {
+    places->Start[places->Placed + 1] = places->Start[places->Placed] + places->Length[places->Placed];
+    ++places->Placed;
+  }
+  if (places->Placed > before) places->Known.notify_all();
+  // The pieces before this one were taken before it, and are being made.
+  while (places->Placed <= piece) places->Known.wait(hold);
+  return places->Start[piece];
+}
 
 }  // namespace
 
@@ -131,6 +163,22 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
     make(out, 0, lines);
     return;
   }
+  // A save that compares first: each piece is compared where it goes on
+  // the thread that made it, once the pieces before it are made, and only
+  // a piece that differs is written (and compared again) in order.
+  unsigned long long place = 0;
+  if (!Flush(out)) return;
+  std::unique_ptr<PiecePlaces> places;
+  if (ComparesAhead(out->File, &place)) {
+    places.reset(new (std::nothrow) PiecePlaces);
+    if (places) {
+      places->Start.assign(pieces + 1, 0);
+      places->Length.assign(pieces, 0);
+      places->Made.assign(pieces, 0);
+      places->Start[0] = place;
+      places->Placed = 0;
+    }
+  }
   // Two slots a thread keep every thread busy while the writer catches up.
   std::vector<PieceText> slots(2 * (size_t)WorkThreads());
   for (PieceText &slot : slots) slot.Capacity = 0;
@@ -141,29 +189,37 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
         const size_t firstLine = piece * kPieceLines;
         const size_t endLine = firstLine + kPieceLines < lines ? firstLine + kPieceLines : lines;
         text.Made = 0;
+        text.Held = 0;
         text.Used = 0;
         const size_t needed = (endLine - firstLine) * kLineReserve;
         if (text.Capacity < needed) {
           text.Text.reset(new (std::nothrow) char[needed]);
           text.Capacity = text.Text ? needed : 0;
-          if (!text.Text) return;
         }
-        // Room for every line: the piece never flushes.
-        TextSink sink;
-        memset(&sink, 0, sizeof sink);
-        sink.File = INVALID_HANDLE_VALUE;
-        sink.Buffer = text.Text.get();
-        sink.Capacity = (DWORD)text.Capacity;
-        make(&sink, firstLine, endLine);
-        text.Used = sink.Used;
-        text.Made = !sink.Failed;
+        if (text.Text) {
+          // Room for every line: the piece never flushes.
+          TextSink sink;
+          memset(&sink, 0, sizeof sink);
+          sink.File = INVALID_HANDLE_VALUE;
+          sink.Buffer = text.Text.get();
+          sink.Capacity = (DWORD)text.Capacity;
+          make(&sink, firstLine, endLine);
+          text.Used = sink.Used;
+          text.Made = !sink.Failed;
+        }
+        // Every piece is placed, made or not, so that none waits for it.
+        if (places) {
+          const unsigned long long at = PlaceOf(places.get(), piece, text.Used);
+          text.Held = text.Made && ExistingHoldsAt(out->File, at, text.Text.get(), text.Used);
+        }
       },
-      [&](size_t, unsigned slot) {
+      [&](size_t piece, unsigned slot) {
         const PieceText &text = slots[slot];
         if (!text.Made) {
           out->Failed = 1;
           return 0;
         }
+        if (text.Held && TakeHeldBytes(out->File, places->Start[piece], text.Used)) return 1;
         return WriteAfterPending(out, text.Text.get(), text.Used);
       });
 }

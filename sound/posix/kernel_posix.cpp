@@ -377,6 +377,49 @@ int PosixHandleHoldsExisting(HANDLE handle) {
   return file->Comparing && file->Matched == file->ExistingSize;
 }
 
+namespace {
+
+PosixFile *ComparingFile(HANDLE handle) {
+  if (!handle || handle == INVALID_HANDLE_VALUE || handle == &StandardInput || handle == &StandardOutput) return nullptr;
+  PosixFile *file = (PosixFile *)handle;
+  return file->Comparing ? file : nullptr;
+}
+
+}  // namespace
+
+int PosixComparingPlace(HANDLE handle, unsigned long long *place) {
+  const PosixFile *file = ComparingFile(handle);
+  if (!file) return 0;
+  *place = file->Matched;
+  return 1;
+}
+
+int PosixExistingHolds(HANDLE handle, unsigned long long offset, const void *bytes, size_t length) {
+  // The existing file's descriptor and size stay as they are until the
+  // handle closes, whatever the writes do meanwhile.
+  const PosixFile *file = (const PosixFile *)handle;
+  if (!file || handle == INVALID_HANDLE_VALUE || file->Existing < 0) return 0;
+  if (offset > file->ExistingSize || length > file->ExistingSize - offset) return 0;
+  char block[65536];
+  const char *text = (const char *)bytes;
+  size_t done = 0;
+  while (done < length) {
+    const size_t want = length - done < sizeof block ? length - done : sizeof block;
+    const ssize_t got = pread(file->Existing, block, want, (off_t)(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || memcmp(block, text + done, (size_t)got) != 0) return 0;
+    done += (size_t)got;
+  }
+  return 1;
+}
+
+int PosixTakeHeldBytes(HANDLE handle, unsigned long long offset, size_t length) {
+  PosixFile *file = ComparingFile(handle);
+  if (!file || file->Matched != offset || length > file->ExistingSize - file->Matched) return 0;
+  file->Matched += length;
+  return 1;
+}
+
 BOOL PosixDivergeHandle(HANDLE handle) {
   PosixFile *file = (PosixFile *)handle;
   return file->Comparing ? DivergeFile(file) : TRUE;

@@ -127,6 +127,16 @@ HANDLE PosixComparingHandle(int existing, unsigned long long size, int (*diverge
 // 1 while nothing has differed and every byte of the existing file has been
 // written alike: the file that would be written is the one there.
 int PosixHandleHoldsExisting(HANDLE file);
+// For a comparing handle on which nothing has differed: 1, with the bytes
+// written to it so far in *place; else 0.
+int PosixComparingPlace(HANDLE file, unsigned long long *place);
+// 1 when the existing file of a comparing handle holds length bytes at
+// offset alike. Reads only: any thread may ask while the handle is open.
+int PosixExistingHolds(HANDLE file, unsigned long long offset, const void *bytes, size_t length);
+// Counts length bytes at offset, found alike by PosixExistingHolds, as
+// written: 1 when offset is where the next write goes and nothing has
+// differed, else 0 (nothing done).
+int PosixTakeHeldBytes(HANDLE file, unsigned long long offset, size_t length);
 // Opens the new file now for a handle that has not (writes that stop short
 // of the existing file's end): its bytes so far copied in. TRUE when it was
 // open already.
