@@ -385,8 +385,9 @@ TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
       {"ima-adpcm stereo",
        EncodedSamples(RandomSamples(45, 70000, 2), 2, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 264)},
   };
-  // One object of 16 KiB to 32767 bytes, and small sounds in RAM, on the
-  // 328P.
+  // One object of 16 KiB to 32767 bytes on the 328P and on the 2560 (read
+  // in the player's own line, through far reads there), and small sounds
+  // in RAM on the 328P.
   const Made oneObject[] = {
       {"pcm8", EncodedSamples(RandomSamples(46, 20000, 1), 1, kReadRate, SOUND_CODEC_PCM, 8, 0, 0)},
       {"ima-adpcm", EncodedSamples(RandomSamples(47, 40000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)},
@@ -413,9 +414,10 @@ TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
     for (const Made &m : large)
       for (int soundFirst = 0; soundFirst <= 1; ++soundFirst)
         add(*chip, m, "split, past 64 KiB", C_TARGET_AVR, soundFirst, 1, 1500);
-  for (const Made &m : oneObject)
-    for (int soundFirst = 0; soundFirst <= 1; ++soundFirst)
-      add(kUno, m, "of one object over 16 KiB", C_TARGET_AVR, soundFirst, 0, 1500);
+  for (const Chip *chip : {&kUno, &kMega})
+    for (const Made &m : oneObject)
+      for (int soundFirst = 0; soundFirst <= 1; ++soundFirst)
+        add(*chip, m, "of one object over 16 KiB", C_TARGET_AVR, soundFirst, 0, 1500);
   for (const Made &m : ram) add(kUno, m, "in RAM", C_TARGET_GENERIC, 0, 0, 500);
   for (size_t i = 0; i < cases.size(); ++i) {
     ReadCase &c = cases[i];

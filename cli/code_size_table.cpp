@@ -19,20 +19,20 @@ typedef struct CodeSize {
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
-    {"avr", "pcm8", 8420, 14088},
-    {"avr", "pcm16", 8420, 14088},
-    {"avr", "ulaw", 8420, 14088},
-    {"avr", "ima-adpcm", 8420, 14088},
+    {"avr", "pcm8", 8420, 14858},
+    {"avr", "pcm16", 8420, 14858},
+    {"avr", "ulaw", 8420, 14858},
+    {"avr", "ima-adpcm", 8420, 14858},
     {"avr", "qoa", 8420, 0},
-    {"cortex-m0", "pcm8", 3768, 5932},
-    {"cortex-m0", "pcm16", 3768, 5932},
-    {"cortex-m0", "ulaw", 3768, 5932},
-    {"cortex-m0", "ima-adpcm", 3768, 5932},
+    {"cortex-m0", "pcm8", 3768, 6692},
+    {"cortex-m0", "pcm16", 3768, 6692},
+    {"cortex-m0", "ulaw", 3768, 6692},
+    {"cortex-m0", "ima-adpcm", 3768, 6692},
     {"cortex-m0", "qoa", 3768, 0},
-    {"cortex-m3", "pcm8", 3004, 5088},
-    {"cortex-m3", "pcm16", 3004, 5088},
-    {"cortex-m3", "ulaw", 3004, 5088},
-    {"cortex-m3", "ima-adpcm", 3004, 5088},
+    {"cortex-m3", "pcm8", 3004, 5792},
+    {"cortex-m3", "pcm16", 3004, 5792},
+    {"cortex-m3", "ulaw", 3004, 5792},
+    {"cortex-m3", "ima-adpcm", 3004, 5792},
     {"cortex-m3", "qoa", 3004, 0},
 };
 

@@ -49,11 +49,16 @@
 static struct quendrel_player *volatile quendrel_avr_pwm_player;
 static volatile uint8_t quendrel_avr_pwm_level = 128;
 
-/* The next level, in the interrupt's own line: the voices' calls make it
- * save every register a call may change anyway, and a call of its own
- * would only add its cost. */
+/* The next level, in the interrupt's own line (a call of its own would
+ * only add its cost): (quendrel_player_next >> 8) + 128 taken from the
+ * sum's top 16 bits, which is the same level, saturated to 8 bits. */
 QUENDREL_PLAYER_INLINE uint8_t quendrel_avr_pwm_next(struct quendrel_player *player) {
-  return (uint8_t)((quendrel_player_next(player) >> 8) + 128);
+  const int32_t sum = quendrel_player_sum(player);
+  const uint16_t top = (uint16_t)((uint32_t)sum >> 16);
+  const uint8_t high = (uint8_t)(top >> 8), low = (uint8_t)top;
+  /* In range when the top byte is the low byte's sign. */
+  if (high != ((low & 0x80) ? 0xFFu : 0u)) return (high & 0x80) ? 0u : 0xFFu;
+  return (uint8_t)(low ^ 0x80u);
 }
 
 ISR(TIMER1_COMPA_vect) {

@@ -93,7 +93,7 @@ struct quendrel_player_cursor {
 /* All a voice needs to decode its next frame; copied at loop_start. */
 struct quendrel_player_decoder {
   struct quendrel_player_cursor cursor[2]; /* IMA ADPCM stereo: one a channel; otherwise [0] */
-  int16_t predictor[2];                    /* IMA ADPCM: each channel's last sample */
+  uint16_t level[2];                       /* IMA ADPCM: each channel's last sample + 32768 */
   uint8_t index[2];                        /* IMA ADPCM: each channel's step index */
   uint8_t byte[2];                         /* IMA ADPCM: the byte whose high nibble comes next */
   uint8_t nibble;                          /* IMA ADPCM: nibbles of the group decoded, 0 to 7 */
@@ -103,7 +103,8 @@ struct quendrel_player_decoder {
 /* One voice. The fields of the per-sample path come first: on AVR they
  * then lie within the 64 bytes an offset from a pointer reaches. */
 struct quendrel_player_voice {
-  volatile uint8_t busy;               /* 1 while the voice plays */
+  volatile uint8_t busy;               /* while the voice plays, how quendrel_player_next plays it
+                                          (QUENDREL_PLAYER_THROUGH_MOVE, _FAST_...); 0 when it is free */
   int16_t sample;                      /* the sample that plays next */
   uint16_t gain;                       /* Q8 */
   uint8_t (*move)(struct quendrel_player_voice *v);  /* moves on to the next sample: frame, or take at another rate */
@@ -120,7 +121,8 @@ struct quendrel_player_voice {
   uint8_t step_whole;                  /* ... and the whole frames */
   uint8_t kind;                        /* how the data is read: QUENDREL_PLAYER_... */
   uint8_t turn;                        /* what comes at until 0: QUENDREL_PLAYER_END, _LOOP_START, _LOOP_END */
-  uint32_t loop_frames;                /* loop_end - loop_start; 0: no loop */
+  uint16_t loop_until;                 /* until and until_high after a loop's turn: loop_end - loop_start, ... */
+  uint16_t loop_until_high;            /* ... less the borrow of until's decrement at a multiple of 65536 */
   struct quendrel_player_decoder loop; /* the state for frame loop_start, once passed */
 };
 
@@ -135,6 +137,15 @@ struct quendrel_player {
 #define QUENDREL_PLAYER_ULAW 2
 #define QUENDREL_PLAYER_IMA 3
 #define QUENDREL_PLAYER_STEREO 4 /* added to the codec's kind */
+
+/* quendrel_player_voice.busy of a voice that plays: a mono voice at the
+ * player's rate of 8-bit PCM, mu-law or IMA ADPCM data that is one object
+ * in memory (on AVR, in flash) plays in quendrel_player_next's own line;
+ * any other through its move. */
+#define QUENDREL_PLAYER_FAST_PCM8 1
+#define QUENDREL_PLAYER_FAST_ULAW 2
+#define QUENDREL_PLAYER_FAST_IMA 3
+#define QUENDREL_PLAYER_THROUGH_MOVE 4
 
 /* quendrel_player_voice.turn */
 #define QUENDREL_PLAYER_END 0
@@ -213,34 +224,47 @@ QUENDREL_PLAYER_INLINE uint8_t quendrel_player_byte(struct quendrel_player_curso
 #endif
 }
 
-/* The next sample of one IMA ADPCM channel, its header read first at a
- * block's start (by the caller). */
-QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uint8_t channel,
-                                          const struct quendrel_sound *sound) {
-  uint8_t nibble, index = d->index[channel];
-  uint16_t step, half, quarter, difference;
-  int32_t predictor = d->predictor[channel];
-  if (!(d->nibble & 1)) {
-    d->byte[channel] = quendrel_player_byte(&d->cursor[channel], sound);
-    nibble = d->byte[channel] & 0x0F;
-  } else {
-    nibble = (uint8_t)(d->byte[channel] >> 4);
-  }
-  step = QUENDREL_TABLE_WORD(quendrel_ima_steps(), index);
-  /* One shift at a time: an 8-bit part shifts a 16-bit word by 2 or 3
-   * in a loop. */
-  half = step >> 1;
-  quarter = half >> 1;
-  difference = quarter >> 1;
-  if (nibble & 4) difference = (uint16_t)(difference + step);
-  if (nibble & 2) difference = (uint16_t)(difference + half);
-  if (nibble & 1) difference = (uint16_t)(difference + quarter);
+/* The byte at the cursor of a voice whose data is one object (on AVR, in
+ * flash), which moves on past it: no part to look up, nothing counted. */
+QUENDREL_PLAYER_INLINE uint8_t quendrel_player_object_byte(struct quendrel_player_cursor *cursor,
+                                                           const struct quendrel_sound *sound) {
+#if defined(__AVR__)
+  const quendrel_player_address address = cursor->address;
+  (void)sound;
+  cursor->address = (quendrel_player_address)(address + 1u);
+  return QUENDREL_READ_FAR(address);
+#else
+  return sound->data[cursor->offset++];
+#endif
+}
+
+/* The byte at the cursor, read as an object's (object 1) or through the
+ * parts and memory of any data (0). */
+QUENDREL_PLAYER_INLINE uint8_t quendrel_player_read(struct quendrel_player_cursor *cursor,
+                                                    const struct quendrel_sound *sound, uint8_t object) {
+  return object ? quendrel_player_object_byte(cursor, sound) : quendrel_player_byte(cursor, sound);
+}
+
+/* The sample of one IMA ADPCM channel a nibble makes. The level is the
+ * sample + 32768, so that the sum is held in 16 bits and saturates on its
+ * carry or borrow. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima_nibble(struct quendrel_player_decoder *d, uint8_t channel,
+                                                          uint8_t nibble) {
+  uint8_t index = d->index[channel];
+  uint16_t step = QUENDREL_TABLE_WORD(quendrel_ima_steps(), index), difference = 0, level = d->level[channel];
+  /* The step halved in place, one shift at a time (an 8-bit part shifts
+   * a 16-bit word by 2 or 3 in a loop), so that few registers hold it. */
+  if (nibble & 4) difference = step;
+  step >>= 1;
+  if (nibble & 2) difference = (uint16_t)(difference + step);
+  step >>= 1;
+  if (nibble & 1) difference = (uint16_t)(difference + step);
+  difference = (uint16_t)(difference + (step >> 1));
   if (nibble & 8) {
-    predictor -= difference;
-    if (predictor < -32768) predictor = -32768;
+    level = level > difference ? (uint16_t)(level - difference) : 0u;
   } else {
-    predictor += difference;
-    if (predictor > 32767) predictor = 32767;
+    level = (uint16_t)(level + difference);
+    if (level < difference) level = 0xFFFFu;
   }
   if (nibble & 4) {
     index = (uint8_t)(index + ((nibble & 3) + 1) * 2);
@@ -249,21 +273,61 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decode
     --index;
   }
   d->index[channel] = index;
-  d->predictor[channel] = (int16_t)predictor;
-  return (int16_t)predictor;
+  d->level[channel] = level;
+  return (int16_t)((int32_t)level - 32768);
+}
+
+/* The next sample of one IMA ADPCM channel, its header read first at a
+ * block's start (by the caller). */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima(struct quendrel_player_decoder *d, uint8_t channel,
+                                                   const struct quendrel_sound *sound, uint8_t object) {
+  uint8_t nibble;
+  if (!(d->nibble & 1)) {
+    d->byte[channel] = quendrel_player_read(&d->cursor[channel], sound, object);
+    nibble = d->byte[channel] & 0x0F;
+  } else {
+    nibble = (uint8_t)(d->byte[channel] >> 4);
+  }
+  return quendrel_player_ima_nibble(d, channel, nibble);
 }
 
 /* An IMA ADPCM block's header for one channel: its first sample. */
 QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima_header(struct quendrel_player_decoder *d, uint8_t channel,
-                                                 const struct quendrel_sound *sound) {
+                                                          const struct quendrel_sound *sound, uint8_t object) {
   struct quendrel_player_cursor *cursor = &d->cursor[channel];
-  uint16_t low = quendrel_player_byte(cursor, sound);
-  uint16_t word = (uint16_t)(low | (uint16_t)quendrel_player_byte(cursor, sound) << 8);
-  uint8_t index = quendrel_player_byte(cursor, sound);
-  quendrel_player_skip(cursor, 1);
+  const uint8_t low = quendrel_player_read(cursor, sound, object);
+  const uint8_t high = quendrel_player_read(cursor, sound, object);
+  const uint8_t index = quendrel_player_read(cursor, sound, object);
+  const uint16_t level = (uint16_t)((uint16_t)(low | (uint16_t)high << 8) ^ 0x8000u);
+  if (object) {
+#if defined(__AVR__)
+    cursor->address = (quendrel_player_address)(cursor->address + 1u);
+#else
+    cursor->offset++;
+#endif
+  } else {
+    quendrel_player_skip(cursor, 1);
+  }
   d->index[channel] = index > 88 ? 88 : index;
-  d->predictor[channel] = (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
-  return d->predictor[channel];
+  d->level[channel] = level;
+  return (int16_t)((int32_t)level - 32768);
+}
+
+/* The next frame of mono IMA ADPCM: a block's header, or a nibble. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima_mono(struct quendrel_player_voice *v, uint8_t object) {
+  struct quendrel_player_decoder *d = &v->now;
+  int16_t sample;
+  if (d->groups == 0) {
+    d->groups = v->group_count;
+    d->nibble = 0;
+    return quendrel_player_ima_header(d, 0, v->sound, object);
+  }
+  sample = quendrel_player_ima(d, 0, v->sound, object);
+  if (++d->nibble == 8) {
+    d->nibble = 0;
+    d->groups--;
+  }
+  return sample;
 }
 
 /* The voice's next frame as one sample, for data of the kind. */
@@ -280,20 +344,8 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_v
       return quendrel_plain_sample(QUENDREL_PCM16_KIND, (uint16_t)(v->flip << 8), low, high);
     case QUENDREL_PLAYER_ULAW:
       return quendrel_ulaw(quendrel_player_byte(&d->cursor[0], sound));
-    case QUENDREL_PLAYER_IMA: {
-      int16_t sample;
-      if (d->groups == 0) {
-        d->groups = v->group_count;
-        d->nibble = 0;
-        return quendrel_player_ima_header(d, 0, sound);
-      }
-      sample = quendrel_player_ima(d, 0, sound);
-      if (++d->nibble == 8) {
-        d->nibble = 0;
-        d->groups--;
-      }
-      return sample;
-    }
+    case QUENDREL_PLAYER_IMA:
+      return quendrel_player_ima_mono(v, 0);
     case QUENDREL_PLAYER_PCM8 + QUENDREL_PLAYER_STEREO: {
       int16_t left = quendrel_plain_sample(QUENDREL_PCM8_KIND, v->flip, quendrel_player_byte(&d->cursor[0], sound), 0);
       int16_t right = quendrel_plain_sample(QUENDREL_PCM8_KIND, v->flip, quendrel_player_byte(&d->cursor[0], sound), 0);
@@ -319,14 +371,14 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_v
       if (d->groups == 0) {
         d->groups = v->group_count;
         d->nibble = 0;
-        sum = quendrel_player_ima_header(d, 0, sound);
-        sum += quendrel_player_ima_header(d, 1, sound);
+        sum = quendrel_player_ima_header(d, 0, sound, 0);
+        sum += quendrel_player_ima_header(d, 1, sound, 0);
         quendrel_player_skip(&d->cursor[0], 4);
         quendrel_player_skip(&d->cursor[1], 4);
         return (int16_t)(sum >> 1);
       }
-      sum = quendrel_player_ima(d, 0, sound);
-      sum += quendrel_player_ima(d, 1, sound);
+      sum = quendrel_player_ima(d, 0, sound, 0);
+      sum += quendrel_player_ima(d, 1, sound, 0);
       if (++d->nibble == 8) {
         d->nibble = 0;
         d->groups--;
@@ -358,7 +410,7 @@ static inline void quendrel_player_keep(struct quendrel_player_decoder *to, cons
   to->cursor[0] = from->cursor[0];
 #endif
   if (kind == QUENDREL_PLAYER_IMA) {
-    to->predictor[0] = from->predictor[0];
+    to->level[0] = from->level[0];
     to->index[0] = from->index[0];
     to->byte[0] = from->byte[0];
     to->nibble = from->nibble;
@@ -390,9 +442,52 @@ QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *
     v->busy = 0;
     return 0;
   }
-  quendrel_player_until(v, v->loop_frames);
-  /* until, 0 of a multiple of 65536, is decremented next: the borrow. */
-  if (v->until == 0) v->until_high--;
+  v->until = v->loop_until;
+  v->until_high = v->loop_until_high;
+  return 1;
+}
+
+/* What a loop's turn keeps and takes back for a voice that plays in line:
+ * its cursor's address, and for mono IMA ADPCM its channel's state and
+ * the block's counts. */
+QUENDREL_PLAYER_INLINE void quendrel_player_object_keep(struct quendrel_player_decoder *to,
+                                                        const struct quendrel_player_decoder *from, uint8_t ima) {
+#if defined(__AVR__)
+  to->cursor[0].address = from->cursor[0].address;
+#else
+  to->cursor[0].offset = from->cursor[0].offset;
+#endif
+  if (ima) {
+    to->level[0] = from->level[0];
+    to->index[0] = from->index[0];
+    to->byte[0] = from->byte[0];
+    to->nibble = from->nibble;
+    to->groups = from->groups;
+  }
+}
+
+/* A voice that plays in line counts the frame it decodes next, its turn
+ * taken in line too: 0 when the voice ended there. */
+QUENDREL_PLAYER_INLINE uint8_t quendrel_player_object_count(struct quendrel_player_voice *v, uint8_t ima) {
+  uint16_t until = v->until;
+  if (until == 0) {
+    if (v->until_high) {
+      v->until_high--; /* until, decremented below, then counts 65536 */
+    } else {
+      if (v->turn == QUENDREL_PLAYER_LOOP_START) {
+        quendrel_player_object_keep(&v->loop, &v->now, ima);
+        v->turn = QUENDREL_PLAYER_LOOP_END;
+      } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
+        quendrel_player_object_keep(&v->now, &v->loop, ima);
+      } else {
+        v->busy = 0;
+        return 0;
+      }
+      until = v->loop_until;
+      v->until_high = v->loop_until_high;
+    }
+  }
+  v->until = (uint16_t)(until - 1u);
   return 1;
 }
 
@@ -439,7 +534,7 @@ static inline void quendrel_player_init(struct quendrel_player *p, uint32_t rate
 
 static inline int quendrel_player_busy(const struct quendrel_player *p, int voice) {
   if (voice < 0 || voice >= QUENDREL_PLAYER_VOICES) return 0;
-  return p->voice[voice].busy;
+  return p->voice[voice].busy != 0;
 }
 
 static inline void quendrel_player_stop(struct quendrel_player *p, int voice) {
@@ -495,6 +590,27 @@ static inline void quendrel_player_step(struct quendrel_player_voice *v, uint32_
   v->step_fraction = fraction;
 }
 
+/* 1 when the sound's data is one object that quendrel_player_object_byte
+ * reads: on AVR, in flash and never split into parts. */
+static inline uint8_t quendrel_player_one_object(const struct quendrel_sound *s) {
+#if defined(__AVR__)
+  return s->in_flash && (!s->part_address || s->bytes <= QUENDREL_OBJECT_BYTES);
+#else
+  (void)s;
+  return 1;
+#endif
+}
+
+/* How quendrel_player_next plays a voice just started. */
+static inline uint8_t quendrel_player_way(const struct quendrel_player_voice *v) {
+  if (v->move == v->frame && quendrel_player_one_object(v->sound)) {
+    if (v->kind == QUENDREL_PLAYER_PCM8) return QUENDREL_PLAYER_FAST_PCM8;
+    if (v->kind == QUENDREL_PLAYER_ULAW) return QUENDREL_PLAYER_FAST_ULAW;
+    if (v->kind == QUENDREL_PLAYER_IMA) return QUENDREL_PLAYER_FAST_IMA;
+  }
+  return QUENDREL_PLAYER_THROUGH_MOVE;
+}
+
 static inline int quendrel_player_start(struct quendrel_player *p, const struct quendrel_sound *s, uint16_t gain) {
   struct quendrel_player_voice *v = 0;
   uint32_t held, loop_end;
@@ -540,11 +656,15 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   /* A loop that does not lie within the frames held plays as far as it does. */
   loop_end = s->loop_end < held ? s->loop_end : held;
   if (s->loop_start < loop_end) {
-    v->loop_frames = loop_end - s->loop_start;
+    const uint32_t frames = loop_end - s->loop_start;
+    v->loop_until = (uint16_t)frames;
+    /* until, 0 of a multiple of 65536, is decremented next: the borrow. */
+    v->loop_until_high = (uint16_t)((frames >> 16) - (v->loop_until == 0 ? 1u : 0u));
     quendrel_player_until(v, s->loop_start);
     v->turn = QUENDREL_PLAYER_LOOP_START;
   } else {
-    v->loop_frames = 0;
+    v->loop_until = 0;
+    v->loop_until_high = 0;
     quendrel_player_until(v, held);
     v->turn = QUENDREL_PLAYER_END;
   }
@@ -557,7 +677,7 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   quendrel_player_step(v, s->rate, p->rate);
   v->move = v->step_whole != 1 || v->step_fraction != 0 ? quendrel_player_take : v->frame;
   QUENDREL_PLAYER_BARRIER();
-  v->busy = 1;
+  v->busy = quendrel_player_way(v);
   return i;
 }
 
@@ -597,15 +717,66 @@ QUENDREL_PLAYER_INLINE int32_t quendrel_player_mix(int32_t sum, int16_t sample, 
 #endif
 }
 
-static inline int16_t quendrel_player_next(struct quendrel_player *p) {
+/* sum + sample x gain for a sample whose low byte is 0 (8-bit PCM), given
+ * its high byte: two 8-bit products, the sum's low byte left as it is. */
+QUENDREL_PLAYER_INLINE int32_t quendrel_player_mix_high(int32_t sum, int8_t high, uint16_t gain) {
+#if defined(__AVR__) && defined(__AVR_HAVE_MUL__)
+  uint8_t zero;
+  __asm__("clr %[zero]\n\t"
+          "mulsu %[high], %B[gain]\n\t" /* bits 16 to 31, signed */
+          "add %C[sum], r0\n\t"
+          "adc %D[sum], r1\n\t"
+          "mulsu %[high], %A[gain]\n\t" /* bits 8 to 23, signed: its sign out of bit 31 first */
+          "sbc %D[sum], %[zero]\n\t"
+          "add %B[sum], r0\n\t"
+          "adc %C[sum], r1\n\t"
+          "adc %D[sum], %[zero]\n\t"
+          "clr __zero_reg__"
+          : [sum] "+r"(sum), [zero] "=&r"(zero)
+          : [high] "a"(high), [gain] "a"(gain));
+  return sum;
+#else
+  return sum + (int32_t)high * gain * 256;
+#endif
+}
+
+/* The sum of every busy voice's sample times its gain, each voice moved
+ * on to its next sample. */
+QUENDREL_PLAYER_INLINE int32_t quendrel_player_sum(struct quendrel_player *p) {
   int32_t sum = 0;
   struct quendrel_player_voice *v = p->voice, *const end = p->voice + QUENDREL_PLAYER_VOICES;
-  for (; v != end; ++v)
-    if (v->busy) {
-      sum = quendrel_player_mix(sum, v->sample, v->gain);
-      v->move(v);
+  for (; v != end; ++v) {
+    switch (v->busy) {
+      case 0:
+        break;
+      case QUENDREL_PLAYER_FAST_PCM8: {
+        const uint8_t high = (uint8_t)((uint16_t)v->sample >> 8);
+        sum = quendrel_player_mix_high(sum, (int8_t)(high >= 0x80u ? (int16_t)high - 256 : (int16_t)high), v->gain);
+        if (quendrel_player_object_count(v, 0)) {
+          const uint8_t next = (uint8_t)(quendrel_player_object_byte(&v->now.cursor[0], v->sound) ^ v->flip);
+          v->sample = (int16_t)(((int16_t)next - ((next & 0x80) ? 256 : 0)) * 256);
+        }
+        break;
+      }
+      case QUENDREL_PLAYER_FAST_ULAW:
+        sum = quendrel_player_mix(sum, v->sample, v->gain);
+        if (quendrel_player_object_count(v, 0)) v->sample = quendrel_ulaw(quendrel_player_object_byte(&v->now.cursor[0], v->sound));
+        break;
+      case QUENDREL_PLAYER_FAST_IMA:
+        sum = quendrel_player_mix(sum, v->sample, v->gain);
+        if (quendrel_player_object_count(v, 1)) v->sample = quendrel_player_ima_mono(v, 1);
+        break;
+      default:
+        sum = quendrel_player_mix(sum, v->sample, v->gain);
+        v->move(v);
+        break;
     }
-  sum >>= 8;
+  }
+  return sum;
+}
+
+static inline int16_t quendrel_player_next(struct quendrel_player *p) {
+  int32_t sum = quendrel_player_sum(p) >> 8;
   if (sum > 32767) return 32767;
   if (sum < -32768) return -32768;
   return (int16_t)sum;
