@@ -30,10 +30,20 @@ int RunCompare(const CliOptions *options, FILE *out, FILE *err) {
   MixSettings settings;
   int first = 0, last = 0, chain = 0;
   if (!PrepareOriginal(options, &original, &input, &settings, &first, &last, &chain, err)) return CLI_EXIT_FILE;
+  ChainedSection chained;
+  if (!ChainSection(options, &original, &input, settings, first, last, &chained, err)) return CLI_EXIT_FILE;
+  // Every codec is measured against the whole converted sound.
   ConvertedSound converted;
-  SoundData mixHeader;
-  if (!ChainSection(options, &original, &input, settings, first, last, &converted, &mixHeader, err))
-    return CLI_EXIT_FILE;
+  char wholeError[ERROR_TEXT_CAPACITY];
+  // Read first, so that the reading counts the mix's clips.
+  int whole = ReadWholeSource(&chained.Source, &converted, wholeError);
+  if (!whole) FileError(err, options->InputPath, wholeError);
+  if (whole && !WarnMixClips(options, &chained, err)) {
+    free(converted.Samples);
+    whole = 0;
+  }
+  ReleaseChainedSection(&chained);
+  if (!whole) return CLI_EXIT_FILE;
   unsigned rate = 0;
   if (!ChooseRate(options, &converted, &rate, err)) {
     free(converted.Samples);

@@ -48,16 +48,17 @@ SoundData RecordOverPcm(const SoundData *mixHeader, const EncodedSound *encoded)
 // codec, then the writer.
 int ExportConverted(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
                     int first, int last, FILE *err) {
-  ConvertedSound converted;
+  ChainedSection chained;
   EncodedSound encoded;
-  SoundData mixHeader;
   // A file's loop is carried only with a new option: a float file goes
   // through the chain with none.
   SoundLoop loop = {0, 0};
   SoundLoop *carry = options->CarriesLoop ? &loop : nullptr;
-  if (!ChainSection(options, original, input, settings, first, last, &converted, &mixHeader, err, carry) ||
-      !EncodeSection(options, &converted, &encoded, err, carry))
-    return CLI_EXIT_FILE;
+  if (!ChainSection(options, original, input, settings, first, last, &chained, err, carry)) return CLI_EXIT_FILE;
+  const int encodedOk = EncodeSection(options, &chained, &encoded, err, carry);
+  const SoundData mixHeader = chained.MixHeader;
+  ReleaseChainedSection(&chained);
+  if (!encodedOk) return CLI_EXIT_FILE;
   // The codecs' writers take the encoded bytes; PCM otherwise goes through
   // today's writers over its record, whose sizes are 32-bit fields.
   const int encodedWriter = options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN

@@ -45,13 +45,14 @@ int RunInfo(const CliOptions *options, FILE *out, FILE *err) {
   MixSettings settings;
   int first = 0, last = 0, chain = 0;
   if (!PrepareOriginal(options, &original, &input, &settings, &first, &last, &chain, err)) return CLI_EXIT_FILE;
-  ConvertedSound converted;
-  SoundData mixHeader;
+  ChainedSection chained;
   SoundLoop loop = {0, 0};
   SoundLoop *carry = options->CarriesLoop ? &loop : nullptr;
-  if (!ChainSection(options, &original, &input, settings, first, last, &converted, &mixHeader, err, carry))
-    return CLI_EXIT_FILE;
-  free(converted.Samples);
+  if (!ChainSection(options, &original, &input, settings, first, last, &chained, err, carry)) return CLI_EXIT_FILE;
+  const int mixed = WarnMixClips(options, &chained, err);
+  const ConvertedSound converted = {nullptr, chained.Source.Frames, chained.Source.Channels, chained.Source.Rate};
+  ReleaseChainedSection(&chained);
+  if (!mixed) return CLI_EXIT_FILE;
   unsigned rate = 0;
   if (!ChooseRate(options, &converted, &rate, err)) return CLI_EXIT_FILE;
   char loopText[SOUND_LOOP_TEXT_CAPACITY];

@@ -10,7 +10,6 @@
 #include "cli_errors.h"
 #include "clip_warnings.h"
 #include "core_options.h"
-#include "mix_clips.h"
 #include "original_sound.h"
 #include "output_rate.h"
 #include "target_export.h"
@@ -43,32 +42,26 @@ int SectionLoopOf(const CliOptions *options, const SoundData *original, int firs
 }  // namespace
 
 int ChainSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
-                 int first, int last, ConvertedSound *converted, SoundData *mixHeader, FILE *err, SoundLoop *loop) {
+                 int first, int last, ChainedSection *chained, FILE *err, SoundLoop *loop) {
+  memset(chained, 0, sizeof *chained);
   SoundLoop sectionLoop = {0, 0};
   if (loop && !SectionLoopOf(options, original, first, last, &sectionLoop, err)) {
     ReleaseOriginal(original, input);
     return 0;
   }
-  SoundData section = SectionOf(original, first, last);
-  // The section is mixed straight into the chain's own block, which the
-  // trim then works on in place: no mix of its own to fill, copy and free.
-  SoundData mix;
-  memset(&mix, 0, sizeof mix);
-  int16_t *samples = nullptr;
-  int mixed = MixHeaderOf(&mix, &section, settings.Channels, 16);
-  if (mixed) {
-    const size_t frames = mix.NumSamples > 0 ? (size_t)mix.NumSamples : 0;
-    samples = (int16_t *)malloc((frames + 1) * (size_t)settings.Channels * sizeof(int16_t));
-    mix.SampleData = (BYTE *)samples;
-    mixed = samples && MixChannelsInto(mix.SampleData, &section, settings.Channels, 16, settings.Strips) &&
-            IsSoundValid(&mix);
-  }
-  if (mixed)
-    WarnClipped(err, options->InputPath, CLIP_MIX,
-                CountMixClips(mix.SampleData, mix.NumSamples, settings.Channels, 16, &section, settings.Strips));
-  ReleaseOriginal(original, input);
-  if (!mixed) {
-    free(samples);
+  chained->Original = *original;
+  chained->Input = *input;
+  memset(original, 0, sizeof *original);
+  memset(input, 0, sizeof *input);
+  chained->Section = SectionOf(&chained->Original, first, last);
+  // The mix is made as the chain reads it, from the input where it lies.
+  MixedSource *mix = &chained->Mix;
+  mix->Section = &chained->Section;
+  mix->Channels = settings.Channels;
+  memcpy(mix->Strips, settings.Strips, sizeof mix->Strips);
+  if (!MixHeaderOf(&chained->MixHeader, &chained->Section, settings.Channels, 16) ||
+      !StartMixedSource(mix, &chained->Source)) {
+    ReleaseChainedSection(chained);
     FileError(err, options->InputPath, "could not mix the file");
     return 0;
   }
@@ -79,52 +72,62 @@ int ChainSection(const CliOptions *options, SoundData *original, InputImage *inp
   // for the file's own samples.
   if (settings.InputGain != 1.0) chain.TrimDb += 20.0 * log10(settings.InputGain);
   char error[ERROR_TEXT_CAPACITY];
-  const size_t lastFrame = mix.NumSamples > 0 ? (size_t)mix.NumSamples - 1 : (size_t)-1;
-  // The trim's frames, counted as the chain counts them, for the loop.
-  size_t keepFirst = 0, keepFrames = mix.NumSamples > 0 ? (size_t)mix.NumSamples : 0;
-  if (chain.TrimGiven && IsLoop(sectionLoop) && keepFrames > 0)
-    SectionTrimmedRange(&mix, 0, lastFrame, chain.TrimDb, &keepFirst, &keepFrames);
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-  // The mix's bytes are little-endian: the samples as this machine holds them.
-  for (size_t i = 0; i < (size_t)mix.NumSamples * (size_t)settings.Channels; ++i)
-    samples[i] = (int16_t)(uint16_t)(mix.SampleData[2 * i] | mix.SampleData[2 * i + 1] << 8);
-#endif
-  converted->Samples = samples;
-  converted->Frames = lastFrame + 1;
-  converted->Channels = settings.Channels;
-  converted->Rate = mix.nSamplesPerSec;
-  int ok = TrimInPlace(converted, &chain, error);
-  if (ok && loop) {
+  size_t keepFirst = 0, keepFrames = 0;
+  if (!TrimSource(&chained->Source, &chain, &keepFirst, &keepFrames, error)) {
+    // What the mix clipped before the trim refused it, as it was said when
+    // the mix was made whole.
+    WarnMixClips(options, chained, err);
+    ReleaseChainedSection(chained);
+    FileError(err, options->InputPath, error);
+    return 0;
+  }
+  if (loop) {
     char text[SOUND_LOOP_TEXT_CAPACITY];
     TrimmedLoop(&sectionLoop, options->LoopGiven && options->Loop.Mode == LOOP_SECTION, keepFirst, keepFrames, text);
     WarnLoop(err, options->InputPath, text);
     *loop = sectionLoop;
   }
-  *mixHeader = mix;
-  mixHeader->SampleData = nullptr;
-  if (!ok) FileError(err, options->InputPath, error);
-  return ok;
+  return 1;
 }
 
-int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err,
-                  SoundLoop *loop) {
-  memset(encoded, 0, sizeof *encoded);
-  unsigned rate = 0;
-  if (!ChooseRate(options, converted, &rate, err)) {
-    free(converted->Samples);
+void ReleaseChainedSection(ChainedSection *chained) {
+  ReleaseOriginal(&chained->Original, &chained->Input);
+  memset(chained, 0, sizeof *chained);
+}
+
+int WarnMixClips(const CliOptions *options, ChainedSection *chained, FILE *err) {
+  size_t clipped = 0;
+  if (!FinishMixedClips(&chained->Mix, &clipped)) {
+    FileError(err, options->InputPath, "could not mix the file");
     return 0;
   }
+  WarnClipped(err, options->InputPath, CLIP_MIX, clipped);
+  return 1;
+}
+
+int EncodeSection(const CliOptions *options, ChainedSection *chained, EncodedSound *encoded, FILE *err,
+                  SoundLoop *loop) {
+  memset(encoded, 0, sizeof *encoded);
+  const SampleSource *source = &chained->Source;
+  unsigned rate = 0;
+  // The rate is chosen from the counts alone.
+  const ConvertedSound shape = {nullptr, source->Frames, source->Channels, source->Rate};
+  if (!ChooseRate(options, &shape, &rate, err)) return 0;
   if (loop) {
     char text[SOUND_LOOP_TEXT_CAPACITY];
-    RatedLoop(loop, converted->Rate, rate, text);
+    RatedLoop(loop, source->Rate, rate, text);
     WarnLoop(err, options->InputPath, text);
   }
   char error[ERROR_TEXT_CAPACITY];
   const EncodeOptions encoding = EncodeOptionsOf(options);
   TargetClips clips = {0, 0};
-  int ok = EncodeForTarget(converted, rate, options->Normalize, &encoding, encoded, &clips, error);
+  int ok = EncodeSourceForTarget(source, rate, options->Normalize, &encoding, encoded, &clips, error);
   if (!ok) {
     FileError(err, options->InputPath, error);
+    return 0;
+  }
+  if (!WarnMixClips(options, chained, err)) {
+    FreeEncodedSound(encoded);
     return 0;
   }
   WarnClipped(err, options->InputPath, CLIP_RATE, clips.Rate);
@@ -148,8 +151,9 @@ int ConvertSoundForTarget(const CliOptions *options, EncodedSound *encoded, FILE
   MixSettings settings;
   int first = 0, last = 0, chain = 0;
   if (!PrepareOriginal(&target, &original, &input, &settings, &first, &last, &chain, err)) return 0;
-  ConvertedSound converted;
-  SoundData mixHeader;
-  return ChainSection(&target, &original, &input, settings, first, last, &converted, &mixHeader, err, carry) &&
-         EncodeSection(&target, &converted, encoded, err, carry);
+  ChainedSection chained;
+  if (!ChainSection(&target, &original, &input, settings, first, last, &chained, err, carry)) return 0;
+  const int ok = EncodeSection(&target, &chained, encoded, err, carry);
+  ReleaseChainedSection(&chained);
+  return ok;
 }

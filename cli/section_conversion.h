@@ -11,27 +11,49 @@
 #include "encoded_sound.h"
 #include "input_image.h"
 #include "mix_settings.h"
+#include "sample_source.h"
 #include "sound_data.h"
 
-// The section mixed at 16 bits (the samples the mix clipped said on err)
-// and trimmed, at the mix's rate, into converted (its samples the caller's
-// to free); the mix's header in mixHeader. 0 with the message printed when a
-// step fails; the original is released either way.
+// The marked section mixed at 16 bits and trimmed, as a source whose frames
+// are mixed from the input as they are read: no step holds the whole mix.
+// It holds the original and the input's image until ReleaseChainedSection.
+// Not to be copied: the source points into it.
+typedef struct ChainedSection {
+  SoundData Original;   // the original, its samples in Input's image (or its own block)
+  InputImage Input;     // the input's image
+  SoundData Section;    // the original cut to the section
+  MixedSource Mix;      // the mixer over Section, which counts its clips
+  SampleSource Source;  // the section's mix, trimmed, at the mix's rate
+  SoundData MixHeader;  // the mix's header, without samples
+} ChainedSection;
+
+// The section of the original to be mixed at 16 bits and trimmed (the trim
+// found a piece at a time) into chained, which takes the original and its
+// input over. 0 with the message printed when a step fails; the original
+// is then released.
 // With a loop record (given with a new option: without one the output is
 // what it was before loops were read), the loop of --loop, or the file's,
 // carried through the section and the trim into it, what
 // dropped or cut it said on err; frames of --loop outside the section are
 // refused.
 int ChainSection(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
-                 int first, int last, ConvertedSound *converted, SoundData *mixHeader, FILE *err,
-                 SoundLoop *loop = nullptr);
+                 int first, int last, ChainedSection *chained, FILE *err, SoundLoop *loop = nullptr);
+
+// Releases the original and its input; the record is empty afterwards.
+void ReleaseChainedSection(ChainedSection *chained);
+
+// Says on err how many samples the section's mix clipped (mixing the frames
+// no step has read yet). 0 with the message printed when they cannot be
+// mixed.
+int WarnMixClips(const CliOptions *options, ChainedSection *chained, FILE *err);
 
 // The trimmed section at the chosen rate, normalised after it, encoded, as
-// every export for a target does it; what the rate and the dither clipped
-// said on err. 0 with the message printed when a step fails; converted is
-// released either way.
+// every export for a target does it, read from the section's source a piece
+// at a time; what the mix, the rate and the dither clipped said on err. 0
+// with the message printed when a step fails. chained stays the caller's
+// to release.
 // With a loop record, the loop is scaled to the chosen rate.
-int EncodeSection(const CliOptions *options, ConvertedSound *converted, EncodedSound *encoded, FILE *err,
+int EncodeSection(const CliOptions *options, ChainedSection *chained, EncodedSound *encoded, FILE *err,
                   SoundLoop *loop = nullptr);
 
 // Converts the sound of a c command line as its target's C file holds it:

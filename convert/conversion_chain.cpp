@@ -55,6 +55,10 @@ void NormalizingGain(const int16_t *samples, size_t count, int *numerator, int *
     if (samples[i] > highest) highest = samples[i];
     if (samples[i] < lowest) lowest = samples[i];
   }
+  GainOfExtremes(highest, lowest, numerator, denominator);
+}
+
+void GainOfExtremes(int highest, int lowest, int *numerator, int *denominator) {
   *numerator = 1;
   *denominator = 1;
   if (highest > 0) {
@@ -106,6 +110,23 @@ int TrimSection(const SoundData *mix, size_t first, size_t last, const ChainOpti
   out->Channels = channels;
   out->Rate = mix->nSamplesPerSec;
   return TrimInPlace(out, options, error);
+}
+
+int TrimSource(SampleSource *source, const ChainOptions *options, size_t *keepFirst, size_t *keepFrames,
+               char *error) {
+  error[0] = '\0';
+  *keepFirst = 0;
+  *keepFrames = source->Frames;
+  if (!options->TrimGiven || source->Frames == 0) return 1;
+  if (!SourceTrimmedRange(source, options->TrimDb, keepFirst, keepFrames, error)) return 0;
+  if (*keepFrames == 0) {
+    snprintf(error, ERROR_TEXT_CAPACITY, "every frame of the section stays below %g dBFS: trimming the silence "
+             "leaves nothing", options->TrimDb);
+    return 0;
+  }
+  source->First += *keepFirst;
+  source->Frames = *keepFrames;
+  return 1;
 }
 
 int TrimInPlace(ConvertedSound *sound, const ChainOptions *options, char *error) {

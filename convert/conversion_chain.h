@@ -11,6 +11,7 @@
 
 #include "converted_sound.h"
 #include "error_text.h"
+#include "sample_source.h"
 #include "sound_data.h"
 
 typedef struct ChainOptions {
@@ -43,6 +44,14 @@ int TrimSection(const SoundData *mix, size_t first, size_t last, const ChainOpti
 // the samples are freed and the sound zeroed.
 int TrimInPlace(ConvertedSound *sound, const ChainOptions *options, char *error);
 
+// The trim of a source: when options->TrimGiven, its First and Frames
+// moved to the frames that TrimInPlace keeps, found a piece at a time
+// (SourceTrimmedRange), in *keepFirst and *keepFrames (the whole source
+// otherwise). 0 with TrimInPlace's reason in error when trimming leaves no
+// frame, or the source's when it cannot be read; the source as it was.
+int TrimSource(SampleSource *source, const ChainOptions *options, size_t *keepFirst, size_t *keepFrames,
+               char *error);
+
 // The steps after the trim, on the trimmed section in place: converted to
 // rate (0 or the sound's own keeps it), then, with normalize, the gain that
 // takes its peak to full scale. At the sound's own rate the gain is
@@ -72,6 +81,10 @@ void TrimmedRange(const int16_t *samples, size_t frames, int channels, double db
 // or -32768 for the lowest negative one, whichever comes first; 1 / 1 for
 // silence. A fraction of integers, so that every build rounds alike.
 void NormalizingGain(const int16_t *samples, size_t count, int *numerator, int *denominator);
+
+// NormalizingGain's fraction for samples whose highest is highest (0 or
+// above) and whose lowest is lowest (0 or below).
+void GainOfExtremes(int highest, int lowest, int *numerator, int *denominator);
 
 // A sample times numerator / denominator, rounded to the nearest integer
 // (halves upward) and held to the 16-bit range.

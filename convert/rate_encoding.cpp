@@ -1,5 +1,7 @@
 #include "rate_encoding.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "conversion_chain.h"
@@ -25,6 +27,94 @@ size_t RateEncodingPieceFrames(SoundCodec codec, size_t alignment) {
     frames = alignment * kImaBlocksPerThread * threads;
   if (codec == SOUND_CODEC_QOA && alignment * threads > frames) frames = alignment * threads;
   return frames;
+}
+
+namespace {
+
+// The piece size for the stream's encoder: whole blocks or frames of the
+// codec in every piece but the last.
+size_t AlignedPieceFrames(const SoundEncoderStream *stream, size_t pieceFrames) {
+  if (pieceFrames == 0) pieceFrames = RateEncodingPieceFrames(stream->Options.Codec, stream->PieceAlignment);
+  if (pieceFrames > stream->PieceAlignment) return pieceFrames - pieceFrames % stream->PieceAlignment;
+  return stream->PieceAlignment;
+}
+
+// The source at its own rate, times numerator / denominator (through a
+// table of every 16-bit value, so that a long sound costs a look-up a
+// sample), encoded a piece at a time.
+int EncodeSourceScaled(const SampleSource *source, int numerator, int denominator, const EncodeOptions *encoding,
+                       EncodedSound *encoded, size_t *ditherClipped, char *error, size_t pieceFrames) {
+  SoundEncoderStream stream;
+  if (!StartEncoderStream(&stream, source->Channels, source->Rate, source->Frames, encoding, error)) return 0;
+  pieceFrames = AlignedPieceFrames(&stream, pieceFrames);
+  if (pieceFrames > source->Frames) pieceFrames = source->Frames > 0 ? source->Frames : 1;
+  const size_t channels = (size_t)source->Channels;
+  int16_t *piece = (int16_t *)malloc(pieceFrames * channels * sizeof(int16_t));
+  int16_t *scaled = numerator != denominator ? (int16_t *)malloc(65536 * sizeof(int16_t)) : nullptr;
+  int ok = piece && (numerator == denominator || scaled);
+  if (!ok) snprintf(error, ERROR_TEXT_CAPACITY, "not enough memory for the conversion");
+  if (ok && scaled)
+    for (int v = -32768; v <= 32767; ++v) scaled[v + 32768] = ScaledByFraction((int16_t)v, numerator, denominator);
+  for (size_t at = 0; ok && at < source->Frames; at += pieceFrames) {
+    const size_t count = source->Frames - at < pieceFrames ? source->Frames - at : pieceFrames;
+    ok = ReadSource(source, at, count, piece);
+    if (!ok) {
+      snprintf(error, ERROR_TEXT_CAPACITY, "could not mix the file");
+      break;
+    }
+    if (scaled)
+      for (size_t i = 0; i < count * channels; ++i) piece[i] = scaled[piece[i] + 32768];
+    EncodeStreamPiece(&stream, piece, count);
+  }
+  free(scaled);
+  free(piece);
+  if (!ok) {
+    AbandonEncoderStream(&stream);
+    return 0;
+  }
+  FinishEncoderStream(&stream, encoded, ditherClipped);
+  return 1;
+}
+
+}  // namespace
+
+int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                           EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
+                           size_t pieceFrames) {
+  memset(encoded, 0, sizeof *encoded);
+  if (rateClipped) *rateClipped = 0;
+  if (ditherClipped) *ditherClipped = 0;
+  error[0] = '\0';
+  if (rate == 0 || rate == source->Rate) {
+    // No conversion: the gain an exact fraction of the samples' own peak,
+    // found in a pass of its own.
+    int numerator = 1, denominator = 1;
+    if (normalize) {
+      int highest = 0, lowest = 0;
+      if (!SourceExtremes(source, &highest, &lowest, error)) return 0;
+      GainOfExtremes(highest, lowest, &numerator, &denominator);
+    }
+    return EncodeSourceScaled(source, numerator, denominator, encoding, encoded, ditherClipped, error, pieceFrames);
+  }
+  if (!CanResampleSource(source, rate, error)) return 0;
+  // The peak after the rate comes from a conversion of its own, whose
+  // output is not kept.
+  double gain = 1.0;
+  if (normalize) {
+    float highest = 0.0f, lowest = 0.0f;
+    if (!ResampledSourceExtremes(source, rate, &highest, &lowest, error)) return 0;
+    gain = NormalizingScale(highest, lowest) / 32768.0;
+  }
+  SoundEncoderStream stream;
+  const size_t frames = ResampledFrames(source->Frames, source->Rate, rate);
+  if (!StartEncoderStream(&stream, source->Channels, rate, frames, encoding, error)) return 0;
+  if (!ResampleSourceInPieces(source, rate, gain, AlignedPieceFrames(&stream, pieceFrames), EncodePiece, &stream,
+                              rateClipped, error)) {
+    AbandonEncoderStream(&stream);
+    return 0;
+  }
+  FinishEncoderStream(&stream, encoded, ditherClipped);
+  return 1;
 }
 
 int ConvertRateAndEncode(ConvertedSound *sound, unsigned rate, int normalize, const EncodeOptions *encoding,

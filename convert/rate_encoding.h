@@ -10,6 +10,7 @@
 
 #include "converted_sound.h"
 #include "encoded_sound.h"
+#include "sample_source.h"
 #include "sound_encoder.h"
 
 // The frames of a piece handed from the resampler to the encoder at least
@@ -35,5 +36,15 @@ size_t RateEncodingPieceFrames(SoundCodec codec, size_t alignment);
 int ConvertRateAndEncode(ConvertedSound *sound, unsigned rate, int normalize, const EncodeOptions *encoding,
                          EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
                          size_t pieceFrames = 0);
+
+// The same road from a source of the trimmed section (at its own rate),
+// read a piece at a time and never held whole: at its own rate, with
+// normalize, a first pass finds the peak; after a rate, the first pass
+// converts to find it and keeps nothing. The bytes and counts are those of
+// ConvertRateAndEncode over the source's samples; a source that cannot be
+// read fails it with its reason.
+int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                           EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
+                           size_t pieceFrames = 0);
 
 #endif

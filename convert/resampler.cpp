@@ -111,13 +111,58 @@ void PutFrames(ResampleOutput *output, size_t first, const float *frames, size_t
   }
 }
 
+// Where soxr's input comes from: interleaved samples in memory, or frames
+// read from a source into a window of one step of input. soxr may take less
+// than a step; the frames it left are kept in the window for the next, so
+// that each frame is read once and in order (a mixed source counts its
+// clips as it is read).
+struct ResampleInput {
+  const void *Samples = nullptr;         // or null
+  const SampleSource *Source = nullptr;  // or null
+  int16_t *Window = nullptr;             // Source: frames WindowFirst .. WindowFirst + WindowFrames - 1
+  size_t WindowFirst = 0;
+  size_t WindowFrames = 0;
+  size_t WindowCapacity = 0;
+  int Channels = 0;
+};
+
+int StartWindow(ResampleInput *in, size_t capacity, int channels) {
+  in->Window = (int16_t *)malloc(capacity * (size_t)channels * sizeof(int16_t));
+  in->WindowFirst = 0;
+  in->WindowFrames = 0;
+  in->WindowCapacity = capacity;
+  in->Channels = channels;
+  return in->Window != nullptr;
+}
+
+// Frames first .. first + count - 1 of the source (count at most the
+// window's capacity; first never below the last call's), or null when they
+// cannot be read.
+const int16_t *WindowAt(ResampleInput *in, size_t first, size_t count) {
+  const size_t channels = (size_t)in->Channels;
+  const size_t windowEnd = in->WindowFirst + in->WindowFrames;
+  size_t kept = 0;
+  if (first >= in->WindowFirst && first < windowEnd) {
+    kept = windowEnd - first;
+    if (kept > count) kept = count;
+    memmove(in->Window, in->Window + (first - in->WindowFirst) * channels, kept * channels * sizeof(int16_t));
+  }
+  in->WindowFirst = first;
+  in->WindowFrames = kept;
+  if (count > kept) {
+    if (!ReadSource(in->Source, first + kept, count - kept, in->Window + kept * channels)) return nullptr;
+    in->WindowFrames = count;
+  }
+  return in->Window;
+}
+
 // Runs soxr over the frames frames of in (interleaved, of inType) and puts
 // exactly outFrames converted frames into output. soxr aligns its output
 // with the input and, at the end, rings out its filter over silence, giving
 // as many frames as ResampledFrames says; should it ever give another
 // count, its output is cut or filled with silence to outFrames, so that
 // ResampledFrames holds on every build.
-int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
+int RunSoxr(ResampleInput *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
             int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
             ResampleOutput *output, char *error) {
   soxr_io_spec_t io = soxr_io_spec(inType, SOXR_FLOAT32_I);
@@ -137,19 +182,37 @@ int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t f
     return 0;
   }
   size_t inputStep = (size_t)((uint64_t)OUTPUT_CHUNK_FRAMES * fromRate / toRate) + 1;
-  const char *input = (const char *)in;
+  if (in->Source != nullptr && !StartWindow(in, inputStep, channels)) {
+    free(chunk);
+    soxr_delete(soxr);
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is not enough memory to resample the sound.");
+    return 0;
+  }
+  const char *input = (const char *)in->Samples;
   size_t fed = 0;
   size_t done = 0;
   while (done < outFrames) {
-    // Past the input's end a null input asks soxr for the rest of its output.
-    const char *next = fed < frames ? input + fed * (size_t)channels * sampleBytes : nullptr;
     size_t length = fed < frames ? frames - fed : 0;
     if (length > inputStep) length = inputStep;
+    // Past the input's end a null input asks soxr for the rest of its output.
+    const char *next = nullptr;
+    if (fed < frames && in->Source == nullptr) next = input + fed * (size_t)channels * sampleBytes;
+    if (fed < frames && in->Source != nullptr) {
+      next = (const char *)WindowAt(in, fed, length);
+      if (next == nullptr) {
+        snprintf(error, ERROR_TEXT_CAPACITY, "The sound could not be read to resample it.");
+        free(in->Window);
+        free(chunk);
+        soxr_delete(soxr);
+        return 0;
+      }
+    }
     size_t used = 0;
     size_t given = 0;
     failure = soxr_process(soxr, next, length, &used, chunk, OUTPUT_CHUNK_FRAMES, &given);
     if (failure != nullptr) {
       snprintf(error, ERROR_TEXT_CAPACITY, "The resampler failed: %s.", failure);
+      free(in->Window);
       free(chunk);
       soxr_delete(soxr);
       return 0;
@@ -157,6 +220,7 @@ int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t f
     if (next != nullptr && used == 0 && given == 0) {
       // soxr takes input whenever it has room to give output: never here.
       snprintf(error, ERROR_TEXT_CAPACITY, "The resampler stopped before the end of the sound.");
+      free(in->Window);
       free(chunk);
       soxr_delete(soxr);
       return 0;
@@ -168,6 +232,7 @@ int RunSoxr(const void *in, soxr_datatype_t inType, size_t sampleBytes, size_t f
     if (next == nullptr && given == 0) break;
   }
   if (done < outFrames) PutFrames(output, done, nullptr, outFrames - done, channels);
+  free(in->Window);
   free(chunk);
   soxr_delete(soxr);
   return 1;
@@ -197,7 +262,9 @@ int ResampleFloatSamples(const float *in, size_t frames, int channels, unsigned 
   }
   if (outFrames == 0) return 1;
   ResampleOutput output = {out, nullptr, 0.0, 0, 0.0f, 0.0f};
-  return RunSoxr(in, SOXR_FLOAT32_I, sizeof(float), frames, channels, fromRate, toRate, outFrames,
+  ResampleInput input;
+  input.Samples = in;
+  return RunSoxr(&input, SOXR_FLOAT32_I, sizeof(float), frames, channels, fromRate, toRate, outFrames,
                  &output, error);
 }
 
@@ -227,7 +294,9 @@ int ResampleSoundScaled(const ConvertedSound *in, unsigned rate, double gain, Co
     if (in->Frames > 0) memcpy(samples, in->Samples, in->Frames * frameBytes);
   } else if (outFrames > 0) {
     ResampleOutput output = {nullptr, samples, 32768.0 * gain, 0, 0.0f, 0.0f};
-    if (!RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate,
+    ResampleInput input;
+    input.Samples = in->Samples;
+    if (!RunSoxr(&input, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate,
                  rate, outFrames, &output, error)) {
       free(samples);
       return 0;
@@ -249,15 +318,17 @@ int CanResampleSound(const ConvertedSound *in, unsigned rate, char *error) {
   return CheckConversion(in->Channels, in->Rate, rate, error);
 }
 
-int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, size_t pieceFrames,
-                          ResampledPieceSink sink, void *context, size_t *clipped, char *error) {
-  if (clipped != nullptr) *clipped = 0;
-  if (!CanResampleSound(in, rate, error)) return 0;
-  const size_t outFrames = ResampledFrames(in->Frames, in->Rate, rate);
+namespace {
+
+// The pieces of ResampleSoundInPieces, from either kind of input.
+int ResampleInputInPieces(ResampleInput *input, size_t frames, int channels, unsigned fromRate, unsigned rate,
+                          double gain, size_t pieceFrames, ResampledPieceSink sink, void *context, size_t *clipped,
+                          char *error) {
+  const size_t outFrames = ResampledFrames(frames, fromRate, rate);
   if (outFrames == 0) return 1;
   if (pieceFrames == 0) pieceFrames = 1;
   if (pieceFrames > outFrames) pieceFrames = outFrames;
-  int16_t *piece = (int16_t *)malloc(pieceFrames * (size_t)in->Channels * sizeof(int16_t));
+  int16_t *piece = (int16_t *)malloc(pieceFrames * (size_t)channels * sizeof(int16_t));
   if (piece == nullptr) {
     snprintf(error, ERROR_TEXT_CAPACITY, "There is not enough memory to resample the sound.");
     return 0;
@@ -267,12 +338,51 @@ int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, 
   output.Context = context;
   output.Piece = piece;
   output.PieceFrames = pieceFrames;
-  int ok = RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate, rate, outFrames,
-                   &output, error);
+  int ok = RunSoxr(input, SOXR_INT16_I, sizeof(int16_t), frames, channels, fromRate, rate, outFrames, &output, error);
   if (ok && output.PieceFilled > 0) sink(piece, output.PieceFilled, context);
   free(piece);
   if (ok && clipped != nullptr) *clipped = output.Clipped;
   return ok;
+}
+
+// ResampledExtremes' conversion, from either kind of input, of rates that
+// differ.
+int InputExtremes(ResampleInput *input, size_t frames, int channels, unsigned fromRate, unsigned rate, float *highest,
+                  float *lowest, char *error) {
+  const size_t outFrames = ResampledFrames(frames, fromRate, rate);
+  if (outFrames == 0) return 1;
+  ResampleOutput output = {nullptr, nullptr, 0.0, 0, 0.0f, 0.0f};
+  if (!RunSoxr(input, SOXR_INT16_I, sizeof(int16_t), frames, channels, fromRate, rate, outFrames, &output, error))
+    return 0;
+  *highest = output.Highest;
+  *lowest = output.Lowest;
+  return 1;
+}
+
+}  // namespace
+
+int CanResampleSource(const SampleSource *in, unsigned rate, char *error) {
+  return CheckConversion(in->Channels, in->Rate, rate, error);
+}
+
+int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, size_t pieceFrames,
+                          ResampledPieceSink sink, void *context, size_t *clipped, char *error) {
+  if (clipped != nullptr) *clipped = 0;
+  if (!CanResampleSound(in, rate, error)) return 0;
+  ResampleInput input;
+  input.Samples = in->Samples;
+  return ResampleInputInPieces(&input, in->Frames, in->Channels, in->Rate, rate, gain, pieceFrames, sink, context,
+                               clipped, error);
+}
+
+int ResampleSourceInPieces(const SampleSource *in, unsigned rate, double gain, size_t pieceFrames,
+                           ResampledPieceSink sink, void *context, size_t *clipped, char *error) {
+  if (clipped != nullptr) *clipped = 0;
+  if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;
+  ResampleInput input;
+  input.Source = in;
+  return ResampleInputInPieces(&input, in->Frames, in->Channels, in->Rate, rate, gain, pieceFrames, sink, context,
+                               clipped, error);
 }
 
 int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, float *lowest, char *error) {
@@ -283,7 +393,6 @@ int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, f
     return 0;
   }
   if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;
-  const size_t outFrames = ResampledFrames(in->Frames, in->Rate, rate);
   if (in->Rate == rate) {
     for (size_t i = 0; i < in->Frames * (size_t)in->Channels; ++i) {
       const float value = in->Samples[i] / 32768.0f;
@@ -292,12 +401,16 @@ int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, f
     }
     return 1;
   }
-  if (outFrames == 0) return 1;
-  ResampleOutput output = {nullptr, nullptr, 0.0, 0, 0.0f, 0.0f};
-  if (!RunSoxr(in->Samples, SOXR_INT16_I, sizeof(int16_t), in->Frames, in->Channels, in->Rate, rate,
-               outFrames, &output, error))
-    return 0;
-  *highest = output.Highest;
-  *lowest = output.Lowest;
-  return 1;
+  ResampleInput input;
+  input.Samples = in->Samples;
+  return InputExtremes(&input, in->Frames, in->Channels, in->Rate, rate, highest, lowest, error);
+}
+
+int ResampledSourceExtremes(const SampleSource *in, unsigned rate, float *highest, float *lowest, char *error) {
+  *highest = 0.0f;
+  *lowest = 0.0f;
+  if (!CheckConversion(in->Channels, in->Rate, rate, error)) return 0;
+  ResampleInput input;
+  input.Source = in;
+  return InputExtremes(&input, in->Frames, in->Channels, in->Rate, rate, highest, lowest, error);
 }

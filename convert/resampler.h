@@ -11,6 +11,7 @@
 
 #include "converted_sound.h"
 #include "error_text.h"
+#include "sample_source.h"
 
 // The rates the resampler converts from and to, in frames per second.
 constexpr unsigned RESAMPLER_MIN_RATE = 1000;
@@ -49,6 +50,16 @@ int CanResampleSound(const ConvertedSound *in, unsigned rate, char *error);
 int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, size_t pieceFrames,
                           ResampledPieceSink sink, void *context, size_t *clipped, char *error);
 
+// CanResampleSound's checks for a source.
+int CanResampleSource(const SampleSource *in, unsigned rate, char *error);
+
+// ResampleSoundInPieces over a source, read a step of input at a time
+// (each frame once, in order), so that the input costs no more memory than
+// the output: the same values for the same frames. in's rate must differ
+// from rate. A source that cannot be read fails the conversion.
+int ResampleSourceInPieces(const SampleSource *in, unsigned rate, double gain, size_t pieceFrames,
+                           ResampledPieceSink sink, void *context, size_t *clipped, char *error);
+
 // The highest value (0 or above) and the lowest (0 or below) that the
 // conversion of in to rate gives before it is rounded, full scale 1.0: the
 // peak that counts for a gain after the rate. Nothing is kept, so a sound of
@@ -56,6 +67,10 @@ int ResampleSoundInPieces(const ConvertedSound *in, unsigned rate, double gain, 
 // so that ResampleSoundScaled gives the same values afterwards. Same returns
 // and messages as ResampleSound.
 int ResampledExtremes(const ConvertedSound *in, unsigned rate, float *highest, float *lowest, char *error);
+
+// ResampledExtremes over a source whose rate differs from rate, read as
+// ResampleSourceInPieces reads it.
+int ResampledSourceExtremes(const SampleSource *in, unsigned rate, float *highest, float *lowest, char *error);
 
 // The frames ResampleSound gives for frames frames from fromRate to toRate:
 // frames x toRate / fromRate rounded to the nearest whole frame (halves up),

@@ -21,28 +21,6 @@ int WideSample(const SoundData *mix, size_t frame, int c) {
   return (int16_t)(uint16_t)(bytes[at] | bytes[at + 1] << 8);
 }
 
-// The section of an 8-bit mix as the 16-bit mix the chain takes, its
-// frames numbered from 0; its block is the caller's to free.
-int WidenedSection(const SoundData *mix, size_t first, size_t frames, SoundData *wide) {
-  *wide = *mix;
-  wide->FileImage = nullptr;
-  const size_t count = frames * mix->nChannels;
-  BYTE *block = (BYTE *)malloc(count * 2 + 2);
-  if (!block) return 0;
-  const BYTE *from = mix->SampleData + first * mix->nChannels;
-  for (size_t i = 0; i < count; ++i) {
-    const int v = ((int)from[i] - 128) * 256;
-    block[2 * i] = (BYTE)(v & 0xFF);
-    block[2 * i + 1] = (BYTE)((v >> 8) & 0xFF);
-  }
-  wide->SampleData = block;
-  wide->wBitsPerSample = 16;
-  wide->nBlockAlign = (WORD)(2 * mix->nChannels);
-  wide->NumSamples = (LONG)frames;
-  wide->DataSize = (DWORD)(count * 2);
-  return 1;
-}
-
 int WriteCFile(HANDLE file, const char *path, void *context) {
   const TargetFiles *target = (const TargetFiles *)context;
   return WriteTargetCSourceToHandle(file, path, target->Encoded, target->Options);
@@ -157,37 +135,47 @@ int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, con
   return ok;
 }
 
+int EncodeSourceForTarget(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                          EncodedSound *encoded, TargetClips *clips, char *error) {
+  TargetClips counted = {0, 0};
+  const int ok =
+      ConvertSourceAndEncode(source, rate, normalize, encoding, encoded, &counted.Rate, &counted.Dither, error);
+  if (clips) *clips = counted;
+  return ok;
+}
+
 namespace {
 
-// The section widened (from an 8-bit mix) and trimmed, at the mix's rate,
-// into converted (its samples the caller's to free), and the rate it is to
-// be converted to. 0 with the reason in error, nothing held.
-int TrimmedSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
-                            ConvertedSound *converted, unsigned *rate, char *error) {
+// The section of an 8- or 16-bit mix as the 16-bit source the chain takes
+// (an 8-bit mix widened as it is read), trimmed, at the mix's rate, and the
+// rate it is to be converted to. 0 with the reason in error (the chain's
+// texts).
+int TrimmedSourceForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                           SampleSource *source, unsigned *rate, char *error) {
+  error[0] = '\0';
+  if ((mix->wBitsPerSample != 8 && mix->wBitsPerSample != 16) || mix->nChannels < 1 || mix->nChannels > 2 ||
+      !mix->SampleData) {
+    snprintf(error, ERROR_TEXT_CAPACITY, "the conversion needs a 16-bit mix of one or two channels");
+    return 0;
+  }
+  const size_t mixFrames = mix->NumSamples > 0 ? (size_t)mix->NumSamples : 0;
+  const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
+  if (frames > 0 && last >= mixFrames) {
+    snprintf(error, ERROR_TEXT_CAPACITY, "the section runs past the end of the mix");
+    return 0;
+  }
+  *source = SourceOfMix(mix, frames > 0 ? first : 0, frames);
   ChainOptions chain;
   chain.TrimGiven = settings->TrimGiven;
   chain.TrimDb = settings->TrimDb;
   chain.Normalize = settings->Normalize;
   chain.Rate = settings->Rate;
-  int ok = 0;
-  if (mix->wBitsPerSample == 8) {
-    const size_t frames = last == (size_t)-1 || last < first ? 0 : last - first + 1;
-    SoundData wide;
-    if (!WidenedSection(mix, first, frames, &wide)) {
-      snprintf(error, ERROR_TEXT_CAPACITY, "not enough memory for the conversion");
-      return 0;
-    }
-    ok = TrimSection(&wide, 0, frames > 0 ? frames - 1 : (size_t)-1, &chain, converted, error);
-    free(wide.SampleData);
-  } else {
-    ok = TrimSection(mix, first, last, &chain, converted, error);
-  }
-  if (!ok) return 0;
-  *rate = settings->Rate ? settings->Rate : converted->Rate;
-  if (*rate != converted->Rate && (converted->Rate < RESAMPLER_MIN_RATE || converted->Rate > RESAMPLER_MAX_RATE)) {
-    free(converted->Samples);
+  size_t keepFirst = 0, keepFrames = 0;
+  if (!TrimSource(source, &chain, &keepFirst, &keepFrames, error)) return 0;
+  *rate = settings->Rate ? settings->Rate : source->Rate;
+  if (*rate != source->Rate && (source->Rate < RESAMPLER_MIN_RATE || source->Rate > RESAMPLER_MAX_RATE)) {
     snprintf(error, ERROR_TEXT_CAPACITY,
-             "the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)", converted->Rate,
+             "the sound's rate, %u Hz, cannot be converted (only rates from %u to %u Hz can)", source->Rate,
              RESAMPLER_MIN_RATE, RESAMPLER_MAX_RATE);
     return 0;
   }
@@ -199,17 +187,20 @@ int TrimmedSectionForTarget(const SoundData *mix, size_t first, size_t last, con
 int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
                             EncodedSound *encoded, char *error) {
   memset(encoded, 0, sizeof *encoded);
-  ConvertedSound converted;
+  SampleSource source;
   unsigned rate = 0;
-  if (!TrimmedSectionForTarget(mix, first, last, settings, &converted, &rate, error)) return 0;
-  return EncodeForTarget(&converted, rate, settings->Normalize, &settings->Encoding, encoded, nullptr, error);
+  if (!TrimmedSourceForTarget(mix, first, last, settings, &source, &rate, error)) return 0;
+  return EncodeSourceForTarget(&source, rate, settings->Normalize, &settings->Encoding, encoded, nullptr, error);
 }
 
 int MeasureSectionQuality(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
                           double *snr, char *error) {
-  ConvertedSound converted;
+  SampleSource source;
   unsigned rate = 0;
-  if (!TrimmedSectionForTarget(mix, first, last, settings, &converted, &rate, error)) return 0;
+  ConvertedSound converted;
+  if (!TrimmedSourceForTarget(mix, first, last, settings, &source, &rate, error) ||
+      !ReadWholeSource(&source, &converted, error))
+    return 0;
   CodecComparisonRow row;
   int ok = ConvertRateAndLevel(&converted, rate, settings->Normalize, nullptr, error) &&
            MeasureEncoding(&converted, &settings->Encoding, &row, error);

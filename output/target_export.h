@@ -16,6 +16,7 @@
 #include "fit_rate.h"
 #include "mixer.h"
 #include "safe_save.h"
+#include "sample_source.h"
 #include "save_chain.h"
 #include "sound_data.h"
 #include "sound_encoder.h"
@@ -81,6 +82,11 @@ typedef struct TargetClips {
 // a step fails.
 int EncodeForTarget(ConvertedSound *converted, unsigned rate, int normalize, const EncodeOptions *encoding,
                     EncodedSound *encoded, TargetClips *clips, char *error);
+
+// EncodeForTarget from a source of the trimmed section, read a piece at a
+// time (ConvertSourceAndEncode): the same bytes and clips.
+int EncodeSourceForTarget(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                          EncodedSound *encoded, TargetClips *clips, char *error);
 
 // The whole conversion of frames first to last (inclusive) of an 8- or
 // 16-bit mix of one or two channels: an 8-bit mix is widened to the 16 bits
