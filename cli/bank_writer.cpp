@@ -82,6 +82,13 @@ std::string BankTableDeclarator(const BankText *bank) {
   return "const struct quendrel_sound *const " + BankTableName(bank) + "[" + BankCountName(bank) + "]";
 }
 
+namespace {
+
+// A sound whose data's lines are too few to be made in pieces of their own.
+bool IsShortBankEntry(const BankEntry &entry) { return entry.Sound->Bytes < 2 * 8 * kPieceLines; }
+
+}  // namespace
+
 int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   TextSink out;
   BeginText(&out, file);
@@ -89,11 +96,26 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   WriteTargetIncludes(&out, bank->Target);
   const char *decoder = bank->DecoderPath ? FileNamePart(bank->DecoderPath) : TARGET_C_DEFAULT_DECODER;
   AppendString(&out, std::string("#include \"") + decoder + "\"\r\n\r\n");
-  for (const BankEntry &entry : bank->Entries) {
+  auto writeEntry = [bank](TextSink *sink, const BankEntry &entry) {
     const TargetCOptions options = BankEntryOptions(bank, entry);
-    WriteBankEntryComment(&out, entry);
-    WriteTargetSoundDefinitions(&out, entry.Sound, &options);
-    AppendText(&out, "\r\n");
+    WriteBankEntryComment(sink, entry);
+    WriteTargetSoundDefinitions(sink, entry.Sound, &options);
+    AppendText(sink, "\r\n");
+  };
+  // A sound whose lines are made in one run is one text of a run of such
+  // sounds made on every processor; a longer one makes its own lines in
+  // pieces on every processor.
+  const std::vector<BankEntry> &entries = bank->Entries;
+  for (size_t first = 0; first < entries.size();) {
+    size_t end = first;
+    while (end < entries.size() && IsShortBankEntry(entries[end])) ++end;
+    if (end == first) {
+      writeEntry(&out, entries[first++]);
+      continue;
+    }
+    WriteTextsInPieces(&out, end - first,
+                       [&](TextSink *piece, size_t index) { writeEntry(piece, entries[first + index]); });
+    first = end;
   }
   WriteBankTable(&out, bank);
   return EndText(&out);

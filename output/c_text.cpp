@@ -31,6 +31,7 @@ void BeginText(TextSink *out, HANDLE file) {
   out->File = file;
   out->Used = 0;
   out->Failed = 0;
+  out->Growing = nullptr;
   out->Block = GlobalAlloc(GMEM_FIXED, kTextBufferBytes);
   if (out->Block) {
     out->Buffer = (char *)out->Block;
@@ -65,9 +66,34 @@ int Flush(TextSink *out) {
   return 1;
 }
 
+namespace {
+
+// Room for bytes more: a file's sink writes what is pending, a piece's grows.
+int MakeRoom(TextSink *out, DWORD bytes) {
+  PieceBuffer *piece = out->Growing;
+  if (!piece) return Flush(out);
+  size_t capacity = 2 * piece->Capacity;
+  if (capacity < (size_t)out->Used + bytes) capacity = (size_t)out->Used + bytes;
+  // A piece's text is one write: it stays within what a DWORD counts.
+  if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
+  char *grown = capacity - out->Used >= bytes ? new (std::nothrow) char[capacity] : nullptr;
+  if (!grown) {
+    out->Failed = 1;
+    return 0;
+  }
+  memcpy(grown, out->Buffer, out->Used);
+  piece->Text.reset(grown);
+  piece->Capacity = capacity;
+  out->Buffer = grown;
+  out->Capacity = (DWORD)capacity;
+  return 1;
+}
+
+}  // namespace
+
 char *Reserve(TextSink *out, DWORD bytes) {
   if (out->Failed) return nullptr;
-  if (out->Capacity - out->Used < bytes && !Flush(out)) return nullptr;
+  if (out->Capacity - out->Used < bytes && !MakeRoom(out, bytes)) return nullptr;
   return out->Buffer + out->Used;
 }
 
@@ -75,7 +101,7 @@ void Append(TextSink *out, const char *text, size_t length) {
   while (length > 0 && !out->Failed) {
     DWORD room = out->Capacity - out->Used;
     if (room == 0) {
-      Flush(out);
+      MakeRoom(out, length < 65536 ? (DWORD)length : 65536u);
       continue;
     }
     DWORD part = length < room ? (DWORD)length : room;
@@ -114,12 +140,9 @@ int WriteAfterPending(TextSink *out, const char *text, size_t length) {
   return 1;
 }
 
-// A piece's text, and whether its buffer could be had. The buffer is kept
-// from piece to piece and never cleared: only the bytes a piece writes are
-// touched, so that fresh pages cost only where text lands.
+// A piece's text, and whether its buffer could be had.
 struct PieceText {
-  std::unique_ptr<char[]> Text;
-  size_t Capacity;
+  PieceBuffer Buffer;
   DWORD Used;
   int Made;
   int Held;  // the file a save compares with holds the text where it goes
@@ -153,19 +176,14 @@ unsigned long long PlaceOf(PiecePlaces *places, size_t piece, DWORD length) {
   return places->Start[piece];
 }
 
-}  // namespace
-
-void WriteLinesInPieces(TextSink *out, size_t lines,
-                        const std::function<void(TextSink *piece, size_t firstLine, size_t endLine)> &make) {
-  if (out->Failed) return;
-  const size_t pieces = (lines + kPieceLines - 1) / kPieceLines;
-  if (pieces < 2) {
-    make(out, 0, lines);
-    return;
-  }
-  // A save that compares first: each piece is compared where it goes on
-  // the thread that made it, once the pieces before it are made, and only
-  // a piece that differs is written (and compared again) in order.
+// The pieces made on every processor, each by make(sink, piece) into a sink
+// of its own that starts with room for reserve(piece) bytes (and grows
+// past them if it must), and written to out in order. A save that compares
+// first has each piece compared where it goes on the thread that made it,
+// once the pieces before it are made, and only a piece that differs is
+// written (and compared again) in order.
+void WritePieces(TextSink *out, size_t pieces, const std::function<size_t(size_t piece)> &reserve,
+                 const std::function<void(TextSink *sink, size_t piece)> &make) {
   unsigned long long place = 0;
   if (!Flush(out)) return;
   std::unique_ptr<PiecePlaces> places;
@@ -181,36 +199,34 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
   }
   // Two slots a thread keep every thread busy while the writer catches up.
   std::vector<PieceText> slots(2 * (size_t)WorkThreads());
-  for (PieceText &slot : slots) slot.Capacity = 0;
+  for (PieceText &slot : slots) slot.Buffer.Capacity = 0;
   RunOrderedPieces(
       pieces, (unsigned)slots.size(),
       [&](size_t piece, unsigned slot) {
         PieceText &text = slots[slot];
-        const size_t firstLine = piece * kPieceLines;
-        const size_t endLine = firstLine + kPieceLines < lines ? firstLine + kPieceLines : lines;
         text.Made = 0;
         text.Held = 0;
         text.Used = 0;
-        const size_t needed = (endLine - firstLine) * kLineReserve;
-        if (text.Capacity < needed) {
-          text.Text.reset(new (std::nothrow) char[needed]);
-          text.Capacity = text.Text ? needed : 0;
+        const size_t needed = reserve(piece);
+        if (text.Buffer.Capacity < needed) {
+          text.Buffer.Text.reset(new (std::nothrow) char[needed]);
+          text.Buffer.Capacity = text.Buffer.Text ? needed : 0;
         }
-        if (text.Text) {
-          // Room for every line: the piece never flushes.
+        if (text.Buffer.Text) {
           TextSink sink;
           memset(&sink, 0, sizeof sink);
           sink.File = INVALID_HANDLE_VALUE;
-          sink.Buffer = text.Text.get();
-          sink.Capacity = (DWORD)text.Capacity;
-          make(&sink, firstLine, endLine);
+          sink.Buffer = text.Buffer.Text.get();
+          sink.Capacity = (DWORD)text.Buffer.Capacity;
+          sink.Growing = &text.Buffer;
+          make(&sink, piece);
           text.Used = sink.Used;
           text.Made = !sink.Failed;
         }
         // Every piece is placed, made or not, so that none waits for it.
         if (places) {
           const unsigned long long at = PlaceOf(places.get(), piece, text.Used);
-          text.Held = text.Made && ExistingHoldsAt(out->File, at, text.Text.get(), text.Used);
+          text.Held = text.Made && ExistingHoldsAt(out->File, at, text.Buffer.Text.get(), text.Used);
         }
       },
       [&](size_t piece, unsigned slot) {
@@ -220,8 +236,39 @@ void WriteLinesInPieces(TextSink *out, size_t lines,
           return 0;
         }
         if (text.Held && TakeHeldBytes(out->File, places->Start[piece], text.Used)) return 1;
-        return WriteAfterPending(out, text.Text.get(), text.Used);
+        return WriteAfterPending(out, text.Buffer.Text.get(), text.Used);
       });
+}
+
+// A text piece's first room: most of a bank's sounds fit, and a larger one
+// grows.
+constexpr size_t kTextPieceStart = 256 * 1024;
+
+}  // namespace
+
+void WriteLinesInPieces(TextSink *out, size_t lines,
+                        const std::function<void(TextSink *piece, size_t firstLine, size_t endLine)> &make) {
+  if (out->Failed) return;
+  const size_t pieces = (lines + kPieceLines - 1) / kPieceLines;
+  // Inside a piece of its own the lines are made there.
+  if (pieces < 2 || out->Growing) {
+    make(out, 0, lines);
+    return;
+  }
+  auto endOf = [lines](size_t piece) { return (piece + 1) * kPieceLines < lines ? (piece + 1) * kPieceLines : lines; };
+  // Room for every line: a piece never grows.
+  WritePieces(
+      out, pieces, [&](size_t piece) { return (endOf(piece) - piece * kPieceLines) * kLineReserve; },
+      [&](TextSink *sink, size_t piece) { make(sink, piece * kPieceLines, endOf(piece)); });
+}
+
+void WriteTextsInPieces(TextSink *out, size_t count, const std::function<void(TextSink *piece, size_t index)> &make) {
+  if (out->Failed) return;
+  if (count < 2 || out->Growing) {
+    for (size_t index = 0; index < count && !out->Failed; ++index) make(out, index);
+    return;
+  }
+  WritePieces(out, count, [](size_t) { return kTextPieceStart; }, make);
 }
 
 void WriteCommentHead(TextSink *out, LPCSTR path) {

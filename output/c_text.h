@@ -7,6 +7,7 @@
 #include <stddef.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kernel.h"
@@ -14,6 +15,14 @@
 // More than any one element line can take: eight elements of at most 13
 // characters and a comment of two indices.
 const DWORD kLineReserve = 192;
+
+// The text of one piece made on its own (WriteTextsInPieces), which grows
+// as it is written. Its buffer is kept from piece to piece and never
+// cleared: only the bytes a piece writes are touched.
+struct PieceBuffer {
+  std::unique_ptr<char[]> Text;
+  size_t Capacity;  // bytes of Text
+};
 
 // Text on its way to a file.
 struct TextSink {
@@ -24,6 +33,7 @@ struct TextSink {
   int Failed;       // a write has failed: nothing more is written
   char Spare[4096]; // the buffer when the large one cannot be had
   HGLOBAL Block;    // the large buffer, or null
+  PieceBuffer *Growing;  // a piece's own text, grown where a file's sink would write, or null
 };
 
 // Starts text into file, which is open for writing.
@@ -52,6 +62,13 @@ void AppendFormatted(TextSink *out, const char *format, long long value);
 const size_t kPieceLines = 8192;
 void WriteLinesInPieces(TextSink *out, size_t lines,
                         const std::function<void(TextSink *piece, size_t firstLine, size_t endLine)> &make);
+
+// Texts of any length made on every processor: count texts, each made by
+// make(piece, index) into a sink of its own that grows as it is written,
+// and written to out in order as they are done, as WriteLinesInPieces
+// writes its pieces. For many small texts (the sounds of a bank): lines made
+// in pieces inside a text are made there in one run.
+void WriteTextsInPieces(TextSink *out, size_t count, const std::function<void(TextSink *piece, size_t index)> &make);
 
 // The comment block's opening lines, up to and with the FileName line, which
 // holds the last component of path.

@@ -82,4 +82,60 @@ TEST(LinesInPieces, ASaveThatComparesFirstHoldsTheNewTextWhereverItDiffers) {
   SetWorkThreads(0);
 }
 
+// Texts of every size made on every processor: empty ones, one that grows
+// its piece past its first room, and one whose own lines would be made in
+// pieces; the text as one thread writes it, into a new file and through a
+// save that compares first.
+struct ManyTexts {
+  size_t Count;
+  size_t Changed;  // the text that reads otherwise, or Count for none
+};
+
+void MakeText(const ManyTexts &texts, TextSink *out, size_t index) {
+  AppendFormatted(out, index == texts.Changed ? "/* text %lld, changed */\r\n" : "/* text %lld */\r\n",
+                  (long long)index);
+  // Every seventh is empty past its heading; the 20th holds a megabyte.
+  const size_t lines = index == 20 ? 40000 : index == 33 ? 3 * kPieceLines : index % 7 ? index * 37 : 0;
+  const LinesText body = {"", lines, lines};
+  WriteLinesInPieces(out, lines, [&](TextSink *piece, size_t first, size_t end) { MakeLines(body, piece, first, end); });
+}
+
+int WriteManyTexts(HANDLE file, LPCSTR, void *context) {
+  const ManyTexts &texts = *(const ManyTexts *)context;
+  TextSink out;
+  BeginText(&out, file);
+  AppendText(&out, "/* texts */\r\n");
+  WriteTextsInPieces(&out, texts.Count, [&](TextSink *piece, size_t index) { MakeText(texts, piece, index); });
+  AppendText(&out, "/* end */\r\n");
+  return EndText(&out);
+}
+
+TEST(TextsInPieces, AreWrittenAsOneThreadWritesThem) {
+  const ManyTexts texts = {60, 60};
+  SetWorkThreads(1);
+  const std::string path = ScratchPath("many-texts.c");
+  char reason[ERROR_TEXT_CAPACITY];
+  ASSERT_EQ(1, SaveFileSafely(path.c_str(), WriteManyTexts, (void *)&texts, reason)) << reason;
+  const std::string alone = FileText(path);
+  ASSERT_NE(std::string::npos, alone.find("/* text 59 */\r\n"));
+  const ManyTexts changed[] = {{60, 60}, {60, 0}, {60, 21}, {60, 59}, {59, 59}, {61, 61}};
+  for (unsigned threads : {3u, 0u}) {
+    SetWorkThreads(threads);
+    ASSERT_EQ(1, SaveFileSafely(path.c_str(), WriteManyTexts, (void *)&texts, reason)) << reason;
+    EXPECT_TRUE(alone == FileText(path)) << threads << " threads";
+    for (const ManyTexts &other : changed) {
+      SetWorkThreads(1);
+      const std::string reference = ScratchPath("many-texts-reference.c");
+      ASSERT_EQ(1, SaveFileSafely(reference.c_str(), WriteManyTexts, (void *)&other, reason)) << reason;
+      SetWorkThreads(threads);
+      ASSERT_EQ(1, WriteFileBytes(path, Bytes(alone.begin(), alone.end())));
+      int unchanged = -1;
+      ASSERT_EQ(1, SaveFileIfChanged(path.c_str(), WriteManyTexts, (void *)&other, reason, &unchanged)) << reason;
+      EXPECT_EQ(other.Count == 60 && other.Changed == 60, unchanged) << other.Count << " " << other.Changed;
+      EXPECT_TRUE(FileText(reference) == FileText(path)) << other.Count << " " << other.Changed << ", " << threads;
+    }
+  }
+  SetWorkThreads(0);
+}
+
 }  // namespace
