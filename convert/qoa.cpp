@@ -218,7 +218,7 @@ void EncodeChannelFrame(const int16_t *own, size_t count, int channels, Lms *lms
   }
 }
 
-// Frames a piece of the work holds, and the samples before a piece after
+// Frames a run of the work holds, and the samples before a run after
 // the first that the search runs over to reach the state it starts from: a
 // frame. Measured on a minute of the made music at 22050 Hz (four pieces):
 // 39.52 dB against 39.57 for one run, where pieces of 16 frames gave 39.41
@@ -281,25 +281,27 @@ void QoaEncodePiece(const int16_t *samples, size_t first, size_t count, const in
   // encoded apart, each into its own bytes: a run after the first starts
   // from the state the search reaches over the slices before it (from the
   // start state and the input's samples as the history), so the bytes are
-  // the same on any number of threads.
+  // the same on any number of threads. Each channel of a run is searched on
+  // its own (its own state, its own slices), so a piece is one channel of a
+  // run: a stereo sound of one run takes two threads rather than one.
   const size_t frameCount = (count + QOA_FRAME_SAMPLES - 1) / QOA_FRAME_SAMPLES;
-  const size_t pieces = (frameCount + kFramesPerPiece - 1) / kFramesPerPiece;
-  RunPieces(pieces, [&](size_t piece) {
+  const size_t runs = (frameCount + kFramesPerPiece - 1) / kFramesPerPiece;
+  RunPieces(runs * (size_t)channels, [&](size_t piece) {
+    const size_t run = piece / (size_t)channels;
+    const int c = (int)(piece % (size_t)channels);
     Search search;
     std::vector<uint64_t> slices(QOA_FRAME_SLICES);
-    const size_t firstFrame = piece * kFramesPerPiece;
+    const size_t firstFrame = run * kFramesPerPiece;
     const size_t endFrame = firstFrame + kFramesPerPiece < frameCount ? firstFrame + kFramesPerPiece : frameCount;
-    Lms lms[2];
-    for (int c = 0; c < channels; ++c) {
-      lms[c] = Lms{{0, 0, 0, 0}, {0, 0, -(1 << 13), 1 << 14}};
-      if (first == 0 && piece == 0) continue;
+    Lms lms = Lms{{0, 0, 0, 0}, {0, 0, -(1 << 13), 1 << 14}};
+    if (first != 0 || run != 0) {
       // The samples before the run: the piece's own, or for its first run
       // the history before it.
-      const int16_t *before = piece == 0 ? history + QOA_RUN_HISTORY_FRAMES * (size_t)channels
-                                         : samples + firstFrame * QOA_FRAME_SAMPLES * (size_t)channels;
+      const int16_t *before = run == 0 ? history + QOA_RUN_HISTORY_FRAMES * (size_t)channels
+                                       : samples + firstFrame * QOA_FRAME_SAMPLES * (size_t)channels;
       const int16_t *warm = before - kWarmUpSamples * (size_t)channels;
-      for (int i = 0; i < 4; ++i) lms[c].History[i] = warm[(ptrdiff_t)(i - 4) * channels + c];
-      EncodeChannelFrame(warm + c, kWarmUpSamples, channels, &lms[c], &search, slices.data());
+      for (int i = 0; i < 4; ++i) lms.History[i] = warm[(ptrdiff_t)(i - 4) * channels + c];
+      EncodeChannelFrame(warm + c, kWarmUpSamples, channels, &lms, &search, slices.data());
     }
     uint8_t *frameOut = out + firstFrame * FullFrameBytes(channels);
     for (size_t f = firstFrame; f < endFrame; ++f) {
@@ -307,19 +309,21 @@ void QoaEncodePiece(const int16_t *samples, size_t first, size_t count, const in
       const size_t length = count - at < QOA_FRAME_SAMPLES ? count - at : QOA_FRAME_SAMPLES;
       const size_t sliceCount = (length + QOA_SLICE_SAMPLES - 1) / QOA_SLICE_SAMPLES;
       const size_t bytes = QoaFrameBytes(channels, length);
-      frameOut[0] = (uint8_t)channels;
-      frameOut[1] = (uint8_t)(rate >> 16);
-      frameOut[2] = (uint8_t)(rate >> 8);
-      frameOut[3] = (uint8_t)rate;
-      PutBig16(frameOut + 4, (int)length);
-      PutBig16(frameOut + 6, (int)bytes);
-      for (int c = 0; c < channels; ++c) {
-        PutLms(frameOut + 8 + kLmsBytes * (size_t)c, lms[c]);
-        EncodeChannelFrame(samples + at * (size_t)channels + c, length, channels, &lms[c], &search, slices.data());
-        uint8_t *slice = frameOut + 8 + kLmsBytes * (size_t)channels + 8 * (size_t)c;
-        for (size_t j = 0; j < sliceCount; ++j, slice += 8 * (size_t)channels) {
-          for (int b = 0; b < 8; ++b) slice[b] = (uint8_t)(slices[j] >> (56 - 8 * b));
-        }
+      // The frame's header is channel 0's to write; every piece writes only
+      // its own channel's state and slices besides.
+      if (c == 0) {
+        frameOut[0] = (uint8_t)channels;
+        frameOut[1] = (uint8_t)(rate >> 16);
+        frameOut[2] = (uint8_t)(rate >> 8);
+        frameOut[3] = (uint8_t)rate;
+        PutBig16(frameOut + 4, (int)length);
+        PutBig16(frameOut + 6, (int)bytes);
+      }
+      PutLms(frameOut + 8 + kLmsBytes * (size_t)c, lms);
+      EncodeChannelFrame(samples + at * (size_t)channels + c, length, channels, &lms, &search, slices.data());
+      uint8_t *slice = frameOut + 8 + kLmsBytes * (size_t)channels + 8 * (size_t)c;
+      for (size_t j = 0; j < sliceCount; ++j, slice += 8 * (size_t)channels) {
+        for (int b = 0; b < 8; ++b) slice[b] = (uint8_t)(slices[j] >> (56 - 8 * b));
       }
       frameOut += bytes;
     }
