@@ -78,15 +78,6 @@ size_t FullFrameBytes(int channels) { return QoaFrameBytes(channels, QOA_FRAME_S
 // so such a path is kept only when every other is as bad.
 const uint64_t kOverflowCost = 1ull << 48;
 
-// The common encoder's rank against large weights: the excess of their
-// squares' sum over 0x8FF << 18, squared, for each sample.
-inline uint64_t WeightPenalty(const Lms &lms) {
-  int64_t power = 0;
-  for (int i = 0; i < 4; ++i) power += (int64_t)lms.Weights[i] * lms.Weights[i];
-  const int64_t excess = (power >> 18) - 0x8FF;
-  return excess > 0 ? (uint64_t)(excess * excess) : 0;
-}
-
 // The code whose residual lies nearest the wanted one at scale factor s
 // (of one sign: even codes up, odd codes down).
 inline int NearestCode(int s, int wanted) {
@@ -103,26 +94,42 @@ inline int NearestCode(int s, int wanted) {
 // passes limit. The slice's bits go to *slice.
 uint64_t TrySlice(const int16_t *target, size_t stride, size_t count, int s, Lms *lms, uint64_t limit,
                   uint64_t *slice) {
+  // Predict and Apply inlined here, each product taken once: this loop is
+  // the encoder's time.
+  const int *values = kDequantised.Values[s];
+  Lms state = *lms;
   uint64_t cost = 0, bits = (uint64_t)s << 60;
   for (size_t k = 0; k < count; ++k) {
     int64_t sum = 0;
-    for (int i = 0; i < 4; ++i) sum += (int32_t)lms->Weights[i] * lms->History[i];
-    const int predicted = Predict(*lms);
+    for (int i = 0; i < 4; ++i) sum += (int32_t)state.Weights[i] * state.History[i];
+    // The 32-bit sum wraps as Predict's does.
+    const int predicted = (int32_t)(uint32_t)(uint64_t)sum >> 13;
     const int wanted = target[k * stride] - predicted;
     const int code = NearestCode(s, wanted);
-    const int residual = kDequantised.Values[s][code];
+    const int residual = values[code];
     const int delta = residual >> 4;
     int overflow = sum < INT32_MIN || sum > INT32_MAX;
+    int64_t power = 0;
     for (int i = 0; i < 4; ++i) {
-      const int weight = lms->Weights[i] + (lms->History[i] < 0 ? -delta : delta);
+      const int weight = state.Weights[i] + (state.History[i] < 0 ? -delta : delta);
       overflow |= weight < -32768 || weight > 32767;
+      state.Weights[i] = (int16_t)(uint16_t)weight;
+      power += (int64_t)state.Weights[i] * state.Weights[i];
     }
-    const int sample = Apply(lms, predicted, residual);
+    const int sample = Clip16(predicted + residual);
+    state.History[0] = state.History[1];
+    state.History[1] = state.History[2];
+    state.History[2] = state.History[3];
+    state.History[3] = (int16_t)sample;
     const int64_t error = target[k * stride] - sample;
-    cost += (uint64_t)(error * error) + WeightPenalty(*lms) + (overflow ? kOverflowCost : 0);
+    // The common encoder's rank against large weights: the excess of their
+    // squares' sum over 0x8FF << 18, squared.
+    const int64_t excess = (power >> 18) - 0x8FF;
+    cost += (uint64_t)(error * error) + (excess > 0 ? (uint64_t)(excess * excess) : 0) + (overflow ? kOverflowCost : 0);
     bits |= (uint64_t)code << (57 - 3 * k);
     if (cost > limit) break;
   }
+  *lms = state;
   *slice = bits;
   return cost;
 }
