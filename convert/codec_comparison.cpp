@@ -2,8 +2,12 @@
 #include "codec_comparison.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "parallel_work.h"
+#include "rate_encoding.h"
 
 namespace {
 
@@ -23,61 +27,127 @@ constexpr RowSpec ROW_SPECS[CODEC_COMPARISON_ROWS] = {{"pcm8", SOUND_CODEC_PCM, 
                                                       {"ima-adpcm", SOUND_CODEC_IMA_ADPCM, 0},
                                                       {"qoa", SOUND_CODEC_QOA, 0}};
 
-struct SquareSums {
-  double Signal;
-  double Noise;
+// The squares of one piece of DECODE_PIECE_FRAMES frames, exact: a piece
+// holds far fewer than 2^31 samples of at most 2^32 each.
+struct PieceSquares {
+  uint64_t Signal;
+  uint64_t Noise;
 };
 
-void AddSquares(const int16_t *reference, const int16_t *decoded, size_t samples, SquareSums *sums) {
-  // Each piece's sums are exact in 64 bits (a piece holds far fewer than
-  // 2^31 samples of at most 2^32 each), then carried in a double.
-  uint64_t signal = 0, noise = 0;
+PieceSquares SquaresOf(const int16_t *reference, const int16_t *decoded, size_t samples) {
+  PieceSquares sums = {0, 0};
   for (size_t i = 0; i < samples; ++i) {
     const int64_t value = reference[i];
     const int64_t difference = value - decoded[i];
-    signal += (uint64_t)(value * value);
-    noise += (uint64_t)(difference * difference);
+    sums.Signal += (uint64_t)(value * value);
+    sums.Noise += (uint64_t)(difference * difference);
   }
-  sums->Signal += (double)signal;
-  sums->Noise += (double)noise;
+  return sums;
 }
 
-double SnrOf(const SquareSums &sums) {
-  if (sums.Noise == 0) return INFINITY;
-  if (sums.Signal == 0) return -INFINITY;
-  return 10.0 * log10(sums.Signal / sums.Noise);
+// Decodes pieces first .. end - 1 of encoded and takes their squares
+// against sound's samples, each piece on whichever thread is free. 0 when
+// a piece's memory cannot be had.
+int SquarePieces(const ConvertedSound *sound, const EncodedSound *encoded, size_t first, size_t end,
+                 PieceSquares *squares, const std::atomic<int> *stop) {
+  const size_t channels = (size_t)sound->Channels;
+  std::atomic<int> failed(0);
+  RunPieces(end - first, [&](size_t index) {
+    const size_t piece = first + index;
+    if (failed.load() || (stop && stop->load())) return;
+    const size_t at = piece * DECODE_PIECE_FRAMES;
+    const size_t wanted = sound->Frames - at < DECODE_PIECE_FRAMES ? sound->Frames - at : DECODE_PIECE_FRAMES;
+    int16_t *decoded = (int16_t *)malloc(wanted * channels * sizeof(int16_t));
+    if (!decoded) {
+      failed.store(1);
+      return;
+    }
+    const size_t frames = DecodeEncodedSound(encoded, at, wanted, decoded);
+    // A frame the decoder cannot give back would be the encoder's fault;
+    // counted as silence, it shows as noise rather than passing unseen.
+    memset(decoded + frames * channels, 0, (wanted - frames) * channels * sizeof(int16_t));
+    squares[piece] = SquaresOf(sound->Samples + at * channels, decoded, wanted * channels);
+    free(decoded);
+  });
+  return !failed.load();
+}
+
+double SnrOf(const PieceSquares *squares, size_t pieces) {
+  // The pieces' sums carried in doubles in the pieces' order, so that the
+  // figure is the same whichever thread took which piece.
+  double signal = 0, noise = 0;
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    signal += (double)squares[piece].Signal;
+    noise += (double)squares[piece].Noise;
+  }
+  if (noise == 0) return INFINITY;
+  if (signal == 0) return -INFINITY;
+  return 10.0 * log10(signal / noise);
+}
+
+int Stopped(char *error) {
+  if (error) snprintf(error, ERROR_TEXT_CAPACITY, "the measure was stopped");
+  return 0;
 }
 
 }  // namespace
 
-int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row,
-                    char *error) {
+int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row, char *error,
+                    const std::atomic<int> *stop) {
   memset(row, 0, sizeof *row);
-  EncodedSound encoded;
-  if (!EncodeSound(sound, encoding, &encoded, error)) return 0;
-  const size_t channels = (size_t)sound->Channels;
-  int16_t *piece = (int16_t *)malloc(DECODE_PIECE_FRAMES * channels * sizeof(int16_t));
-  if (!piece) {
-    FreeEncodedSound(&encoded);
-    if (error) strcpy(error, "not enough memory to decode the sound");
+  if (error) error[0] = '\0';
+  if (sound->Frames > 0 && !sound->Samples && (sound->Channels == 1 || sound->Channels == 2)) {
+    if (error) snprintf(error, ERROR_TEXT_CAPACITY, "no samples to encode");
     return 0;
   }
-  SquareSums sums = {0, 0};
-  for (size_t first = 0; first < sound->Frames; first += DECODE_PIECE_FRAMES) {
-    const size_t wanted = sound->Frames - first < DECODE_PIECE_FRAMES ? sound->Frames - first : DECODE_PIECE_FRAMES;
-    const size_t decoded = DecodeEncodedSound(&encoded, first, wanted, piece);
-    // A frame the decoder cannot give back would be the encoder's fault;
-    // counted as silence, it shows as noise rather than passing unseen.
-    memset(piece + decoded * channels, 0, (wanted - decoded) * channels * sizeof(int16_t));
-    AddSquares(sound->Samples + first * channels, piece, wanted * channels, &sums);
+  SoundEncoderStream stream;
+  if (!StartEncoderStream(&stream, sound->Channels, sound->Rate, sound->Frames, encoding, error)) return 0;
+  const size_t channels = (size_t)sound->Channels;
+  const size_t pieces = (sound->Frames + DECODE_PIECE_FRAMES - 1) / DECODE_PIECE_FRAMES;
+  PieceSquares *squares = (PieceSquares *)calloc(pieces ? pieces : 1, sizeof(PieceSquares));
+  if (!squares) {
+    AbandonEncoderStream(&stream);
+    if (error) snprintf(error, ERROR_TEXT_CAPACITY, "not enough memory to decode the sound");
+    return 0;
   }
-  free(piece);
+  // Encoded a stretch at a time, each in the encoder's parallel pieces, and
+  // the pieces of it that are whole decoded in parallel after it: a stop
+  // is seen between stretches, the encoded bytes are EncodeSound's.
+  size_t stretch = RateEncodingPieceFrames(encoding->Codec, stream.PieceAlignment);
+  stretch = stretch > stream.PieceAlignment ? stretch - stretch % stream.PieceAlignment : stream.PieceAlignment;
+  size_t squared = 0;
+  for (size_t put = 0; put < sound->Frames;) {
+    if (stop && stop->load()) {
+      AbandonEncoderStream(&stream);
+      free(squares);
+      return Stopped(error);
+    }
+    const size_t frames = sound->Frames - put < stretch ? sound->Frames - put : stretch;
+    EncodeStreamPiece(&stream, sound->Samples + put * channels, frames);
+    put += frames;
+    const size_t ready = put == sound->Frames ? pieces : put / DECODE_PIECE_FRAMES;
+    if (!SquarePieces(sound, &stream.Sound, squared, ready, squares, stop)) {
+      AbandonEncoderStream(&stream);
+      free(squares);
+      if (error) snprintf(error, ERROR_TEXT_CAPACITY, "not enough memory to decode the sound");
+      return 0;
+    }
+    squared = ready;
+  }
+  if (stop && stop->load()) {
+    AbandonEncoderStream(&stream);
+    free(squares);
+    return Stopped(error);
+  }
+  EncodedSound encoded;
+  FinishEncoderStream(&stream, &encoded, nullptr);
   const size_t samples = sound->Frames * channels;
   row->Codec = encoding->Codec;
   row->Bits = encoding->Codec == SOUND_CODEC_PCM ? encoding->Bits : 0;
   row->Bytes = encoded.Bytes;
   row->BitsPerSample = samples ? 8.0 * (double)encoded.Bytes / (double)samples : 0;
-  row->SnrDb = SnrOf(sums);
+  row->SnrDb = SnrOf(squares, pieces);
+  free(squares);
   FreeEncodedSound(&encoded);
   return 1;
 }

@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "converted_sound.h"
 #include "encoded_sound.h"
 #include "sound_encoder.h"
@@ -30,10 +32,14 @@ typedef struct CodecComparisonRow {
 } CodecComparisonRow;
 
 // Encodes sound with encoding and gives the SNR of its decoded samples
-// against sound's, and its bytes, in row (Name null). The decoded sound is
-// taken a piece at a time, never held whole. 1 on success; 0 with the
-// encoder's reason in error (ERROR_TEXT_CAPACITY characters).
-int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row, char *error);
+// against sound's, and its bytes, in row (Name null). The encoding and the
+// decoding both run in parallel pieces, the decoded sound taken a piece at
+// a time, never held whole; the figure is the same on any number of
+// threads. 1 on success; 0 with the encoder's reason in error
+// (ERROR_TEXT_CAPACITY characters). stop (when not null) is read as the
+// work goes: once it is nonzero the measure ends soon, with 0.
+int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row, char *error,
+                    const std::atomic<int> *stop = nullptr);
 
 // Every row of the table for sound: each codec encoded with encoding's
 // Dither (pcm8), Block and Effort (ima-adpcm); encoding's Codec, Bits and
