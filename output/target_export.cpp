@@ -193,17 +193,26 @@ int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, con
   return EncodeSourceForTarget(&source, rate, settings->Normalize, &settings->Encoding, encoded, nullptr, error);
 }
 
-int MeasureSectionQuality(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
-                          double *snr, char *error) {
+int ConvertSectionBeforeEncoding(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                                 ConvertedSound *converted, char *error) {
+  memset(converted, 0, sizeof *converted);
   SampleSource source;
   unsigned rate = 0;
-  ConvertedSound converted;
   if (!TrimmedSourceForTarget(mix, first, last, settings, &source, &rate, error) ||
-      !ReadWholeSource(&source, &converted, error))
+      !ReadWholeSource(&source, converted, error))
     return 0;
+  if (ConvertRateAndLevel(converted, rate, settings->Normalize, nullptr, error)) return 1;
+  free(converted->Samples);
+  memset(converted, 0, sizeof *converted);
+  return 0;
+}
+
+int MeasureSectionQuality(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                          double *snr, char *error) {
+  ConvertedSound converted;
+  if (!ConvertSectionBeforeEncoding(mix, first, last, settings, &converted, error)) return 0;
   CodecComparisonRow row;
-  int ok = ConvertRateAndLevel(&converted, rate, settings->Normalize, nullptr, error) &&
-           MeasureEncoding(&converted, &settings->Encoding, &row, error);
+  int ok = MeasureEncoding(&converted, &settings->Encoding, &row, error);
   free(converted.Samples);
   if (ok) *snr = row.SnrDb;
   return ok;

@@ -97,6 +97,13 @@ int EncodeSourceForTarget(const SampleSource *source, unsigned rate, int normali
 int ConvertSectionForTarget(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
                             EncodedSound *encoded, char *error);
 
+// That conversion up to the encoder: the section trimmed, converted to the
+// rate and taken to full scale, as the encoder is given it (its samples a
+// malloc block, the caller's to free). 0 with the reason in error, nothing
+// held.
+int ConvertSectionBeforeEncoding(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings,
+                                 ConvertedSound *converted, char *error);
+
 // The signal-to-noise ratio in dB of that conversion's encoding, decoded,
 // against its converted 16-bit sound (after the trim, the rate and the
 // gain), as quendrel-cli info --compare measures its row: +infinity when
