@@ -23,6 +23,7 @@
 #include "file_dialogs.h"
 #include "gui_test_support.h"
 #include "main_commands.h"
+#include "parallel_work.h"
 #include "mixer_panel.h"
 #include "program_state.h"
 #include "resource.h"
@@ -417,20 +418,26 @@ TEST_F(TargetExportTest, TheReadoutCountsWhatInfoCounts) {
 std::string QualityText;
 int QualityKnown;
 double QualityDb;
-std::string QualityFirstText;  // the Quality text as the options were put
-void PutAndReadQuality(HWND dialog) {
-  PutSetting(dialog);
-  QualityFirstText = ControlText(dialog, IDC_TARGET_QUALITY);
-  // A long section is measured on the dialog's timer: let it run.
-  const DWORD deadline = GetTickCount() + 20000;
-  while (!TargetDialogRequest->QualityKnown && GetTickCount() < deadline) {
+// Takes the dialog's messages until its Quality is known: its worker's
+// message has come (or, past a deadline that only a hung worker meets, no
+// figure is), or until done() says so.
+void PumpDialogUntil(bool (*done)()) {
+  const DWORD deadline = GetTickCount() + 60000;
+  while (!done() && GetTickCount() < deadline) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
-    Sleep(10);
+    if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+bool QualityIsKnown() { return TargetDialogRequest->QualityKnown != 0; }
+void WaitForQuality() { PumpDialogUntil(QualityIsKnown); }
+
+void PutAndReadQuality(HWND dialog) {
+  PutSetting(dialog);
+  WaitForQuality();
   QualityKnown = TargetDialogRequest->QualityKnown;
   QualityDb = TargetDialogRequest->Quality;
   QualityText = ControlText(dialog, IDC_TARGET_QUALITY);
@@ -487,28 +494,187 @@ TEST_F(TargetExportTest, TheQualityIsWhatInfoCompareMeasures) {
       char text[64];
       snprintf(text, sizeof text, "Quality: %.1f dB", QualityDb);
       EXPECT_EQ(text, QualityText) << label;
-      EXPECT_EQ(QualityText, QualityFirstText) << label << ": a short section is measured at once";
     }
   }
 }
 
-TEST_F(TargetExportTest, TheQualityOfALongSectionIsCountedOnceTheOptionsStandStill) {
-  // Past the seconds measured at each change.
-  const LONG frames = (LONG)(TARGET_QUALITY_LIVE_SECONDS + 1) * 8000;
-  std::string wav = WriteToneWav("target-quality-long.wav", 1, 16, 8000, frames, 100);
-  OpenAndMix(wav, 1, 16, 0, frames - 1);
-  const Setting s = {"generic", "ima-adpcm", 8, false, nullptr, nullptr, false, false, false, false};
-  Current = &s;
-  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, PutAndReadQuality}});
-  ASSERT_EQ(1, run.StepsDone);
-  EXPECT_EQ("Quality: counting...", QualityFirstText);
-  ASSERT_TRUE(QualityKnown);
-  std::string err;
-  const double snr = CompareSnr(wav, 1, 0, frames - 1, s, &err);
-  EXPECT_NEAR(snr, QualityDb, 0.0051) << err;
+std::string QualityOf(double snr) {
   char text[64];
-  snprintf(text, sizeof text, "Quality: %.1f dB", QualityDb);
-  EXPECT_EQ(text, QualityText);
+  if (isinf(snr)) snprintf(text, sizeof text, "Quality: %s", snr > 0 ? "exact" : "noise on silence");
+  else snprintf(text, sizeof text, "Quality: %.1f dB", snr);
+  return text;
+}
+
+// A minute of stereo at 44.1 kHz, mixed to 16-bit stereo, all of it marked.
+constexpr LONG kMinuteFrames = 60 * 44100;
+std::string MinuteWav() {
+  static std::string wav;
+  if (wav.empty()) wav = WriteToneWav("target-quality-minute.wav", 2, 16, 44100, kMinuteFrames, 2000);
+  return wav;
+}
+
+// What each change of a walk through the options showed once its figure
+// came, and the settings it was for.
+struct QualitySeen {
+  std::string Text;
+  int Known;
+  double Snr;
+  TargetSettings Settings;
+  DWORD Milliseconds;  // from the change to the figure, printed for the report
+};
+std::vector<QualitySeen> Walk;
+const Setting *WalkSettings;
+size_t WalkCount;
+void WalkThroughOptions(HWND dialog) {
+  Walk.clear();
+  WaitForQuality();  // the figure of the options the dialog opens on
+  for (size_t i = 0; i < WalkCount; i++) {
+    Current = &WalkSettings[i];
+    const DWORD start = GetTickCount();
+    PutSetting(dialog);
+    WaitForQuality();
+    QualitySeen seen = {ControlText(dialog, IDC_TARGET_QUALITY), TargetDialogRequest->QualityKnown,
+                        TargetDialogRequest->Quality, TargetDialogRequest->Settings, GetTickCount() - start};
+    Walk.push_back(seen);
+  }
+  PressCancel(dialog);
+}
+
+// Each change of the options of a minute of stereo brings its figure by
+// the worker's message, the figure MeasureSectionQuality's, with nothing
+// counting left on show.
+TEST_F(TargetExportTest, TheQualityOfAMinuteOfStereoComesAfterEachChange) {
+  const Setting walk[] = {
+      {"generic", "pcm", 8, false, nullptr, nullptr, false, true, false, false},
+      {"generic", "ulaw", 8, false, "22050", nullptr, false, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "22050", nullptr, false, false, false, false},
+      {"avr", "ima-adpcm", 8, false, "8000", "-60", true, false, false, false},
+      {"avr", "qoa", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "qoa", 8, false, "44100", nullptr, false, false, false, false},
+      {"generic", "qoa", 8, false, "48000", nullptr, true, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "44100", "-60", false, false, false, false},
+      {"generic", "pcm", 16, true, "32000", nullptr, false, false, false, false},
+  };
+  OpenAndMix(MinuteWav(), 2, 16, 0, kMinuteFrames - 1);
+  WalkSettings = walk;
+  WalkCount = sizeof walk / sizeof walk[0];
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, WalkThroughOptions}});
+  ASSERT_EQ(1, run.StepsDone);
+  ASSERT_EQ(WalkCount, Walk.size());
+  for (size_t i = 0; i < Walk.size(); i++) {
+    const std::string label = std::string(walk[i].Codec) + " " + (walk[i].Rate ? walk[i].Rate : "");
+    ASSERT_TRUE(Walk[i].Known) << label;
+    double snr = 0;
+    char error[ERROR_TEXT_CAPACITY];
+    ASSERT_TRUE(MeasureSectionQuality(&MixSound, 0, kMinuteFrames - 1, &Walk[i].Settings, &snr, error)) << error;
+    EXPECT_EQ(snr, Walk[i].Snr) << label;
+    EXPECT_EQ(QualityOf(snr), Walk[i].Text) << label;
+    printf("%-10s %5s Hz: %s, %lu ms from the change\n", walk[i].Codec, walk[i].Rate, Walk[i].Text.c_str(),
+           (unsigned long)Walk[i].Milliseconds);
+  }
+}
+
+// A figure held back by the worker: "counting..." once the live limit has
+// passed, then the figure when it comes.
+std::string CountingText, CountedText;
+int KnownWhileCounting;
+void HoldAndCount(HWND dialog) {
+  WaitForQuality();
+  HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 1);
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "qoa"));
+  PumpDialogUntil([] { return ControlText(FindWindowA("#32770", kTitle), IDC_TARGET_QUALITY) == "Quality: counting..."; });
+  CountingText = ControlText(dialog, IDC_TARGET_QUALITY);
+  KnownWhileCounting = TargetDialogRequest->QualityKnown;
+  HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 0);
+  WaitForQuality();
+  CountedText = ControlText(dialog, IDC_TARGET_QUALITY);
+  QualityDb = TargetDialogRequest->Quality;
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, AFigureLateBeyondTheLiveLimitSaysCountingUntilItComes) {
+  std::string wav = WriteToneWav("target-quality-late.wav", 1, 16, 8000, 8000, 100);
+  OpenAndMix(wav, 1, 16, 0, 7999);
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, HoldAndCount}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_EQ("Quality: counting...", CountingText);
+  EXPECT_FALSE(KnownWhileCounting);
+  const Setting s = {"generic", "qoa", 8, false, nullptr, nullptr, false, false, false, false};
+  std::string err;
+  const double snr = CompareSnr(wav, 1, 0, 7999, s, &err);
+  EXPECT_NEAR(snr, QualityDb, 0.0051) << err;
+  EXPECT_EQ(QualityOf(QualityDb), CountedText);
+}
+
+// Two changes while the worker is held: the figure is the newer one's, and
+// the older one's message, should it come late, changes nothing.
+std::string NewerText, AfterOlderText;
+double NewerDb;
+void TwoChanges(HWND dialog) {
+  WaitForQuality();
+  HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 1);
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "ima-adpcm"));
+  const unsigned older = TargetDialogRequest->QualityAsked;
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "ulaw"));
+  HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 0);
+  WaitForQuality();
+  NewerText = ControlText(dialog, IDC_TARGET_QUALITY);
+  NewerDb = TargetDialogRequest->Quality;
+  SendMessageA(dialog, TDM_QUALITYMEASURED, older, 0);
+  AfterOlderText = ControlText(dialog, IDC_TARGET_QUALITY);
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, ANewerChangeWinsOverAnOlderOne) {
+  std::string wav = WriteToneWav("target-quality-newer.wav", 2, 16, 22050, 22050, 100);
+  OpenAndMix(wav, 2, 16, 0, 22049);
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, TwoChanges}});
+  ASSERT_EQ(1, run.StepsDone);
+  TargetSettings settings;
+  memset(&settings, 0, sizeof settings);
+  settings.Encoding.Codec = SOUND_CODEC_ULAW;
+  settings.Encoding.Bits = 8;
+  double snr = 0;
+  char error[ERROR_TEXT_CAPACITY];
+  ASSERT_TRUE(MeasureSectionQuality(&MixSound, 0, 22049, &settings, &snr, error)) << error;
+  EXPECT_EQ(snr, NewerDb);
+  EXPECT_EQ(QualityOf(snr), NewerText);
+  EXPECT_EQ(NewerText, AfterOlderText);
+}
+
+// The dialog ended every way while its worker measures a minute on one
+// thread: no crash, and the dialog is gone at once.
+int EndWay;
+bool Measuring() { return TargetQualityMeasuring(TargetDialogRequest->QualityWorker) != 0; }
+int ChooseNoFile(HWND, char *, int) { return 0; }
+void EndWhileMeasuring(HWND dialog) {
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "qoa"));
+  Type(dialog, IDC_TARGET_RATE, "22050");
+  PumpDialogUntil(Measuring);
+  switch (EndWay) {
+    case 0: PressCancel(dialog); break;
+    case 1: ClickControl(dialog, IDOK); break;
+    case 2: SendMessageA(dialog, WM_CLOSE, 0, 0); break;
+    case 3:
+      // Preview converts beside the worker; Escape stops it, then Cancel.
+      ClickControl(dialog, IDC_TARGET_PREVIEW);
+      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      PressCancel(dialog);
+      break;
+  }
+}
+
+TEST_F(TargetExportTest, TheDialogEndsSafelyWhileItsWorkerMeasures) {
+  OpenAndMix(MinuteWav(), 2, 16, 0, kMinuteFrames - 1);
+  SaveCChooser = ChooseNoFile;
+  SetWorkThreads(1);
+  for (EndWay = 0; EndWay < 4; EndWay++) {
+    ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, EndWhileMeasuring}});
+    EXPECT_EQ(1, run.StepsDone) << EndWay;
+    EXPECT_EQ(0, run.TimedOut) << EndWay;
+    EXPECT_EQ(nullptr, FindWindowA("#32770", kTitle)) << EndWay;
+  }
+  SetWorkThreads(0);
 }
 
 std::string FitText;   // the readout, or the Fit box's text

@@ -144,41 +144,72 @@ void KeepRadioTabStops(HWND dialog) {
     }
 }
 
-// The Quality of the options read: measured on the converted section.
-void MeasureQuality(HWND dialog, TargetExportRequest *request) {
+// The Quality shown: a figure, or none ("") when it failed or the options
+// have none.
+void ShowQuality(HWND dialog, TargetExportRequest *request, int ok, double snr) {
   KillTimer(dialog, TARGET_QUALITY_TIMER);
+  request->QualityAsked = 0;
+  request->QualityKnown = ok;
+  request->Quality = ok ? snr : 0;
   char text[READOUT_CAPACITY] = "";
-  char error[ERROR_TEXT_CAPACITY];
-  const SoundData *sound = nullptr;
-  size_t first = 0, last = 0;
-  HCURSOR cursor = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
-  double snr = 0;
-  if (TargetChainSection(request, &sound, &first, &last, error) &&
-      MeasureSectionQuality(sound, first, last, &request->Settings, &snr, error)) {
-    request->QualityKnown = 1;
-    request->Quality = snr;
-    if (isinf(snr)) snprintf(text, sizeof text, "Quality: %s", snr > 0 ? "exact" : "noise on silence");
-    else snprintf(text, sizeof text, "Quality: %.1f dB", snr);
-  }
-  SetCursor(cursor != nullptr ? cursor : LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
+  if (ok && isinf(snr)) snprintf(text, sizeof text, "Quality: %s", snr > 0 ? "exact" : "noise on silence");
+  else if (ok) snprintf(text, sizeof text, "Quality: %.1f dB", snr);
   SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, text);
 }
 
-// The Quality for the options read, now for a short section, else once the
-// options stand still.
-void UpdateQuality(HWND dialog, TargetExportRequest *request, size_t keptFrames) {
-  KillTimer(dialog, TARGET_QUALITY_TIMER);
+void NoQuality(HWND dialog, TargetExportRequest *request) {
+  if (request->QualityWorker) CancelTargetQuality(request->QualityWorker);
+  memset(&request->QualityFor, 0, sizeof request->QualityFor);
+  ShowQuality(dialog, request, 0, 0);
+}
+
+// Called on the worker's thread.
+void QualityMeasured(void *context, unsigned generation) {
+  PostMessageA((HWND)context, TDM_QUALITYMEASURED, (WPARAM)generation, 0);
+}
+
+// The Quality for the options read: known already, or asked of the worker,
+// the figure shown before staying up to the live limit.
+void UpdateQuality(HWND dialog, TargetExportRequest *request) {
+  char error[ERROR_TEXT_CAPACITY];
+  const SoundData *sound = nullptr;
+  size_t first = 0, last = 0;
+  if (!request->SizeKnown || !TargetChainSection(request, &sound, &first, &last, error)) {
+    NoQuality(dialog, request);
+    return;
+  }
+  const TargetQualityKey key = QualityKeyOf(sound, first, last, &request->Settings);
+  if (SameQualityKey(&request->QualityFor, &key) && (request->QualityKnown || request->QualityAsked)) return;
+  request->QualityFor = key;
+  double snr = 0;
+  if (!request->QualityWorker) {
+    const int ok = MeasureSectionQuality(sound, first, last, &request->Settings, &snr, error);
+    ShowQuality(dialog, request, ok, snr);
+    return;
+  }
+  unsigned generation = 0;
+  if (AskTargetQuality(request->QualityWorker, &key, &request->Settings, &snr, &generation)) {
+    ShowQuality(dialog, request, 1, snr);
+    return;
+  }
   request->QualityKnown = 0;
-  if (!request->SizeKnown) {
-    SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, "");
-    return;
-  }
-  if ((double)keptFrames <= TARGET_QUALITY_LIVE_SECONDS * request->Mix->nSamplesPerSec) {
-    MeasureQuality(dialog, request);
-    return;
-  }
-  SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, "Quality: counting...");
-  SetTimer(dialog, TARGET_QUALITY_TIMER, TARGET_QUALITY_DELAY, nullptr);
+  if (generation == request->QualityAsked) return;
+  request->QualityAsked = generation;
+  SetTimer(dialog, TARGET_QUALITY_TIMER, TARGET_QUALITY_LIVE_LIMIT, nullptr);
+}
+
+void OnQualityMeasured(HWND dialog, TargetExportRequest *request, unsigned generation) {
+  if (!request->QualityWorker || generation == 0 || generation != request->QualityAsked) return;
+  double snr = 0;
+  char error[ERROR_TEXT_CAPACITY];
+  const int result = TargetQualityResult(request->QualityWorker, generation, &snr, error);
+  if (result >= 0) ShowQuality(dialog, request, result, snr);
+}
+
+void OnQualityTimer(HWND dialog, TargetExportRequest *request) {
+  KillTimer(dialog, TARGET_QUALITY_TIMER);
+  if (request->QualityAsked && !request->QualityKnown)
+    SetDlgItemTextA(dialog, IDC_TARGET_QUALITY, "Quality: counting...");
 }
 
 // The readout and the controls that depend on others.
@@ -240,11 +271,13 @@ void Update(HWND dialog, TargetExportRequest *request) {
   }
   text[sizeof text - 1] = '\0';
   SetDlgItemTextA(dialog, IDC_TARGET_READOUT, text);
-  UpdateQuality(dialog, request, frames);
+  UpdateQuality(dialog, request);
 }
 
 void InitDialog(HWND dialog, TargetExportRequest *request) {
   TargetDialogRequest = request;
+  // Before the first change asks it for a figure.
+  request->QualityWorker = StartTargetQualityWorker(QualityMeasured, dialog);
   // First: the fields set below notify the dialog, which reads every
   // control back into the request.
   for (int i = 0; i < 3; ++i) {
@@ -569,7 +602,10 @@ INT_PTR CALLBACK TargetExportDlgProc(HWND dialog, UINT message, WPARAM wParam, L
       return TRUE;
     case WM_TIMER:
       if (wParam == TARGET_PREVIEW_TIMER && request && IsSoundPlayOver(&request->Play)) StopPreview(dialog, request);
-      if (wParam == TARGET_QUALITY_TIMER && request) MeasureQuality(dialog, request);
+      if (wParam == TARGET_QUALITY_TIMER && request) OnQualityTimer(dialog, request);
+      return TRUE;
+    case TDM_QUALITYMEASURED:
+      if (request) OnQualityMeasured(dialog, request, (unsigned)wParam);
       return TRUE;
     case WM_COMMAND:
       if (request) OnCommand(dialog, request, LOWORD(wParam), HIWORD(wParam));
@@ -577,6 +613,10 @@ INT_PTR CALLBACK TargetExportDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_DESTROY:
       if (request) {
         KillTimer(dialog, TARGET_QUALITY_TIMER);
+        // Before the section it measures is freed.
+        StopTargetQualityWorker(request->QualityWorker);
+        request->QualityWorker = nullptr;
+        request->QualityAsked = 0;
         StopPreview(dialog, request);
         FreeTargetWideMix(request);
       }

@@ -12,7 +12,10 @@
 // change of an option (CountTargetData; the trim's frames counted once for
 // each level), with the loop (ExportLoop) or what dropped it; beside it the
 // Quality (IDC_TARGET_QUALITY), the SNR of the choice as info --compare
-// gives it, measured by converting and encoding the section. Fit sets the rate to the highest that fits the budget
+// gives it, measured by converting and encoding the section on a thread of
+// the dialog's own (target_quality_worker.h) at each change that touches it,
+// the latest change winning; the figure comes back by TDM_QUALITYMEASURED.
+// Fit sets the rate to the highest that fits the budget
 // (FitRate), or says the smallest size there is. Preview converts and
 // encodes the section as OK would, decodes it with the core's decoder and
 // plays that at the target's rate through the program's playback (its
@@ -27,6 +30,7 @@
 
 #include "playback.h"
 #include "target_export.h"
+#include "target_quality_worker.h"
 
 // The rates the rate box lists.
 constexpr unsigned TARGET_LISTED_RATES[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
@@ -36,15 +40,19 @@ constexpr unsigned TARGET_LISTED_RATES[] = {8000, 11025, 16000, 22050, 32000, 44
 constexpr UINT TARGET_PREVIEW_POLL = 50;
 // The dialog's timer of the preview.
 constexpr UINT_PTR TARGET_PREVIEW_TIMER = 1;
-// The dialog's timer of a Quality count put off: a section longer than
-// TARGET_QUALITY_LIVE_SECONDS is measured once the options have stood
-// still for TARGET_QUALITY_DELAY milliseconds, the readout saying
-// "Quality: counting..." meanwhile; a shorter one at each change. (The
-// measure encodes the whole section: IMA ADPCM's search on a minute of
-// stereo takes longer than a keystroke may.)
+// The dialog's timer of the Quality's live limit: a figure that is not there
+// TARGET_QUALITY_LIVE_LIMIT milliseconds after the change that asked for it
+// (a long section's, whose measure costs more than that) shows as
+// "Quality: counting..." until it is; the figure before it stays until
+// then. A minute of stereo is measured within the limit on a machine of
+// many processors.
 constexpr UINT_PTR TARGET_QUALITY_TIMER = 2;
-constexpr UINT TARGET_QUALITY_DELAY = 300;
-constexpr double TARGET_QUALITY_LIVE_SECONDS = 10.0;
+constexpr UINT TARGET_QUALITY_LIVE_LIMIT = 200;
+
+// wParam the generation of a measure of the Quality that has ended (the
+// dialog's worker posts it), lParam 0. Shows its figure when it is the one
+// that the options shown wait for, and ignores it otherwise; returns 0.
+constexpr UINT TDM_QUALITYMEASURED = WM_APP + 1;
 
 // "The name must be ...": what the dialog says of a name it refuses.
 constexpr char TEXT_TARGET_NAME_RULE[] =
@@ -79,6 +87,9 @@ typedef struct TargetExportRequest {
   size_t TrimFrames;                 // frames the trim keeps
   int QualityKnown;                  // 1 when Quality is measured for the options shown
   double Quality;                    // the SNR in dB of their encoding (MeasureSectionQuality)
+  TargetQualityKey QualityFor;       // what Quality was measured for, or is waited for
+  unsigned QualityAsked;             // the measure's generation the options shown wait for; 0: none
+  TargetQualityWorker *QualityWorker; // the dialog's worker; null (measured at each change) without a thread
   SoundLoop OutputLoop;              // the loop in the frames written, when SizeKnown; none when empty
   char LoopText[SOUND_LOOP_TEXT_CAPACITY]; // what dropped or cut the loop, "" when nothing did
   SoundPlay Play;                    // the preview that plays (Device null when none)
