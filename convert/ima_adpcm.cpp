@@ -1,5 +1,8 @@
 #include "ima_adpcm.h"
 
+#include <math.h>
+#include <string.h>
+
 #include <vector>
 
 #include "parallel_work.h"
@@ -88,8 +91,9 @@ struct SearchEffort {
   int Width;          // the paths kept at each frame
   int OpeningFrames;  // the frames of a block's opening
 };
-const SearchEffort kBest = {8, 8};
-const SearchEffort kFast = {2, 4};
+constexpr SearchEffort kBest = {8, 8};
+constexpr SearchEffort kFast = {2, 4};
+
 const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
 // A candidate's sort key: its error, then (for the same error) the larger
 // step index first, as it can follow what comes more quickly, then its
@@ -185,6 +189,169 @@ inline void PutNibble(uint8_t *group, int position, int nibble) {
   *byte = position & 1 ? (uint8_t)((*byte & 0x0F) | (nibble << 4)) : (uint8_t)((*byte & 0xF0) | nibble);
 }
 
+// The frames after the opening, where the search holds width paths
+// (kLanes at most) whose costs lie far below the 45 bits of a key: the
+// distance from the target of every nibble's move from all paths at once,
+// in vector lanes of 16 bits (a path a lane, a vector a magnitude), with no
+// branch; then a bound that the width-th cheapest candidate cannot pass (the
+// costliest of the paths' nearest nibbles), and only the nibbles within it
+// keyed and ranked. Its result is the search's own: the width candidates of
+// least key, as Cheapest holds them.
+constexpr int kLanes = 8;
+const long long kLaneCostLimit = 1ll << 44;
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+
+inline Lanes LanesMin(Lanes a, Lanes b) { return a < b ? a : b; }
+inline Lanes LanesDistance(Lanes a, Lanes b) { return a > b ? a - b : b - a; }
+
+// Bit 8 m + p set where lane p of within[m] is set.
+inline uint64_t LaneBits(const Lanes within[8]) {
+  uint64_t bits = 0;
+#if defined(__SSE2__)
+  typedef short Shorts __attribute__((vector_size(16)));
+  typedef char Bytes __attribute__((vector_size(16)));
+  for (int m = 0; m < 8; m += 2) {
+    const Bytes packed = (Bytes)__builtin_ia32_packsswb128((Shorts)within[m], (Shorts)within[m + 1]);
+    bits |= (uint64_t)(unsigned)__builtin_ia32_pmovmskb128(packed) << (8 * m);
+  }
+#else
+  for (int m = 0; m < 8; ++m)
+    for (int p = 0; p < kLanes; ++p) bits |= (uint64_t)(within[m][p] & 1) << (8 * m + p);
+#endif
+  return bits;
+}
+
+// The whole square root of value, 0 .. 65535^2: the double's square root is
+// correctly rounded, and below 2^52 no root of a whole number lies within
+// rounding of the next whole number above it.
+inline int FloorSqrt(long long value) { return (int)sqrt((double)value); }
+
+// The candidates of a frame that can be held, at most 2 x 8 x kLanes:
+// their keys and states.
+struct FrameCandidates {
+  uint64_t Keys[2 * 8 * kLanes];
+  uint32_t States[2 * 8 * kLanes];
+  int Count;
+};
+
+void FindCandidates(const Path *current, int count, int target, FrameCandidates *found) {
+  Lanes distance, room, step, active = {0, 0, 0, 0, 0, 0, 0, 0};
+  int predictor[kLanes], sign[kLanes], place[kLanes], index[kLanes];
+  long long cost[kLanes];
+  for (int p = 0; p < kLanes; ++p) {
+    const Path &from = current[p < count ? p : 0];
+    const int difference = target - from.Predictor;
+    predictor[p] = from.Predictor;
+    sign[p] = difference < 0 ? -1 : 1;
+    place[p] = p * 16 + (difference < 0 ? 8 : 0);
+    index[p] = from.Index;
+    cost[p] = from.Cost;
+    distance[p] = (uint16_t)(difference < 0 ? -difference : difference);
+    room[p] = (uint16_t)(difference < 0 ? from.Predictor + 32768 : 32767 - from.Predictor);
+    step[p] = (uint16_t)kSteps[from.Index];
+    active[p] = p < count ? 0xFFFF : 0;
+  }
+  // The move of each magnitude toward the target, held at the end of the
+  // range (the decoder's sums of the step's parts, below 2^16), and its
+  // distance from the target.
+  const Lanes eighth = step >> 3, quarter = step >> 2, half = step >> 1;
+  Lanes move[8], error[8];
+  for (int m = 0; m < 8; ++m) {
+    Lanes d = eighth;
+    if (m & 4) d += step;
+    if (m & 2) d += half;
+    if (m & 1) d += quarter;
+    move[m] = LanesMin(d, room);
+    error[m] = LanesDistance(distance, move[m]);
+  }
+  Lanes nearest = error[0];
+  for (int m = 1; m < 8; ++m) nearest = LanesMin(nearest, error[m]);
+  long long bound = 0;
+  for (int p = 0; p < count; ++p) {
+    const long long c = cost[p] + Squared(nearest[p]);
+    bound = c > bound ? c : bound;
+  }
+  // The farthest each path's nibble may land from the target.
+  Lanes reach = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (int p = 0; p < count; ++p) {
+    const long long spare = bound - cost[p];
+    reach[p] = (uint16_t)FloorSqrt(spare < 65535ll * 65535 ? spare : 65535ll * 65535);
+  }
+  Lanes within[8];
+  for (int m = 0; m < 8; ++m) within[m] = (Lanes)(error[m] <= reach) & active;
+  int n = 0;
+  for (uint64_t bits = LaneBits(within); bits; bits &= bits - 1) {
+    const int at = __builtin_ctzll(bits), m = at >> 3, p = at & 7;
+    const int next = predictor[p] + sign[p] * move[m][p];
+    const int to = ClipIndex(index[p] + kIndexMoves[m]);
+    found->Keys[n] = (uint64_t)(cost[p] + Squared(error[m][p])) << kCostShift |
+                     (uint64_t)(IMA_ADPCM_LAST_INDEX - to) << kPlaceBits | (uint64_t)(place[p] + m);
+    found->States[n++] = (uint32_t)(next + 32768) << 7 | (uint32_t)to;
+  }
+  // On a path's own level the nibbles down are tried too.
+  const Lanes level = (Lanes)(distance == 0) & active;
+  uint64_t halves[2];
+  memcpy(halves, &level, sizeof halves);
+  for (int p = 0; (halves[0] | halves[1]) && p < count; ++p) {
+    if (distance[p] != 0) continue;
+    const int roomDown = predictor[p] + 32768;
+    for (int m = 0; m < 8; ++m) {
+      const int d = kDifferences.Values[index[p]][m];
+      const int moved = d < roomDown ? d : roomDown;
+      if (moved > reach[p]) continue;
+      const int to = ClipIndex(index[p] + kIndexMoves[m]);
+      found->Keys[n] = Key(cost[p] + Squared(moved), to, p * 16 + (8 | m));
+      found->States[n++] = (uint32_t)(predictor[p] - moved + 32768) << 7 | (uint32_t)to;
+    }
+  }
+  found->Count = n;
+}
+
+// The frame's paths when the lanes can take it, into next (the cheapest
+// width candidates by key, each state once, in order), with their nibbles
+// and the slots of their parents; their count, or 0 when the lanes cannot
+// take the frame.
+int SearchFrameInLanes(const Path *current, int count, int width, int target, Path *next, uint8_t *nibbles,
+                       uint8_t *parents) {
+  if (count != width || count > kLanes || current[count - 1].Cost >= kLaneCostLimit) return 0;
+  FrameCandidates found;
+  FindCandidates(current, count, target, &found);
+  uint64_t keys[kLanes + 1];
+  uint32_t states[kLanes + 1];
+  if (found.Count > 3 * kLanes) {
+    Cheapest cheapest;
+    cheapest.Start(width);
+    for (int i = 0; i < found.Count; ++i) cheapest.Offer(found.Keys[i], found.States[i]);
+    for (int i = 0; i < width; ++i) {
+      keys[i] = cheapest.Keys[i];
+      states[i] = cheapest.States[i];
+    }
+  } else {
+    // Each candidate's rank among them (the keys are distinct): the first
+    // width ranks are held, in order; the rest fall in the slot past them.
+    for (int i = 0; i < found.Count; ++i) {
+      int rank = 0;
+      for (int j = 0; j < found.Count; ++j) rank += found.Keys[j] < found.Keys[i];
+      rank = rank < width ? rank : width;
+      keys[rank] = found.Keys[i];
+      states[rank] = found.States[i];
+    }
+  }
+  // Each path is at least its nearest nibble: width of them. A state held
+  // twice is kept once, its cheapest.
+  int kept = 0;
+  for (int i = 0; i < width; ++i) {
+    int seen = 0;
+    for (int j = 0; j < i; ++j) seen |= states[j] == states[i];
+    const int place = (int)(keys[i] & ((1u << kPlaceBits) - 1));
+    next[kept] = Path{(int)(states[i] >> 7) - 32768, (int)(states[i] & 127), (long long)(keys[i] >> kCostShift)};
+    nibbles[kept] = (uint8_t)(place & 15);
+    parents[kept] = (uint8_t)(place >> 4);
+    kept += !seen;
+  }
+  return kept;
+}
+
 // The encoder's scratch, kept from block to block: per frame of a block, the
 // kept paths' nibbles and the slots of their parents.
 struct Search {
@@ -196,33 +363,107 @@ struct Search {
 // A frame of a block's opening: from every path, every nibble of the sign
 // of the move, and for each step index the cheapest path that reaches it,
 // so that no index the header might need is lost while the sound shows
-// which it is. Into cheapest, sorted by their keys when sorted is nonzero
-// (the opening's frames take their paths in any order).
-void OpenFrame(const Path *current, int currentCount, int target, int sorted, Cheapest *cheapest) {
-  uint64_t keys[kMaxWidth];
-  uint32_t states[kMaxWidth];
-  for (int index = 0; index < kMaxWidth; ++index) keys[index] = ~0ull;
-  for (int p = 0; p < currentCount; ++p) {
-    const Path &from = current[p];
-    const int firstSign = target < from.Predictor ? 8 : 0;
-    const int lastSign = target == from.Predictor ? 8 : firstSign;
-    for (int sign = firstSign; sign <= lastSign; sign += 8) {
-      for (int m = 0; m < 8; ++m) {
-        const Channel next = SearchMove(from.Predictor, from.Index, sign, m);
-        const uint64_t key = Key(from.Cost + Squared(target - next.Predictor), next.Index, p * 16 + (sign | m));
-        if (key < keys[next.Index]) {
-          keys[next.Index] = key;
-          states[next.Index] = (uint32_t)(next.Predictor + 32768) << 7 | (uint32_t)next.Index;
-        }
-      }
+// which it is. Into cheapest, in the order of the step indexes, or sorted
+// by their keys when sorted is nonzero. current holds a path for every step
+// index in their order (each index is reached again at every frame: from
+// the one above by a small nibble, and the top one by a large one).
+//
+// All paths at once, a step index a lane: each candidate's error, its place
+// and its predictor make one number, the error above the place (as in a
+// key, for the same step index) above the predictor, so that the cheapest
+// for a step index is the least of the numbers of the candidates that reach
+// it, each a fixed distance away in the table of a magnitude. The error of
+// the opening's frames (8 at most) stays below 2^35, which the number holds
+// above its 27 bits of place and predictor.
+constexpr int kOpeningLanes = 96;  // the 89 step indexes, and room to spare
+constexpr int kOpeningMargin = 8;  // lanes of no candidate each side: the farthest a magnitude moves the index
+static_assert(kBest.OpeningFrames <= 8 && kFast.OpeningFrames <= 8, "the opening's error fits its numbers");
+const int kOpeningPlaceShift = 16, kOpeningCostShift = 27;
+
+// The differences, a magnitude a row, for the opening's lanes.
+struct DifferenceRows {
+  int Values[8][kOpeningLanes];
+  DifferenceRows() {
+    for (int m = 0; m < 8; ++m)
+      for (int s = 0; s < kOpeningLanes; ++s) Values[m][s] = kDifferences.Values[s <= IMA_ADPCM_LAST_INDEX ? s : 0][m];
+  }
+};
+const DifferenceRows kDifferenceRows;
+
+void OpenFrame(const Path *current, int target, int sorted, Cheapest *cheapest) {
+  int predictor[kOpeningLanes], distance[kOpeningLanes], room[kOpeningLanes], down[kOpeningLanes];
+  long long cost[kOpeningLanes];
+  int level = 0;
+  for (int s = 0; s < kOpeningLanes; ++s) {
+    const Path &from = current[s <= IMA_ADPCM_LAST_INDEX ? s : IMA_ADPCM_LAST_INDEX];
+    const int difference = target - from.Predictor;
+    predictor[s] = from.Predictor;
+    cost[s] = from.Cost;
+    down[s] = difference < 0;
+    distance[s] = difference < 0 ? -difference : difference;
+    room[s] = difference < 0 ? from.Predictor + 32768 : 32767 - from.Predictor;
+    level |= difference == 0;
+  }
+  uint64_t numbers[8][kOpeningMargin + kOpeningLanes + kOpeningMargin];
+  for (int m = 0; m < 8; ++m) {
+    uint64_t *row = numbers[m] + kOpeningMargin;
+    const int *differences = kDifferenceRows.Values[m];
+    for (int s = 0; s < kOpeningLanes; ++s) {
+      const int move = differences[s] < room[s] ? differences[s] : room[s];
+      const int e = distance[s] - move;
+      const uint32_t error = (uint32_t)(e < 0 ? -e : e);
+      const int next = down[s] ? predictor[s] - move : predictor[s] + move;
+      row[s] = (uint64_t)(cost[s] + (long long)((uint64_t)error * error)) << kOpeningCostShift |
+               (uint64_t)(s * 16 + (down[s] << 3) + m) << kOpeningPlaceShift | (uint64_t)(next + 32768);
+    }
+  }
+  // On a path's own level the nibbles down are tried too.
+  for (int m = 0; level && m < 8; ++m) {
+    uint64_t *row = numbers[m] + kOpeningMargin;
+    const int *differences = kDifferenceRows.Values[m];
+    for (int s = 0; s < kOpeningLanes; ++s) {
+      const int move = differences[s] < predictor[s] + 32768 ? differences[s] : predictor[s] + 32768;
+      const uint64_t number = (uint64_t)(cost[s] + (long long)((uint64_t)(uint32_t)move * (uint32_t)move))
+                                  << kOpeningCostShift |
+                              (uint64_t)(s * 16 + 8 + m) << kOpeningPlaceShift | (uint64_t)(predictor[s] - move + 32768);
+      row[s] = distance[s] == 0 && number < row[s] ? number : row[s];
+    }
+  }
+  for (int m = 0; m < 8; ++m) {
+    for (int s = 0; s < kOpeningMargin; ++s) numbers[m][s] = ~0ull;
+    for (int s = kOpeningMargin + IMA_ADPCM_LAST_INDEX + 1; s < kOpeningMargin + kOpeningLanes + kOpeningMargin; ++s)
+      numbers[m][s] = ~0ull;
+  }
+  // Step index j is reached from j + 1 by the magnitudes 0 to 3 and from
+  // j - 2, j - 4, j - 6 and j - 8 by 4 to 7; the ends of the range also
+  // from the indexes that the clip holds there.
+  uint64_t least[IMA_ADPCM_LAST_INDEX + 1];
+  for (int j = 0; j <= IMA_ADPCM_LAST_INDEX; ++j) {
+    const int s = kOpeningMargin + j;
+    uint64_t a = numbers[0][s + 1] < numbers[1][s + 1] ? numbers[0][s + 1] : numbers[1][s + 1];
+    uint64_t b = numbers[2][s + 1] < numbers[3][s + 1] ? numbers[2][s + 1] : numbers[3][s + 1];
+    uint64_t c = numbers[4][s - 2] < numbers[5][s - 4] ? numbers[4][s - 2] : numbers[5][s - 4];
+    uint64_t d = numbers[6][s - 6] < numbers[7][s - 8] ? numbers[6][s - 6] : numbers[7][s - 8];
+    a = a < b ? a : b;
+    c = c < d ? c : d;
+    least[j] = a < c ? a : c;
+  }
+  for (int m = 0; m < 4; ++m)
+    least[0] = numbers[m][kOpeningMargin] < least[0] ? numbers[m][kOpeningMargin] : least[0];
+  for (int m = 4; m < 8; ++m) {
+    for (int s = IMA_ADPCM_LAST_INDEX - 2 * (m - 3) + 1; s <= IMA_ADPCM_LAST_INDEX; ++s) {
+      const uint64_t number = numbers[m][kOpeningMargin + s];
+      least[IMA_ADPCM_LAST_INDEX] = number < least[IMA_ADPCM_LAST_INDEX] ? number : least[IMA_ADPCM_LAST_INDEX];
     }
   }
   cheapest->Start(kMaxWidth);
-  for (int index = 0; index < kMaxWidth; ++index) {
-    if (keys[index] == ~0ull) continue;
-    cheapest->Keys[cheapest->Count] = keys[index];
-    cheapest->States[cheapest->Count++] = states[index];
+  for (int j = 0; j <= IMA_ADPCM_LAST_INDEX; ++j) {
+    const uint64_t number = least[j];
+    const int place = (int)(number >> kOpeningPlaceShift) & ((1 << kPlaceBits) - 1);
+    cheapest->Keys[j] = Key((long long)(number >> kOpeningCostShift), j, place);
+    cheapest->States[j] = (uint32_t)(number & 0xFFFF) << 7 | (uint32_t)j;
   }
+  cheapest->Count = IMA_ADPCM_LAST_INDEX + 1;
   // Sorted by key, the states along.
   for (int i = 1; sorted && i < cheapest->Count; ++i) {
     const uint64_t key = cheapest->Keys[i];
@@ -257,10 +498,18 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
   for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) current[index] = Path{own[0], index, 0};
   Cheapest cheapest;
   int nearest[kMaxWidth][2];
+  Path next[kMaxWidth];
   for (size_t k = 1; k <= steps; ++k) {
     const int target = search->Targets[k];
+    uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
+    uint8_t *parents = &search->Parents[k * (size_t)stride];
+    int laneCount = 0;
     if (k <= (size_t)effort.OpeningFrames) {
-      OpenFrame(current, currentCount, target, k == (size_t)effort.OpeningFrames, &cheapest);
+      OpenFrame(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
+    } else if ((laneCount = SearchFrameInLanes(current, currentCount, effort.Width, target, next, nibbles, parents))) {
+      currentCount = laneCount;
+      for (int j = 0; j < currentCount; ++j) current[j] = next[j];
+      continue;
     } else {
       cheapest.Start(effort.Width);
       // The paths come cheapest first, and a nibble's error grows with its
@@ -295,10 +544,7 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
       }
       cheapest.Distinct();
     }
-    uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
-    uint8_t *parents = &search->Parents[k * (size_t)stride];
     // The paths kept, from the places of their keys.
-    Path next[kMaxWidth];
     for (int j = 0; j < cheapest.Count; ++j) {
       const int place = (int)(cheapest.Keys[j] & ((1u << kPlaceBits) - 1));
       const uint32_t state = cheapest.States[j];
