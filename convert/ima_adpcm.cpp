@@ -1,36 +1,13 @@
 #include "ima_adpcm.h"
 
-#include <math.h>
-#include <string.h>
-
 #include <vector>
 
+#include "ima_adpcm_search.h"
+#include "ima_adpcm_steps.h"
 #include "parallel_work.h"
 #include "sound_codec.h"
 
 namespace {
-
-const int kSteps[IMA_ADPCM_LAST_INDEX + 1] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-
-const int kIndexMoves[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
-
-inline int Clip16(int value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
-inline int ClipIndex(int index) { return index < 0 ? 0 : index > IMA_ADPCM_LAST_INDEX ? IMA_ADPCM_LAST_INDEX : index; }
-
-inline int Difference(int step, int magnitude) {
-  int d = step >> 3;
-  if (magnitude & 4) d += step;
-  if (magnitude & 2) d += step >> 1;
-  if (magnitude & 1) d += step >> 2;
-  return d;
-}
 
 // One channel's decoder: its predictor and step index.
 struct Channel {
@@ -39,545 +16,21 @@ struct Channel {
 };
 
 inline int Reconstructed(const Channel &channel, int nibble) {
-  int d = Difference(kSteps[channel.Index], nibble & 7);
-  return Clip16(nibble & 8 ? channel.Predictor - d : channel.Predictor + d);
+  int d = ImaAdpcmDifference(IMA_ADPCM_STEPS[channel.Index], nibble & 7);
+  return ImaAdpcmClip16(nibble & 8 ? channel.Predictor - d : channel.Predictor + d);
 }
 
 inline void Apply(Channel *channel, int nibble) {
   channel->Predictor = Reconstructed(*channel, nibble);
-  channel->Index = ClipIndex(channel->Index + kIndexMoves[nibble & 7]);
+  channel->Index = ImaAdpcmClipIndex(channel->Index + IMA_ADPCM_INDEX_MOVES[nibble & 7]);
 }
 
 inline long long Squared(int value) { return (long long)value * value; }
 
-// The differences each nibble's magnitude moves the predictor by, per
-// index: the decoder's sums of the step's parts, worked out once.
-struct DifferenceTable {
-  int Values[IMA_ADPCM_LAST_INDEX + 1][8];
-  DifferenceTable() {
-    for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) {
-      for (int magnitude = 0; magnitude < 8; ++magnitude) Values[index][magnitude] = Difference(kSteps[index], magnitude);
-    }
-  }
-};
-const DifferenceTable kDifferences;
-
-// A path through the block the search keeps: the decoder's state after it
-// and the squared error it has collected.
-struct Path {
-  int Predictor;
-  int Index;
-  long long Cost;
-};
-
-// The search keeps the paths of least error at each frame (8 of them)
-// (two that reach the same state are one), and tries from each the nibbles
-// of the sign of the move: a nibble of the other sign changes the index
-// alike and lands farther away (but where the predictor is on the target).
-// It starts from all 89 step indexes and over a block's first
-// frames (8 of them) keeps, for every step index, the cheapest path that
-// reaches it, so that the header's index is chosen once the sound has shown
-// what it needs. Measured on tones, sweeps, drums and a buzz: of what
-// keeping a path for every state gains over the nearest nibble alone, 8
-// paths get four fifths and more, in about a twentieth of its time; trying
-// both signs everywhere gains nothing. The opening by step index follows
-// the sound closer than one of the 89 cheapest states did (up to 0.6 dB on
-// those sounds and 0.1 dB on music in blocks of 256 bytes), in a fraction
-// of its time.
-// The fast effort keeps 2 paths and opens over 4 frames: on the benchmark's
-// music at 8 kHz, 3.4 times as fast, 0.84 dB below the best search (still
-// above SoX's and ffmpeg's encoders).
-struct SearchEffort {
-  int Width;          // the paths kept at each frame
-  int OpeningFrames;  // the frames of a block's opening
-};
-constexpr SearchEffort kBest = {8, 8};
-constexpr SearchEffort kFast = {2, 4};
-
-const int kMaxWidth = IMA_ADPCM_LAST_INDEX + 1;
-// A candidate's sort key: its error, then (for the same error) the larger
-// step index first, as it can follow what comes more quickly, then its
-// place (the slot of the path it continues and its nibble), so that the
-// choice never depends on the order the candidates are looked at in. The
-// error is held to 45 bits (2^32 a frame, 2^48 a block at most): paths that
-// bad are never kept over better ones.
-const int kPlaceBits = 11;  // 89 x 16 places
-const int kIndexBits = 7;
-const int kCostShift = kIndexBits + kPlaceBits;
-const uint64_t kLargestCost = (1ull << 45) - 1;
-inline uint64_t CostPart(long long cost) { return (uint64_t)cost < kLargestCost ? (uint64_t)cost : kLargestCost; }
-inline uint64_t Key(long long cost, int index, int place) {
-  return CostPart(cost) << kCostShift | (uint64_t)(IMA_ADPCM_LAST_INDEX - index) << kPlaceBits | (uint64_t)place;
-}
-
-// The cheapest candidates of one frame, at most Width of them, sorted by
-// their keys as they come: most candidates fall at the first comparison. A
-// candidate is its key, whose place says how it is reached, and its state
-// (predictor and index, 16 + 7 bits). Two of one state are both held and
-// leave it a path short for a frame (Distinct drops the second), which
-// measures no worse than holding more.
-struct Cheapest {
-  uint64_t Keys[kMaxWidth];
-  uint32_t States[kMaxWidth];
-  int Count;
-  int Width;
-  uint64_t Limit;  // the key a candidate must be below to be held
-  void Start(int width) {
-    Count = 0;
-    Width = width;
-    Limit = ~0ull;
-  }
-  // The error a candidate must not pass to be held.
-  uint64_t Bound() const { return Limit >> kCostShift; }
-  void Offer(uint64_t key, uint32_t state) {
-    if (key >= Limit) return;
-    int at = Count < Width ? Count++ : Count - 1;
-    while (at > 0 && Keys[at - 1] > key) {
-      Keys[at] = Keys[at - 1];
-      States[at] = States[at - 1];
-      --at;
-    }
-    Keys[at] = key;
-    States[at] = state;
-    if (Count == Width) Limit = Keys[Count - 1];
-  }
-  // Each state once, its cheapest.
-  void Distinct() {
-    int kept = 0;
-    for (int i = 0; i < Count; ++i) {
-      int seen = 0;
-      for (int j = 0; j < kept; ++j) seen |= States[j] == States[i];
-      if (seen) continue;
-      Keys[kept] = Keys[i];
-      States[kept++] = States[i];
-    }
-    Count = kept;
-  }
-};
-
-// The decoder's state after the nibble of magnitude magnitude and sign sign
-// (8: down), as the search follows it: through the table of differences.
-inline Channel SearchMove(int predictor, int index, int sign, int magnitude) {
-  const int d = kDifferences.Values[index][magnitude];
-  return Channel{Clip16(sign ? predictor - d : predictor + d), ClipIndex(index + kIndexMoves[magnitude])};
-}
-
-// The nibble of magnitude magnitude and sign sign from path from (in slot
-// slot) towards target, offered; returns its error.
-inline long long OfferNibble(Cheapest *cheapest, const Path &from, int slot, int sign, int magnitude, int target) {
-  const Channel next = SearchMove(from.Predictor, from.Index, sign, magnitude);
-  const long long cost = from.Cost + Squared(target - next.Predictor);
-  if (CostPart(cost) <= cheapest->Bound()) {
-    cheapest->Offer(Key(cost, next.Index, slot * 16 + (sign | magnitude)),
-                    (uint32_t)(next.Predictor + 32768) << 7 | (uint32_t)next.Index);
-  }
-  return cost;
-}
-
-// The magnitude whose move lies nearest distance (0 or more) at a step of
-// the differences given.
-inline int NearestMagnitude(const int *differences, int distance) {
-  int m = differences[4] <= distance ? 4 : 0;
-  if (differences[m + 2] <= distance) m += 2;
-  if (differences[m + 1] <= distance) m += 1;
-  if (m < 7 && differences[m + 1] - distance < distance - differences[m]) ++m;
-  return m;
-}
-
-inline void PutNibble(uint8_t *group, int position, int nibble) {
-  uint8_t *byte = group + (position >> 1);
-  *byte = position & 1 ? (uint8_t)((*byte & 0x0F) | (nibble << 4)) : (uint8_t)((*byte & 0xF0) | nibble);
-}
-
-// The frames after the opening, where the search holds width paths
-// (kLanes at most) whose costs lie far below the 45 bits of a key: the
-// distance from the target of every nibble's move from all paths at once,
-// in vector lanes of 16 bits (a path a lane, a vector a magnitude), with no
-// branch; then a bound that the width-th cheapest candidate cannot pass (the
-// costliest of the paths' nearest nibbles), and only the nibbles within it
-// keyed and ranked. Its result is the search's own: the width candidates of
-// least key, as Cheapest holds them.
-constexpr int kLanes = 8;
-const long long kLaneCostLimit = 1ll << 44;
-typedef uint16_t Lanes __attribute__((vector_size(16)));
-
-inline Lanes LanesMin(Lanes a, Lanes b) { return a < b ? a : b; }
-inline Lanes LanesDistance(Lanes a, Lanes b) { return a > b ? a - b : b - a; }
-
-// Bit 8 m + p set where lane p of within[m] is set.
-inline uint64_t LaneBits(const Lanes within[8]) {
-  uint64_t bits = 0;
-#if defined(__SSE2__)
-  typedef short Shorts __attribute__((vector_size(16)));
-  typedef char Bytes __attribute__((vector_size(16)));
-  for (int m = 0; m < 8; m += 2) {
-    const Bytes packed = (Bytes)__builtin_ia32_packsswb128((Shorts)within[m], (Shorts)within[m + 1]);
-    bits |= (uint64_t)(unsigned)__builtin_ia32_pmovmskb128(packed) << (8 * m);
-  }
-#else
-  for (int m = 0; m < 8; ++m)
-    for (int p = 0; p < kLanes; ++p) bits |= (uint64_t)(within[m][p] & 1) << (8 * m + p);
-#endif
-  return bits;
-}
-
-// The whole square root of value, 0 .. 65535^2: the double's square root is
-// correctly rounded, and below 2^52 no root of a whole number lies within
-// rounding of the next whole number above it.
-inline int FloorSqrt(long long value) { return (int)sqrt((double)value); }
-
-// The candidates of a frame that can be held, at most 2 x 8 x kLanes:
-// their keys and states.
-struct FrameCandidates {
-  uint64_t Keys[2 * 8 * kLanes];
-  uint32_t States[2 * 8 * kLanes];
-  int Count;
-};
-
-void FindCandidates(const Path *current, int count, int target, FrameCandidates *found) {
-  Lanes distance, room, step, active = {0, 0, 0, 0, 0, 0, 0, 0};
-  int predictor[kLanes], sign[kLanes], place[kLanes], index[kLanes];
-  long long cost[kLanes];
-  for (int p = 0; p < kLanes; ++p) {
-    const Path &from = current[p < count ? p : 0];
-    const int difference = target - from.Predictor;
-    predictor[p] = from.Predictor;
-    sign[p] = difference < 0 ? -1 : 1;
-    place[p] = p * 16 + (difference < 0 ? 8 : 0);
-    index[p] = from.Index;
-    cost[p] = from.Cost;
-    distance[p] = (uint16_t)(difference < 0 ? -difference : difference);
-    room[p] = (uint16_t)(difference < 0 ? from.Predictor + 32768 : 32767 - from.Predictor);
-    step[p] = (uint16_t)kSteps[from.Index];
-    active[p] = p < count ? 0xFFFF : 0;
-  }
-  // The move of each magnitude toward the target, held at the end of the
-  // range (the decoder's sums of the step's parts, below 2^16), and its
-  // distance from the target.
-  const Lanes eighth = step >> 3, quarter = step >> 2, half = step >> 1;
-  Lanes move[8], error[8];
-  for (int m = 0; m < 8; ++m) {
-    Lanes d = eighth;
-    if (m & 4) d += step;
-    if (m & 2) d += half;
-    if (m & 1) d += quarter;
-    move[m] = LanesMin(d, room);
-    error[m] = LanesDistance(distance, move[m]);
-  }
-  Lanes nearest = error[0];
-  for (int m = 1; m < 8; ++m) nearest = LanesMin(nearest, error[m]);
-  long long bound = 0;
-  for (int p = 0; p < count; ++p) {
-    const long long c = cost[p] + Squared(nearest[p]);
-    bound = c > bound ? c : bound;
-  }
-  // The farthest each path's nibble may land from the target.
-  Lanes reach = {0, 0, 0, 0, 0, 0, 0, 0};
-  for (int p = 0; p < count; ++p) {
-    const long long spare = bound - cost[p];
-    reach[p] = (uint16_t)FloorSqrt(spare < 65535ll * 65535 ? spare : 65535ll * 65535);
-  }
-  Lanes within[8];
-  for (int m = 0; m < 8; ++m) within[m] = (Lanes)(error[m] <= reach) & active;
-  int n = 0;
-  for (uint64_t bits = LaneBits(within); bits; bits &= bits - 1) {
-    const int at = __builtin_ctzll(bits), m = at >> 3, p = at & 7;
-    const int next = predictor[p] + sign[p] * move[m][p];
-    const int to = ClipIndex(index[p] + kIndexMoves[m]);
-    found->Keys[n] = (uint64_t)(cost[p] + Squared(error[m][p])) << kCostShift |
-                     (uint64_t)(IMA_ADPCM_LAST_INDEX - to) << kPlaceBits | (uint64_t)(place[p] + m);
-    found->States[n++] = (uint32_t)(next + 32768) << 7 | (uint32_t)to;
-  }
-  // On a path's own level the nibbles down are tried too.
-  const Lanes level = (Lanes)(distance == 0) & active;
-  uint64_t halves[2];
-  memcpy(halves, &level, sizeof halves);
-  for (int p = 0; (halves[0] | halves[1]) && p < count; ++p) {
-    if (distance[p] != 0) continue;
-    const int roomDown = predictor[p] + 32768;
-    for (int m = 0; m < 8; ++m) {
-      const int d = kDifferences.Values[index[p]][m];
-      const int moved = d < roomDown ? d : roomDown;
-      if (moved > reach[p]) continue;
-      const int to = ClipIndex(index[p] + kIndexMoves[m]);
-      found->Keys[n] = Key(cost[p] + Squared(moved), to, p * 16 + (8 | m));
-      found->States[n++] = (uint32_t)(predictor[p] - moved + 32768) << 7 | (uint32_t)to;
-    }
-  }
-  found->Count = n;
-}
-
-// The frame's paths when the lanes can take it, into next (the cheapest
-// width candidates by key, each state once, in order), with their nibbles
-// and the slots of their parents; their count, or 0 when the lanes cannot
-// take the frame.
-int SearchFrameInLanes(const Path *current, int count, int width, int target, Path *next, uint8_t *nibbles,
-                       uint8_t *parents) {
-  if (count != width || count > kLanes || current[count - 1].Cost >= kLaneCostLimit) return 0;
-  FrameCandidates found;
-  FindCandidates(current, count, target, &found);
-  uint64_t keys[kLanes + 1];
-  uint32_t states[kLanes + 1];
-  if (found.Count > 3 * kLanes) {
-    Cheapest cheapest;
-    cheapest.Start(width);
-    for (int i = 0; i < found.Count; ++i) cheapest.Offer(found.Keys[i], found.States[i]);
-    for (int i = 0; i < width; ++i) {
-      keys[i] = cheapest.Keys[i];
-      states[i] = cheapest.States[i];
-    }
-  } else {
-    // Each candidate's rank among them (the keys are distinct): the first
-    // width ranks are held, in order; the rest fall in the slot past them.
-    for (int i = 0; i < found.Count; ++i) {
-      int rank = 0;
-      for (int j = 0; j < found.Count; ++j) rank += found.Keys[j] < found.Keys[i];
-      rank = rank < width ? rank : width;
-      keys[rank] = found.Keys[i];
-      states[rank] = found.States[i];
-    }
-  }
-  // Each path is at least its nearest nibble: width of them. A state held
-  // twice is kept once, its cheapest.
-  int kept = 0;
-  for (int i = 0; i < width; ++i) {
-    int seen = 0;
-    for (int j = 0; j < i; ++j) seen |= states[j] == states[i];
-    const int place = (int)(keys[i] & ((1u << kPlaceBits) - 1));
-    next[kept] = Path{(int)(states[i] >> 7) - 32768, (int)(states[i] & 127), (long long)(keys[i] >> kCostShift)};
-    nibbles[kept] = (uint8_t)(place & 15);
-    parents[kept] = (uint8_t)(place >> 4);
-    kept += !seen;
-  }
-  return kept;
-}
-
-// The encoder's scratch, kept from block to block: per frame of a block, the
-// kept paths' nibbles and the slots of their parents.
-struct Search {
-  std::vector<uint8_t> Nibbles;
-  std::vector<uint8_t> Parents;
-  std::vector<int> Targets;
-};
-
-// A frame of a block's opening: from every path, every nibble of the sign
-// of the move, and for each step index the cheapest path that reaches it,
-// so that no index the header might need is lost while the sound shows
-// which it is. Into cheapest, in the order of the step indexes, or sorted
-// by their keys when sorted is nonzero. current holds a path for every step
-// index in their order (each index is reached again at every frame: from
-// the one above by a small nibble, and the top one by a large one).
-//
-// All paths at once, a step index a lane: each candidate's error, its place
-// and its predictor make one number, the error above the place (as in a
-// key, for the same step index) above the predictor, so that the cheapest
-// for a step index is the least of the numbers of the candidates that reach
-// it, each a fixed distance away in the table of a magnitude. The error of
-// the opening's frames (8 at most) stays below 2^35, which the number holds
-// above its 27 bits of place and predictor.
-constexpr int kOpeningLanes = 96;  // the 89 step indexes, and room to spare
-constexpr int kOpeningMargin = 8;  // lanes of no candidate each side: the farthest a magnitude moves the index
-static_assert(kBest.OpeningFrames <= 8 && kFast.OpeningFrames <= 8, "the opening's error fits its numbers");
-const int kOpeningPlaceShift = 16, kOpeningCostShift = 27;
-
-// The differences, a magnitude a row, for the opening's lanes.
-struct DifferenceRows {
-  int Values[8][kOpeningLanes];
-  DifferenceRows() {
-    for (int m = 0; m < 8; ++m)
-      for (int s = 0; s < kOpeningLanes; ++s) Values[m][s] = kDifferences.Values[s <= IMA_ADPCM_LAST_INDEX ? s : 0][m];
-  }
-};
-const DifferenceRows kDifferenceRows;
-
-void OpenFrame(const Path *current, int target, int sorted, Cheapest *cheapest) {
-  int predictor[kOpeningLanes], distance[kOpeningLanes], room[kOpeningLanes], down[kOpeningLanes];
-  long long cost[kOpeningLanes];
-  int level = 0;
-  for (int s = 0; s < kOpeningLanes; ++s) {
-    const Path &from = current[s <= IMA_ADPCM_LAST_INDEX ? s : IMA_ADPCM_LAST_INDEX];
-    const int difference = target - from.Predictor;
-    predictor[s] = from.Predictor;
-    cost[s] = from.Cost;
-    down[s] = difference < 0;
-    distance[s] = difference < 0 ? -difference : difference;
-    room[s] = difference < 0 ? from.Predictor + 32768 : 32767 - from.Predictor;
-    level |= difference == 0;
-  }
-  uint64_t numbers[8][kOpeningMargin + kOpeningLanes + kOpeningMargin];
-  for (int m = 0; m < 8; ++m) {
-    uint64_t *row = numbers[m] + kOpeningMargin;
-    const int *differences = kDifferenceRows.Values[m];
-    for (int s = 0; s < kOpeningLanes; ++s) {
-      const int move = differences[s] < room[s] ? differences[s] : room[s];
-      const int e = distance[s] - move;
-      const uint32_t error = (uint32_t)(e < 0 ? -e : e);
-      const int next = down[s] ? predictor[s] - move : predictor[s] + move;
-      row[s] = (uint64_t)(cost[s] + (long long)((uint64_t)error * error)) << kOpeningCostShift |
-               (uint64_t)(s * 16 + (down[s] << 3) + m) << kOpeningPlaceShift | (uint64_t)(next + 32768);
-    }
-  }
-  // On a path's own level the nibbles down are tried too.
-  for (int m = 0; level && m < 8; ++m) {
-    uint64_t *row = numbers[m] + kOpeningMargin;
-    const int *differences = kDifferenceRows.Values[m];
-    for (int s = 0; s < kOpeningLanes; ++s) {
-      const int move = differences[s] < predictor[s] + 32768 ? differences[s] : predictor[s] + 32768;
-      const uint64_t number = (uint64_t)(cost[s] + (long long)((uint64_t)(uint32_t)move * (uint32_t)move))
-                                  << kOpeningCostShift |
-                              (uint64_t)(s * 16 + 8 + m) << kOpeningPlaceShift | (uint64_t)(predictor[s] - move + 32768);
-      row[s] = distance[s] == 0 && number < row[s] ? number : row[s];
-    }
-  }
-  for (int m = 0; m < 8; ++m) {
-    for (int s = 0; s < kOpeningMargin; ++s) numbers[m][s] = ~0ull;
-    for (int s = kOpeningMargin + IMA_ADPCM_LAST_INDEX + 1; s < kOpeningMargin + kOpeningLanes + kOpeningMargin; ++s)
-      numbers[m][s] = ~0ull;
-  }
-  // Step index j is reached from j + 1 by the magnitudes 0 to 3 and from
-  // j - 2, j - 4, j - 6 and j - 8 by 4 to 7; the ends of the range also
-  // from the indexes that the clip holds there.
-  uint64_t least[IMA_ADPCM_LAST_INDEX + 1];
-  for (int j = 0; j <= IMA_ADPCM_LAST_INDEX; ++j) {
-    const int s = kOpeningMargin + j;
-    uint64_t a = numbers[0][s + 1] < numbers[1][s + 1] ? numbers[0][s + 1] : numbers[1][s + 1];
-    uint64_t b = numbers[2][s + 1] < numbers[3][s + 1] ? numbers[2][s + 1] : numbers[3][s + 1];
-    uint64_t c = numbers[4][s - 2] < numbers[5][s - 4] ? numbers[4][s - 2] : numbers[5][s - 4];
-    uint64_t d = numbers[6][s - 6] < numbers[7][s - 8] ? numbers[6][s - 6] : numbers[7][s - 8];
-    a = a < b ? a : b;
-    c = c < d ? c : d;
-    least[j] = a < c ? a : c;
-  }
-  for (int m = 0; m < 4; ++m)
-    least[0] = numbers[m][kOpeningMargin] < least[0] ? numbers[m][kOpeningMargin] : least[0];
-  for (int m = 4; m < 8; ++m) {
-    for (int s = IMA_ADPCM_LAST_INDEX - 2 * (m - 3) + 1; s <= IMA_ADPCM_LAST_INDEX; ++s) {
-      const uint64_t number = numbers[m][kOpeningMargin + s];
-      least[IMA_ADPCM_LAST_INDEX] = number < least[IMA_ADPCM_LAST_INDEX] ? number : least[IMA_ADPCM_LAST_INDEX];
-    }
-  }
-  cheapest->Start(kMaxWidth);
-  for (int j = 0; j <= IMA_ADPCM_LAST_INDEX; ++j) {
-    const uint64_t number = least[j];
-    const int place = (int)(number >> kOpeningPlaceShift) & ((1 << kPlaceBits) - 1);
-    cheapest->Keys[j] = Key((long long)(number >> kOpeningCostShift), j, place);
-    cheapest->States[j] = (uint32_t)(number & 0xFFFF) << 7 | (uint32_t)j;
-  }
-  cheapest->Count = IMA_ADPCM_LAST_INDEX + 1;
-  // Sorted by key, the states along.
-  for (int i = 1; sorted && i < cheapest->Count; ++i) {
-    const uint64_t key = cheapest->Keys[i];
-    const uint32_t state = cheapest->States[i];
-    int at = i;
-    while (at > 0 && cheapest->Keys[at - 1] > key) {
-      cheapest->Keys[at] = cheapest->Keys[at - 1];
-      cheapest->States[at] = cheapest->States[at - 1];
-      --at;
-    }
-    cheapest->Keys[at] = key;
-    cheapest->States[at] = state;
-  }
-}
-
-// One channel of a block: the frames at own, stride apart, count of them
-// (1 .. per block), into the block at out. The header's sample is the first
-// frame; the search starts from all 89 step indexes and follows the paths of
-// least squared error to the end of the last group, whose padding after the
-// last frame aims at the last sample.
-void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, const SearchEffort &effort,
-                   uint8_t *out, Search *search) {
-  const size_t steps = (count - 1 + 7) / 8 * 8;
-  const int stride = kMaxWidth;
-  search->Targets.resize(steps + 1);
-  for (size_t k = 0; k <= steps; ++k) search->Targets[k] = own[(k < count ? k : count - 1) * (size_t)channels];
-  search->Nibbles.resize((steps + 1) * (size_t)stride);
-  search->Parents.resize((steps + 1) * (size_t)stride);
-
-  Path current[kMaxWidth];
-  int currentCount = kMaxWidth;
-  for (int index = 0; index <= IMA_ADPCM_LAST_INDEX; ++index) current[index] = Path{own[0], index, 0};
-  Cheapest cheapest;
-  int nearest[kMaxWidth][2];
-  Path next[kMaxWidth];
-  for (size_t k = 1; k <= steps; ++k) {
-    const int target = search->Targets[k];
-    uint8_t *nibbles = &search->Nibbles[k * (size_t)stride];
-    uint8_t *parents = &search->Parents[k * (size_t)stride];
-    int laneCount = 0;
-    if (k <= (size_t)effort.OpeningFrames) {
-      OpenFrame(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
-    } else if ((laneCount = SearchFrameInLanes(current, currentCount, effort.Width, target, next, nibbles, parents))) {
-      currentCount = laneCount;
-      for (int j = 0; j < currentCount; ++j) current[j] = next[j];
-      continue;
-    } else {
-      cheapest.Start(effort.Width);
-      // The paths come cheapest first, and a nibble's error grows with its
-      // distance from the nearest one's on either side: first the nearest
-      // nibble of each path, then the others about it, each run stopping where
-      // nothing further can be held.
-      int tried = 0;
-      for (; tried < currentCount && CostPart(current[tried].Cost) <= cheapest.Bound(); ++tried) {
-        const Path &from = current[tried];
-        // On the sound's level both signs are tried: at the end of the range
-        // the nibble that pushes past it is held there, and lets the step grow.
-        const int firstSign = target < from.Predictor ? 8 : 0;
-        const int lastSign = target == from.Predictor ? 8 : firstSign;
-        for (int sign = firstSign; sign <= lastSign; sign += 8) {
-          const int distance = sign ? from.Predictor - target : target - from.Predictor;
-          const int m = NearestMagnitude(kDifferences.Values[from.Index], distance);
-          nearest[tried][sign >> 3] = m;
-          OfferNibble(&cheapest, from, tried, sign, m, target);
-        }
-      }
-      for (int p = 0; p < tried && CostPart(current[p].Cost) <= cheapest.Bound(); ++p) {
-        const Path &from = current[p];
-        const int firstSign = target < from.Predictor ? 8 : 0;
-        const int lastSign = target == from.Predictor ? 8 : firstSign;
-        for (int sign = firstSign; sign <= lastSign; sign += 8) {
-          const int m = nearest[p][sign >> 3];
-          for (int magnitude = m - 1; magnitude >= 0; --magnitude)
-            if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
-          for (int magnitude = m + 1; magnitude < 8; ++magnitude)
-            if (CostPart(OfferNibble(&cheapest, from, p, sign, magnitude, target)) > cheapest.Bound()) break;
-        }
-      }
-      cheapest.Distinct();
-    }
-    // The paths kept, from the places of their keys.
-    for (int j = 0; j < cheapest.Count; ++j) {
-      const int place = (int)(cheapest.Keys[j] & ((1u << kPlaceBits) - 1));
-      const uint32_t state = cheapest.States[j];
-      const Path &from = current[place >> 4];
-      const int predictor = (int)(state >> 7) - 32768;
-      next[j] = Path{predictor, (int)(state & 127), from.Cost + Squared(target - predictor)};
-      nibbles[j] = (uint8_t)(place & 15);
-      parents[j] = (uint8_t)(place >> 4);
-    }
-    currentCount = cheapest.Count;
-    for (int j = 0; j < currentCount; ++j) current[j] = next[j];
-  }
-
-  // Back from the best path's end: its nibbles and the index it started at.
-  int slot = 0;
-  for (size_t k = steps; k >= 1; --k) {
-    const size_t frame = k - 1;
-    uint8_t *group = out + 4 * channels + (frame / 8 * (size_t)channels + (size_t)channel) * 4;
-    PutNibble(group, (int)(frame % 8), search->Nibbles[k * (size_t)stride + (size_t)slot]);
-    slot = search->Parents[k * (size_t)stride + (size_t)slot];
-  }
-  // With no frame after the header the index does not matter: 0.
-  uint8_t *header = out + 4 * channel;
-  header[0] = (uint8_t)(own[0] & 0xFF);
-  header[1] = (uint8_t)((own[0] >> 8) & 0xFF);
-  header[2] = (uint8_t)(steps ? slot : 0);
-  header[3] = 0;
-}
-
 // One block of frames frames (1 .. per block) at out.
-void EncodeBlock(const int16_t *samples, size_t frames, int channels, const SearchEffort &effort, uint8_t *out,
-                 Search *search) {
-  for (int c = 0; c < channels; ++c) EncodeChannel(samples + c, frames, channels, c, effort, out, search);
+void EncodeBlock(const int16_t *samples, size_t frames, int channels, ImaAdpcmEffort effort, uint8_t *out,
+                 ImaAdpcmSearchScratch *scratch) {
+  for (int c = 0; c < channels; ++c) ImaAdpcmSearchChannel(samples + c, frames, channels, c, effort, out, scratch);
 }
 
 // The blocks a thread takes at a time: enough that a piece costs far more
@@ -594,7 +47,7 @@ void FillBlock(uint8_t *block, size_t used, int channels, int blockBytes) {
   const size_t group = 4 * (size_t)channels;
   const size_t usedGroups = (used - group) / group, groups = ((size_t)blockBytes - group) / group;
   for (int c = 0; c < channels; ++c) {
-    Channel channel = {LoadS16(block + 4 * c), ClipIndex(block[4 * c + 2])};
+    Channel channel = {LoadS16(block + 4 * c), ImaAdpcmClipIndex(block[4 * c + 2])};
     for (size_t g = 0; g < usedGroups; ++g) {
       const uint8_t *bytes = block + group + (g * (size_t)channels + (size_t)c) * 4;
       for (int position = 0; position < 8; ++position) Apply(&channel, (bytes[position / 2] >> (4 * (position & 1))) & 15);
@@ -614,7 +67,7 @@ void FillBlock(uint8_t *block, size_t used, int channels, int blockBytes) {
           }
         }
         Apply(&channel, best);
-        PutNibble(bytes, position, best);
+        ImaAdpcmPutNibble(bytes, position, best);
       }
     }
   }
@@ -622,21 +75,14 @@ void FillBlock(uint8_t *block, size_t used, int channels, int blockBytes) {
 
 }  // namespace
 
-int ImaAdpcmStep(int index) { return kSteps[ClipIndex(index)]; }
+int ImaAdpcmStep(int index) { return IMA_ADPCM_STEPS[ImaAdpcmClipIndex(index)]; }
 
 int ImaAdpcmDecodeNibble(int nibble, int *predictor, int *index) {
-  Channel channel = {Clip16(*predictor), ClipIndex(*index)};
+  Channel channel = {ImaAdpcmClip16(*predictor), ImaAdpcmClipIndex(*index)};
   Apply(&channel, nibble & 15);
   *predictor = channel.Predictor;
   *index = channel.Index;
   return channel.Predictor;
-}
-
-int ImaAdpcmSearchStep(int nibble, int *predictor, int *index) {
-  const Channel next = SearchMove(Clip16(*predictor), ClipIndex(*index), nibble & 8, nibble & 7);
-  *predictor = next.Predictor;
-  *index = next.Index;
-  return next.Predictor;
 }
 
 void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blockBytes, uint8_t *out) {
@@ -645,7 +91,6 @@ void ImaAdpcmEncode(const int16_t *samples, size_t frames, int channels, int blo
 
 void ImaAdpcmEncodeWithEffort(const int16_t *samples, size_t frames, int channels, int blockBytes,
                               ImaAdpcmEffort effort, uint8_t *out) {
-  const SearchEffort &search = effort == IMA_ADPCM_EFFORT_FAST ? kFast : kBest;
   const size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
   if (perBlock == 0 || frames == 0) return;
   // Every block is searched from its own header, so blocks are encoded
@@ -654,14 +99,14 @@ void ImaAdpcmEncodeWithEffort(const int16_t *samples, size_t frames, int channel
   const size_t blocks = (frames + perBlock - 1) / perBlock;
   const size_t pieces = (blocks + kBlocksPerPiece - 1) / kBlocksPerPiece;
   RunPieces(pieces, [&](size_t piece) {
-    Search scratch;
+    ImaAdpcmSearchScratch scratch;
     const size_t firstBlock = piece * kBlocksPerPiece;
     const size_t endBlock = firstBlock + kBlocksPerPiece < blocks ? firstBlock + kBlocksPerPiece : blocks;
     for (size_t b = firstBlock; b < endBlock; ++b) {
       const size_t first = b * perBlock;
       const size_t count = frames - first < perBlock ? frames - first : perBlock;
       uint8_t *block = out + b * (size_t)blockBytes;
-      EncodeBlock(samples + first * (size_t)channels, count, channels, search, block, &scratch);
+      EncodeBlock(samples + first * (size_t)channels, count, channels, effort, block, &scratch);
       // The last block is whole too: padded from the group of its last
       // frame to its end.
       if (count < perBlock) FillBlock(block, (size_t)(4 * channels) * (1 + (count - 1 + 7) / 8), channels, blockBytes);

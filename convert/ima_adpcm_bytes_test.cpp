@@ -162,7 +162,8 @@ TEST(ImaAdpcmBytes, TheBytesAreThoseOfThePlainSearch) {
     std::vector<int16_t> samples(frames * (size_t)layout.Channels);
     for (size_t i = 0; i < samples.size();) {
       const size_t run = 1 + random() % 300;
-      const int level = (int)(random() % 65536) - 32768, spread = (int)(random() % 3 ? random() % 2000 : random() % 65536);
+      const int level = (int)(random() % 65536) - 32768;
+      const int spread = (int)(random() % 3 ? random() % 2000 : random() % 65536);
       for (size_t j = 0; j < run && i < samples.size(); ++j, ++i)
         samples[i] = Clamp16(level + (spread ? (long)(random() % (2 * spread + 1)) - spread : 0));
     }
