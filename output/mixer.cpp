@@ -23,6 +23,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "parallel_work.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -441,6 +443,9 @@ void MixConstant(SoundData *mix, const SoundData *original, const OutputTerms ou
   }
 }
 
+// Frames a thread mixes at a time.
+constexpr LONG kMixPieceFrames = 1 << 18;
+
 template <int ToBits>
 void MixTo(SoundData *mix, const SoundData *original, const MixPlan &plan,
            const OutputTerms outputs[2]) {
@@ -452,7 +457,20 @@ void MixTo(SoundData *mix, const SoundData *original, const MixPlan &plan,
     case 24: pass = PassFor<3, ToBits>(inChannels, outChannels); break;
     default: MixConstant<ToBits>(mix, original, outputs); return;
   }
-  pass(mix->SampleData, original->SampleData, original->NumSamples, plan);
+  // Each frame is mixed on its own: a long mix is made in pieces on every
+  // processor, each into its own frames of the block.
+  const LONG frames = original->NumSamples;
+  if (frames <= kMixPieceFrames) {
+    pass(mix->SampleData, original->SampleData, frames, plan);
+    return;
+  }
+  const size_t inFrame = (size_t)BytesPerSample(original) * inChannels;
+  const size_t outFrame = (size_t)(ToBits / 8) * outChannels;
+  RunPieces((size_t)((frames + kMixPieceFrames - 1) / kMixPieceFrames), [&](size_t piece) {
+    const LONG first = (LONG)(piece * kMixPieceFrames);
+    const LONG count = frames - first < kMixPieceFrames ? frames - first : kMixPieceFrames;
+    pass(mix->SampleData + first * outFrame, original->SampleData + first * inFrame, count, plan);
+  });
 }
 
 }  // namespace

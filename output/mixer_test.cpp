@@ -310,6 +310,39 @@ TEST(MixChannels, MatchesThePlainLoopByteForByte) {
   }
 }
 
+// A long mix is made in pieces on every processor: the plain loop's bytes
+// for any number of threads, over pieces' edges and a short last piece, at
+// every width the pieces step through.
+TEST(MixChannels, ALongMixIsThePlainLoopsOnAnyNumberOfThreads) {
+  std::mt19937 random(20270104);
+  const struct {
+    int Bits, Channels, OutChannels, OutBits, Fader;
+  } layouts[] = {{8, 1, 1, 8, 100}, {16, 2, 2, 16, 100}, {24, 3, 1, 16, 37}, {16, 5, 2, 8, 80}};
+  for (const auto &layout : layouts) {
+    const int frames = 2 * (1 << 18) + 4099;
+    std::vector<BYTE> bytes((size_t)frames * layout.Channels * (layout.Bits / 8));
+    for (BYTE &b : bytes) b = (BYTE)random();
+    SoundData original = Original(bytes, layout.Bits, layout.Channels);
+    MixStrip strips[MIX_STRIP_COUNT];
+    DefaultStrips(strips, layout.Fader);
+    SoundData plain;
+    memset(&plain, 0, sizeof plain);
+    ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, layout.OutChannels, layout.OutBits, strips));
+    for (unsigned threads : {1u, 3u, 0u}) {
+      SetWorkThreads(threads);
+      SoundData fast;
+      memset(&fast, 0, sizeof fast);
+      ASSERT_EQ(1, MixChannels(nullptr, &fast, &original, layout.OutChannels, layout.OutBits, strips));
+      ASSERT_EQ(plain.DataSize, fast.DataSize);
+      EXPECT_EQ(0, memcmp(plain.SampleData, fast.SampleData, plain.DataSize))
+          << layout.Bits << " bits x " << layout.Channels << ", " << threads << " threads";
+      FreeSoundData(&fast);
+    }
+    SetWorkThreads(0);
+    FreeSoundData(&plain);
+  }
+}
+
 // The samples a mix clipped: only sums beyond the range count, not samples
 // that reach its ends exactly, over the fast mixer's own output.
 TEST(CountMixClips, CountsTheSumsBeyondTheRange) {
