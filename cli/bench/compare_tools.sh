@@ -15,8 +15,8 @@
 #   - bank: quendrel-cli bank of 200 one-second sounds against a shell loop of
 #     sox and xxd -i per file (when quendrel-cli has the bank command), at
 #     8 bits and to 8 kHz IMA ADPCM (sox ... rate -v);
-#   - a rerun that changes nothing, of a C file and of the bank, against dd
-#     conv=fsync writing the same bytes;
+#   - a rerun that changes nothing, of a C file, of the bank and of a bank of
+#     2,000 one-second sounds, against dd conv=fsync writing the same bytes;
 #   - a section of 13 frames from the middle of a 1 GiB file, and a whole-file
 #     mix of it;
 #   - the anonymous memory of each run (RssAnon sampled from /proc/PID/status).
@@ -52,9 +52,9 @@ cli, work, repetitions = sys.argv[1], sys.argv[2], int(sys.argv[3])
 os.chdir(work)
 MiB = 1 << 20
 
-def make_wav(path, channels, bits, data_bytes, seed):
+def make_wav(path, channels, bits, data_bytes, seed, block_bytes=4 * MiB):
     """PCM file of data_bytes of noise: every sample value is as likely."""
-    block = random.Random(seed).randbytes(4 * MiB)
+    block = random.Random(seed).randbytes(block_bytes)
     frame = channels * bits // 8
     data_bytes -= data_bytes % frame
     with open(path, 'wb') as f:
@@ -118,7 +118,8 @@ def run(args, stdout=None, shell=False, keep=False):
     os.sync()
     pinned = ['taskset', '-c', str(core)] + (['bash', '-c', args] if shell else args)
     start = time.perf_counter()
-    process = subprocess.Popen(pinned, stdout=sink)
+    # Noise clips when mixed down: the warnings are not what is measured.
+    process = subprocess.Popen(pinned, stdout=sink, stderr=subprocess.DEVNULL)
     peak = 0
     while process.poll() is None:
         peak = max(peak, rss_anon(process.pid))
@@ -154,6 +155,11 @@ if bank:
             make_wav('bank/s%03d.wav' % i, 2, 16, 44100 * 4, 100 + i)
             manifest.write('s%03d s%03d.wav\n' % (i, i))
             ima.write('s%03d s%03d.wav --rate 8000 --codec ima-adpcm\n' % (i, i))
+    os.mkdir('bank2000')
+    with open('bank2000/sounds.txt', 'w') as manifest:
+        for i in range(2000):
+            make_wav('bank2000/s%04d.wav' % i, 2, 16, 44100 * 4, 1000 + i, block_bytes=44100 * 4)
+            manifest.write('s%04d s%04d.wav\n' % (i, i))
 
 identity16 = ['--stereo', '--bits', '16', '--route', '1=1:1']
 # name: (kind, ours, our output, theirs, their output)
@@ -171,6 +177,8 @@ cases = {
     'c 16-bit ident. -o': ('text', [cli, 'c', 'stereo16.wav', '-o', 'out.c'] + identity16, 'out.c',
                            ['xxd', '-i', 'stereo16.wav'], 'xxd.c'),
     'c 8-bit -o / dd': ('disk', [cli, 'c', 'mono8.wav', '-o', 'out.c'], 'out.c', None, None),
+    'c 16-bit stereo -o / dd': ('disk', [cli, 'c', 'stereo16.wav', '-o', 'out.c', '--stereo', '--bits', '16'], 'out.c',
+                                None, None),
     'c 16-bit ident. -o / dd': ('disk', [cli, 'c', 'stereo16.wav', '-o', 'out.c'] + identity16, 'out.c', None, None),
     'wav 8-bit -o / dd': ('disk', [cli, 'wav', 'mono8.wav', '-o', 'out.wav'], 'out.wav', None, None),
     'wav 16-bit ident. -o / dd': ('disk', [cli, 'wav', 'stereo16.wav', '-o', 'out.wav'] + identity16, 'out.wav',
@@ -198,6 +206,8 @@ if bank:
         'xxd -i "$f.ima" >"$f.c"; done', None)
     cases['bank 200 rerun / dd'] = ('rerun', [cli, 'bank', 'bank/sounds.txt', '-o', 'bank.c', '--header', 'bank.h',
                                               '--no-date'], 'bank.c', None, None)
+    cases['bank 2000 rerun / dd'] = ('rerun', [cli, 'bank', 'bank2000/sounds.txt', '-o', 'bank.c', '--header',
+                                               'bank.h', '--no-date'], 'bank.c', None, None)
 if bank:
     cases['bank of 200 sounds'] = (
         'time', [cli, 'bank', 'bank/sounds.txt', '-o', 'bank.c', '--header', 'bank.h'], 'bank.c',
