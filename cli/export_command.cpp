@@ -55,15 +55,31 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   SoundLoop loop = {0, 0};
   SoundLoop *carry = options->CarriesLoop ? &loop : nullptr;
   if (!ChainSection(options, original, input, settings, first, last, &chained, err, carry)) return CLI_EXIT_FILE;
-  const int encodedOk = EncodeSection(options, &chained, &encoded, err, carry);
-  const SoundData mixHeader = chained.MixHeader;
-  ReleaseChainedSection(&chained);
-  if (!encodedOk) return CLI_EXIT_FILE;
   // The codecs' writers take the encoded bytes; PCM otherwise goes through
   // today's writers over its record, whose sizes are 32-bit fields.
   const int encodedWriter = options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN
                                 ? UsesTargetWriter(options)
                                 : options->Codec != SOUND_CODEC_PCM;
+  if (encodedWriter) {
+    // These writers take the bytes as they are made: the chain runs again
+    // from the input, a piece at a time, as the output is written.
+    SectionProduction production;
+    int result = CLI_EXIT_FILE;
+    if (PlanSectionProduction(options, &chained, &production, &encoded, err, carry)) {
+      SoundData sound = RecordOverPcm(&chained.MixHeader, &encoded);
+      result = WriteOutputs(options, &sound, &encoded, err, nullptr, &loop);
+      if (result == CLI_EXIT_OK && !EndSectionProduction(&production, err)) result = CLI_EXIT_FILE;
+      // A step of the chain that failed as the output was written, beside
+      // the output's message.
+      else if (result != CLI_EXIT_OK && production.Error[0]) FileError(err, options->InputPath, production.Error);
+    }
+    ReleaseChainedSection(&chained);
+    return result;
+  }
+  const int encodedOk = EncodeSection(options, &chained, &encoded, err, carry);
+  const SoundData mixHeader = chained.MixHeader;
+  ReleaseChainedSection(&chained);
+  if (!encodedOk) return CLI_EXIT_FILE;
   if (!encodedWriter && (encoded.Bytes > 0x7FFFFFFFu || encoded.Frames > 0x7FFFFFFFu)) {
     char text[ERROR_TEXT_CAPACITY];
     snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",

@@ -67,15 +67,35 @@ int WriteWavJob(HANDLE file, const char *, void *context) {
   return WriteWave(file, job);
 }
 
-// bin: the encoded bytes as they are, the C array's.
-int WriteDataBytes(HANDLE file, const EncodedSound *sound) {
+// Writes count bytes, a few MiB at a time.
+int WriteBytes(HANDLE file, const uint8_t *bytes, size_t count) {
   const size_t chunk = 1 << 20;
-  for (size_t at = 0; at < sound->Bytes; at += chunk) {
-    const DWORD count = (DWORD)(sound->Bytes - at < chunk ? sound->Bytes - at : chunk);
+  for (size_t at = 0; at < count; at += chunk) {
+    const DWORD length = (DWORD)(count - at < chunk ? count - at : chunk);
     DWORD written = 0;
-    if (!WriteFile(file, sound->Data + at, count, &written, nullptr) || written != count) return 0;
+    if (!WriteFile(file, bytes + at, length, &written, nullptr) || written != length) return 0;
   }
   return 1;
+}
+
+// bin's bytes of a sound produced as it is written, as they come.
+struct ProducedBytes {
+  HANDLE File;
+  size_t Taken;
+};
+
+int TakeBytes(const uint8_t *bytes, size_t count, void *context) {
+  ProducedBytes *produced = (ProducedBytes *)context;
+  produced->Taken += count;
+  return WriteBytes(produced->File, bytes, count);
+}
+
+// bin: the encoded bytes as they are, the C array's.
+int WriteDataBytes(HANDLE file, const EncodedSound *sound) {
+  if (sound->Data || sound->Bytes == 0) return WriteBytes(file, sound->Data, sound->Bytes);
+  ProducedBytes produced = {file, 0};
+  return sound->Produce && sound->Produce(sound->ProduceContext, TakeBytes, &produced) &&
+         produced.Taken == sound->Bytes;
 }
 
 int WriteBinJob(HANDLE file, const char *, void *context) {

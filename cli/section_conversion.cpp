@@ -11,6 +11,7 @@
 #include "clip_warnings.h"
 #include "core_options.h"
 #include "original_sound.h"
+#include "rate_encoding.h"
 #include "output_rate.h"
 #include "target_export.h"
 
@@ -105,19 +106,39 @@ int WarnMixClips(const CliOptions *options, ChainedSection *chained, FILE *err) 
   return 1;
 }
 
+namespace {
+
+// The rate of the output and the loop scaled to it. 0 with the message
+// printed.
+int ChooseSectionRate(const CliOptions *options, const SampleSource *source, unsigned *rate, FILE *err,
+                      SoundLoop *loop) {
+  // The rate is chosen from the counts alone.
+  const ConvertedSound shape = {nullptr, source->Frames, source->Channels, source->Rate};
+  if (!ChooseRate(options, &shape, rate, err)) return 0;
+  if (loop) {
+    char text[SOUND_LOOP_TEXT_CAPACITY];
+    RatedLoop(loop, source->Rate, *rate, text);
+    WarnLoop(err, options->InputPath, text);
+  }
+  return 1;
+}
+
+int ProduceSection(void *context, EncodedBytesSink sink, void *sinkContext) {
+  SectionProduction *production = (SectionProduction *)context;
+  EncodedSound layout;
+  return ConvertSourceAndEncodeTo(&production->Chained->Source, production->Rate, production->Options->Normalize,
+                                  &production->Encoding, sink, sinkContext, &layout, &production->RateClipped,
+                                  &production->DitherClipped, production->Error);
+}
+
+}  // namespace
+
 int EncodeSection(const CliOptions *options, ChainedSection *chained, EncodedSound *encoded, FILE *err,
                   SoundLoop *loop) {
   memset(encoded, 0, sizeof *encoded);
   const SampleSource *source = &chained->Source;
   unsigned rate = 0;
-  // The rate is chosen from the counts alone.
-  const ConvertedSound shape = {nullptr, source->Frames, source->Channels, source->Rate};
-  if (!ChooseRate(options, &shape, &rate, err)) return 0;
-  if (loop) {
-    char text[SOUND_LOOP_TEXT_CAPACITY];
-    RatedLoop(loop, source->Rate, rate, text);
-    WarnLoop(err, options->InputPath, text);
-  }
+  if (!ChooseSectionRate(options, source, &rate, err, loop)) return 0;
   char error[ERROR_TEXT_CAPACITY];
   const EncodeOptions encoding = EncodeOptionsOf(options);
   TargetClips clips = {0, 0};
@@ -132,6 +153,36 @@ int EncodeSection(const CliOptions *options, ChainedSection *chained, EncodedSou
   }
   WarnClipped(err, options->InputPath, CLIP_RATE, clips.Rate);
   WarnClipped(err, options->InputPath, CLIP_DITHER, clips.Dither);
+  return 1;
+}
+
+int PlanSectionProduction(const CliOptions *options, ChainedSection *chained, SectionProduction *production,
+                          EncodedSound *encoded, FILE *err, SoundLoop *loop) {
+  memset(encoded, 0, sizeof *encoded);
+  memset(production, 0, sizeof *production);
+  production->Options = options;
+  production->Chained = chained;
+  production->Encoding = EncodeOptionsOf(options);
+  if (!ChooseSectionRate(options, &chained->Source, &production->Rate, err, loop)) return 0;
+  char error[ERROR_TEXT_CAPACITY];
+  if (!EncodedLayoutOf(&chained->Source, production->Rate, &production->Encoding, encoded, error)) {
+    FileError(err, options->InputPath, error);
+    return 0;
+  }
+  encoded->Produce = ProduceSection;
+  encoded->ProduceContext = production;
+  return 1;
+}
+
+int EndSectionProduction(SectionProduction *production, FILE *err) {
+  const CliOptions *options = production->Options;
+  if (production->Error[0]) {
+    FileError(err, options->InputPath, production->Error);
+    return 0;
+  }
+  if (!WarnMixClips(options, production->Chained, err)) return 0;
+  WarnClipped(err, options->InputPath, CLIP_RATE, production->RateClipped);
+  WarnClipped(err, options->InputPath, CLIP_DITHER, production->DitherClipped);
   return 1;
 }
 

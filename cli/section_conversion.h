@@ -12,6 +12,7 @@
 #include "input_image.h"
 #include "mix_settings.h"
 #include "sample_source.h"
+#include "sound_encoder.h"
 #include "sound_data.h"
 
 // The marked section mixed at 16 bits and trimmed, as a source whose frames
@@ -55,6 +56,30 @@ int WarnMixClips(const CliOptions *options, ChainedSection *chained, FILE *err);
 // With a loop record, the loop is scaled to the chosen rate.
 int EncodeSection(const CliOptions *options, ChainedSection *chained, EncodedSound *encoded, FILE *err,
                   SoundLoop *loop = nullptr);
+
+// The encoding of a chained section made as its writer takes it: the
+// writer's record has Data null and Produce, which runs the chain from the
+// section's source again into the writer's sink, a piece at a time.
+typedef struct SectionProduction {
+  const CliOptions *Options;
+  ChainedSection *Chained;
+  unsigned Rate;                    // the chosen rate
+  EncodeOptions Encoding;           // the options' encoding
+  size_t RateClipped;               // the last production's clips of the rate
+  size_t DitherClipped;             // and of the dither
+  char Error[ERROR_TEXT_CAPACITY];  // why the last production failed, or ""
+} SectionProduction;
+
+// EncodeSection's first steps (the rate chosen, the loop scaled to it), and
+// into encoded the record of what the writers will be handed, its bytes
+// made by production as they are written. 0 with the message printed when
+// the rate or the encoding is refused.
+int PlanSectionProduction(const CliOptions *options, ChainedSection *chained, SectionProduction *production,
+                          EncodedSound *encoded, FILE *err, SoundLoop *loop = nullptr);
+
+// After the writers: what the mix, the rate and the dither clipped said on
+// err, or, when the production failed, its reason. 0 when it failed.
+int EndSectionProduction(SectionProduction *production, FILE *err);
 
 // Converts the sound of a c command line as its target's C file holds it:
 // read, mixed, taken through the chain and encoded (generic when no target

@@ -19,7 +19,7 @@ const int kChunkBytes = 4096;
 
 int CanWrite(const EncodedSound *sound) {
   if (sound->Channels != 1 && sound->Channels != 2) return 0;
-  if (sound->Bytes > kLargestData || (sound->Bytes && !sound->Data)) return 0;
+  if (sound->Bytes > kLargestData || (sound->Bytes && !sound->Data && !sound->Produce)) return 0;
   if (sound->Frames > 0xFFFFFFFFu) return 0;
   switch (sound->Codec) {
     case SOUND_CODEC_PCM:
@@ -102,17 +102,39 @@ int WriteAll(HANDLE file, const void *bytes, DWORD count) {
 // A WAV file's 8-bit samples are unsigned and its 16-bit ones signed: PCM
 // stored the other way is written with the top bit of each sample flipped,
 // a piece at a time.
-int WriteFlipped(HANDLE file, const EncodedSound *sound) {
+int WriteFlipped(HANDLE file, const uint8_t *data, size_t bytes, size_t step) {
   BYTE chunk[kChunkBytes];
-  const size_t step = sound->Bits == 8 ? 1 : 2;
-  for (size_t done = 0; done < sound->Bytes;) {
-    size_t count = sound->Bytes - done < (size_t)kChunkBytes ? sound->Bytes - done : (size_t)kChunkBytes;
-    for (size_t i = 0; i < count; ++i) chunk[i] = sound->Data[done + i];
+  for (size_t done = 0; done < bytes;) {
+    size_t count = bytes - done < (size_t)kChunkBytes ? bytes - done : (size_t)kChunkBytes;
+    for (size_t i = 0; i < count; ++i) chunk[i] = data[done + i];
     for (size_t i = step - 1; i < count; i += step) chunk[i] ^= 0x80;
     if (!WriteAll(file, chunk, (DWORD)count)) return 0;
     done += count;
   }
   return 1;
+}
+
+// The data of a sound produced as it is written, each piece as it comes.
+struct ProducedData {
+  HANDLE File;
+  int Flip;
+  size_t Step;   // bytes a sample, for the flip
+  size_t Taken;  // bytes written so far
+};
+
+int TakeDataBytes(const uint8_t *bytes, size_t count, void *context) {
+  ProducedData *data = (ProducedData *)context;
+  // Every piece holds whole samples: the flip stays in step.
+  data->Taken += count;
+  return data->Flip ? WriteFlipped(data->File, bytes, count, data->Step) : WriteAll(data->File, bytes, (DWORD)count);
+}
+
+int WriteData(HANDLE file, const EncodedSound *sound, int flip) {
+  const size_t step = sound->Bits == 8 ? 1 : 2;
+  if (sound->Data) return flip ? WriteFlipped(file, sound->Data, sound->Bytes, step)
+                               : WriteAll(file, sound->Data, (DWORD)sound->Bytes);
+  ProducedData data = {file, flip, step, 0};
+  return sound->Produce(sound->ProduceContext, TakeDataBytes, &data) && data.Taken == sound->Bytes;
 }
 
 }  // namespace
@@ -131,8 +153,7 @@ int WriteEncodedWaveWithChunksToHandle(HANDLE file, const EncodedSound *sound, c
   const int flip = sound->Codec == SOUND_CODEC_PCM && (sound->Bits == 8) == (sound->Signed != 0);
   const BYTE pad = 0;
   if (!WriteAll(file, header, (DWORD)headerBytes)) return 0;
-  if (sound->Bytes && !(flip ? WriteFlipped(file, sound) : WriteAll(file, sound->Data, (DWORD)sound->Bytes)))
-    return 0;
+  if (sound->Bytes && !WriteData(file, sound, flip)) return 0;
   return (!(sound->Bytes & 1u) || WriteAll(file, &pad, 1)) && (afterBytes == 0 || WriteAll(file, after, afterBytes));
 }
 

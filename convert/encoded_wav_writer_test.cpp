@@ -152,13 +152,13 @@ TEST(EncodedWaveWriter, WritesImaAdpcmAsFormat0x0011) {
 TEST(EncodedWaveWriter, RefusesWhatItCannotDescribe) {
   uint8_t data[16] = {0};
   EncodedSound cases[] = {
-      {data, 16, 4, 8000, 3, 8, 0, SOUND_CODEC_ULAW, 0},
-      {data, 16, 8, 8000, 1, 12, 0, SOUND_CODEC_PCM, 0},
-      {data, 16, 9, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 10},
+      {data, 16, 4, 8000, 3, 8, 0, SOUND_CODEC_ULAW, 0, nullptr, nullptr},
+      {data, 16, 8, 8000, 1, 12, 0, SOUND_CODEC_PCM, 0, nullptr, nullptr},
+      {data, 16, 9, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 10, nullptr, nullptr},
       // IMA ADPCM whose last block is cut short, or too short for its frames.
-      {data, 12, 10, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 8},
-      {data, 16, 19, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 8},
-      {nullptr, 16, 16, 8000, 1, 8, 0, SOUND_CODEC_PCM, 0},
+      {data, 12, 10, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 8, nullptr, nullptr},
+      {data, 16, 19, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 8, nullptr, nullptr},
+      {nullptr, 16, 16, 8000, 1, 8, 0, SOUND_CODEC_PCM, 0, nullptr, nullptr},
   };
   std::string path = ScratchPath("kept.wav");
   for (const EncodedSound &c : cases) {

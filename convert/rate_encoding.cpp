@@ -41,11 +41,9 @@ size_t AlignedPieceFrames(const SoundEncoderStream *stream, size_t pieceFrames) 
 
 // The source at its own rate, times numerator / denominator (through a
 // table of every 16-bit value, so that a long sound costs a look-up a
-// sample), encoded a piece at a time.
-int EncodeSourceScaled(const SampleSource *source, int numerator, int denominator, const EncodeOptions *encoding,
-                       EncodedSound *encoded, size_t *ditherClipped, char *error, size_t pieceFrames) {
-  SoundEncoderStream stream;
-  if (!StartEncoderStream(&stream, source->Channels, source->Rate, source->Frames, encoding, error)) return 0;
+// sample), encoded a piece at a time into the started stream.
+int EncodeSourceScaled(const SampleSource *source, int numerator, int denominator, SoundEncoderStream &stream,
+                       char *error, size_t pieceFrames) {
   pieceFrames = AlignedPieceFrames(&stream, pieceFrames);
   if (pieceFrames > source->Frames) pieceFrames = source->Frames > 0 ? source->Frames : 1;
   const size_t channels = (size_t)source->Channels;
@@ -68,23 +66,36 @@ int EncodeSourceScaled(const SampleSource *source, int numerator, int denominato
   }
   free(scaled);
   free(piece);
+  return ok;
+}
+
+// Starts the stream: into a block, or to sink when it is not null.
+int StartStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames, const EncodeOptions *encoding,
+                EncodedBytesSink sink, void *context, char *error) {
+  if (sink) return StartEncoderStreamTo(stream, channels, rate, frames, encoding, sink, context, error);
+  return StartEncoderStream(stream, channels, rate, frames, encoding, error);
+}
+
+// The stream finished into encoded when every piece went, else abandoned.
+int EndStream(SoundEncoderStream *stream, int ok, EncodedSound *encoded, size_t *ditherClipped) {
+  // The sink that refused bytes knows why: no reason of the chain's.
+  if (ok && stream->SinkFailed) ok = 0;
   if (!ok) {
-    AbandonEncoderStream(&stream);
+    AbandonEncoderStream(stream);
     return 0;
   }
-  FinishEncoderStream(&stream, encoded, ditherClipped);
+  FinishEncoderStream(stream, encoded, ditherClipped);
   return 1;
 }
 
-}  // namespace
-
-int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
-                           EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
-                           size_t pieceFrames) {
+int EncodeSource(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                 EncodedBytesSink sink, void *context, EncodedSound *encoded, size_t *rateClipped,
+                 size_t *ditherClipped, char *error, size_t pieceFrames) {
   memset(encoded, 0, sizeof *encoded);
   if (rateClipped) *rateClipped = 0;
   if (ditherClipped) *ditherClipped = 0;
   error[0] = '\0';
+  SoundEncoderStream stream;
   if (rate == 0 || rate == source->Rate) {
     // No conversion: the gain an exact fraction of the samples' own peak,
     // found in a pass of its own.
@@ -94,7 +105,10 @@ int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normal
       if (!SourceExtremes(source, &highest, &lowest, error)) return 0;
       GainOfExtremes(highest, lowest, &numerator, &denominator);
     }
-    return EncodeSourceScaled(source, numerator, denominator, encoding, encoded, ditherClipped, error, pieceFrames);
+    if (!StartStream(&stream, source->Channels, source->Rate, source->Frames, encoding, sink, context, error))
+      return 0;
+    const int ok = EncodeSourceScaled(source, numerator, denominator, stream, error, pieceFrames);
+    return EndStream(&stream, ok, encoded, ditherClipped);
   }
   if (!CanResampleSource(source, rate, error)) return 0;
   // The peak after the rate comes from a conversion of its own, whose
@@ -105,15 +119,46 @@ int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normal
     if (!ResampledSourceExtremes(source, rate, &highest, &lowest, error)) return 0;
     gain = NormalizingScale(highest, lowest) / 32768.0;
   }
-  SoundEncoderStream stream;
   const size_t frames = ResampledFrames(source->Frames, source->Rate, rate);
-  if (!StartEncoderStream(&stream, source->Channels, rate, frames, encoding, error)) return 0;
-  if (!ResampleSourceInPieces(source, rate, gain, AlignedPieceFrames(&stream, pieceFrames), EncodePiece, &stream,
-                              rateClipped, error)) {
-    AbandonEncoderStream(&stream);
-    return 0;
-  }
-  FinishEncoderStream(&stream, encoded, ditherClipped);
+  if (!StartStream(&stream, source->Channels, rate, frames, encoding, sink, context, error)) return 0;
+  const int ok = ResampleSourceInPieces(source, rate, gain, AlignedPieceFrames(&stream, pieceFrames), EncodePiece,
+                                        &stream, rateClipped, error);
+  return EndStream(&stream, ok, encoded, ditherClipped);
+}
+
+}  // namespace
+
+int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                           EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
+                           size_t pieceFrames) {
+  return EncodeSource(source, rate, normalize, encoding, nullptr, nullptr, encoded, rateClipped, ditherClipped, error,
+                      pieceFrames);
+}
+
+int ConvertSourceAndEncodeTo(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                             EncodedBytesSink sink, void *context, EncodedSound *layout, size_t *rateClipped,
+                             size_t *ditherClipped, char *error, size_t pieceFrames) {
+  return EncodeSource(source, rate, normalize, encoding, sink, context, layout, rateClipped, ditherClipped, error,
+                      pieceFrames);
+}
+
+namespace {
+
+int TakeNothing(const uint8_t *, size_t, void *) { return 1; }
+
+}  // namespace
+
+int EncodedLayoutOf(const SampleSource *source, unsigned rate, const EncodeOptions *encoding, EncodedSound *layout,
+                    char *error) {
+  memset(layout, 0, sizeof *layout);
+  error[0] = '\0';
+  if (rate == 0) rate = source->Rate;
+  if (rate != source->Rate && !CanResampleSource(source, rate, error)) return 0;
+  const size_t frames = ResampledFrames(source->Frames, source->Rate, rate);
+  SoundEncoderStream stream;
+  if (!StartEncoderStreamTo(&stream, source->Channels, rate, frames, encoding, TakeNothing, nullptr, error)) return 0;
+  *layout = stream.Sound;
+  AbandonEncoderStream(&stream);
   return 1;
 }
 

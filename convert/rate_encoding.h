@@ -47,4 +47,20 @@ int ConvertSourceAndEncode(const SampleSource *source, unsigned rate, int normal
                            EncodedSound *encoded, size_t *rateClipped, size_t *ditherClipped, char *error,
                            size_t pieceFrames = 0);
 
+// ConvertSourceAndEncode whose bytes go to sink, in order, as each piece
+// is encoded, never held whole (StartEncoderStreamTo): the same bytes, and
+// layout the record of them with Data null. 0 with the reason in error when
+// a step fails; 0 with error empty when sink refuses bytes (or the block of
+// a piece's bytes cannot be had).
+int ConvertSourceAndEncodeTo(const SampleSource *source, unsigned rate, int normalize, const EncodeOptions *encoding,
+                             EncodedBytesSink sink, void *context, EncodedSound *layout, size_t *rateClipped,
+                             size_t *ditherClipped, char *error, size_t pieceFrames = 0);
+
+// The record ConvertSourceAndEncode would fill, without its data (Data
+// null): the layout and counts of the bytes, known before any is made. 0
+// with its reason in error where ConvertSourceAndEncode would refuse the
+// rate or the encoding.
+int EncodedLayoutOf(const SampleSource *source, unsigned rate, const EncodeOptions *encoding, EncodedSound *layout,
+                    char *error);
+
 #endif

@@ -113,8 +113,10 @@ int EncodeSoundCountingClips(const ConvertedSound *sound, const EncodeOptions *o
   return 1;
 }
 
-int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
-                       const EncodeOptions *options, char *error) {
+namespace {
+
+int StartStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames, const EncodeOptions *options,
+                EncodedBytesSink sink, void *context, char *error) {
   if (error) error[0] = '\0';
   memset(stream, 0, sizeof *stream);
   if (!options) return Fail(error, "no sound to encode");
@@ -148,9 +150,12 @@ int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, 
 
   if (frames > ((size_t)-1 / 4) / (size_t)channels) return Fail(error, "the sound is too long to encode");
   const size_t bytes = EncodedDataBytes(options->Codec, channels, bits, frames, block);
-  // One byte at least, so that the data is there also for an empty sound.
-  uint8_t *data = (uint8_t *)malloc(bytes ? bytes : 1);
-  if (!data) return Fail(error, "not enough memory for the encoded sound");
+  uint8_t *data = nullptr;
+  if (!sink) {
+    // One byte at least, so that the data is there also for an empty sound.
+    data = (uint8_t *)malloc(bytes ? bytes : 1);
+    if (!data) return Fail(error, "not enough memory for the encoded sound");
+  }
 
   EncodedSound *sound = &stream->Sound;
   sound->Data = data;
@@ -165,8 +170,12 @@ int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, 
   stream->Options = *options;
   stream->PieceAlignment = alignment;
   stream->DitherState = kDitherSeed;
+  stream->Sink = sink;
+  stream->SinkContext = context;
   if (options->Codec == SOUND_CODEC_QOA) {
-    QoaPutFileHeader(frames, data);
+    uint8_t header[QOA_FILE_HEADER_BYTES];
+    QoaPutFileHeader(frames, sink ? header : data);
+    if (sink && !sink(header, sizeof header, context)) stream->SinkFailed = 1;
     // Only a sound of more than one piece needs the frames before a piece.
     if (frames > QOA_RUN_FRAMES) {
       stream->QoaHistory = (int16_t *)malloc(QOA_RUN_HISTORY_FRAMES * (size_t)channels * sizeof(int16_t));
@@ -179,15 +188,43 @@ int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, 
   return 1;
 }
 
+}  // namespace
+
+int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
+                       const EncodeOptions *options, char *error) {
+  return StartStream(stream, channels, rate, frames, options, nullptr, nullptr, error);
+}
+
+int StartEncoderStreamTo(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
+                         const EncodeOptions *options, EncodedBytesSink sink, void *context, char *error) {
+  return StartStream(stream, channels, rate, frames, options, sink, context, error);
+}
+
 void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames) {
   EncodedSound *sound = &stream->Sound;
-  if (frames == 0 || frames > sound->Frames - stream->FramesPut) return;
+  if (frames == 0 || frames > sound->Frames - stream->FramesPut || stream->SinkFailed) return;
   const int channels = sound->Channels;
   const size_t count = frames * (size_t)channels;
   // Every piece before this one ended on a whole block or frame, so its
   // bytes start where the bytes of the frames before it end.
-  uint8_t *data =
-      sound->Data + EncodedDataBytes(sound->Codec, channels, sound->Bits, stream->FramesPut, sound->Block);
+  const size_t start = EncodedDataBytes(sound->Codec, channels, sound->Bits, stream->FramesPut, sound->Block);
+  const size_t pieceBytes =
+      EncodedDataBytes(sound->Codec, channels, sound->Bits, stream->FramesPut + frames, sound->Block) - start;
+  uint8_t *data = stream->Sink ? nullptr : sound->Data + start;
+  if (stream->Sink) {
+    // One block for every piece: its pages are had once, not again for
+    // every piece.
+    if (pieceBytes > stream->PieceCapacity) {
+      free(stream->Piece);
+      stream->Piece = (uint8_t *)malloc(pieceBytes);
+      stream->PieceCapacity = stream->Piece ? pieceBytes : 0;
+      if (!stream->Piece) {
+        stream->SinkFailed = 1;
+        return;
+      }
+    }
+    data = stream->Piece;
+  }
   switch (sound->Codec) {
     case SOUND_CODEC_PCM:
       if (sound->Bits == 8) {
@@ -216,10 +253,12 @@ void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_
       break;
   }
   stream->FramesPut += frames;
+  if (stream->Sink && !stream->Sink(data, pieceBytes, stream->SinkContext)) stream->SinkFailed = 1;
 }
 
 void FinishEncoderStream(SoundEncoderStream *stream, EncodedSound *out, size_t *ditherClipped) {
   free(stream->QoaHistory);
+  free(stream->Piece);
   *out = stream->Sound;
   if (ditherClipped) *ditherClipped = stream->DitherClipped;
   memset(stream, 0, sizeof *stream);
@@ -227,6 +266,7 @@ void FinishEncoderStream(SoundEncoderStream *stream, EncodedSound *out, size_t *
 
 void AbandonEncoderStream(SoundEncoderStream *stream) {
   free(stream->QoaHistory);
+  free(stream->Piece);
   free(stream->Sound.Data);
   memset(stream, 0, sizeof *stream);
 }

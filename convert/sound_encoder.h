@@ -123,12 +123,24 @@ typedef struct SoundEncoderStream {
   uint32_t DitherState;    // the dither's generator
   size_t DitherClipped;    // samples the dither took beyond 8 bits' range so far
   int16_t *QoaHistory;     // QOA: the QOA_RUN_HISTORY_FRAMES frames before the next piece (a malloc block)
+  EncodedBytesSink Sink;   // or null: each piece's bytes go to it, through Piece, and Sound.Data stays null
+  void *SinkContext;       // Sink's
+  uint8_t *Piece;          // Sink: the bytes of the last piece, a block reused from piece to piece
+  size_t PieceCapacity;    // its bytes
+  int SinkFailed;          // Sink refused bytes (or Piece could not be had): nothing more is encoded
 } SoundEncoderStream;
 
 // Starts the stream of a sound of frames frames of channels at rate. 1 on
 // success; 0 with EncodeSound's reason in error (or null) and nothing held.
 int StartEncoderStream(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
                        const EncodeOptions *options, char *error);
+
+// StartEncoderStream whose bytes go to sink as each piece is encoded (the
+// QOA file header at once), never held whole: the stream's record then has
+// Data null. Once sink refuses bytes, SinkFailed is set and the pieces
+// after it are not encoded.
+int StartEncoderStreamTo(SoundEncoderStream *stream, int channels, unsigned rate, size_t frames,
+                         const EncodeOptions *options, EncodedBytesSink sink, void *context, char *error);
 
 // Encodes the next frames frames (interleaved samples); their count is a
 // multiple of stream->PieceAlignment except in the last piece, and all of

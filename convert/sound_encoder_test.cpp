@@ -383,13 +383,13 @@ TEST(SoundEncoder, DecodesAnyRangeAsTheWhole) {
 TEST(SoundEncoder, ImpossibleLayoutsDecodeNothing) {
   uint8_t data[64] = {0};
   EncodedSound cases[] = {
-      {data, 64, 8, 8000, 3, 16, 1, SOUND_CODEC_PCM, 0},
-      {data, 64, 8, 8000, 1, 12, 1, SOUND_CODEC_PCM, 0},
-      {data, 64, 8, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 6},
-      {data, 64, 8, 8000, 2, 4, 0, SOUND_CODEC_IMA_ADPCM, 0},
-      {nullptr, 64, 8, 8000, 1, 8, 0, SOUND_CODEC_ULAW, 0},
-      {data, 64, 8, 8000, 1, 8, 0, (SoundCodec)4, 0},
-      {data, 64, 8, 8000, 3, 3, 0, SOUND_CODEC_QOA, 0},
+      {data, 64, 8, 8000, 3, 16, 1, SOUND_CODEC_PCM, 0, nullptr, nullptr},
+      {data, 64, 8, 8000, 1, 12, 1, SOUND_CODEC_PCM, 0, nullptr, nullptr},
+      {data, 64, 8, 8000, 1, 4, 0, SOUND_CODEC_IMA_ADPCM, 6, nullptr, nullptr},
+      {data, 64, 8, 8000, 2, 4, 0, SOUND_CODEC_IMA_ADPCM, 0, nullptr, nullptr},
+      {nullptr, 64, 8, 8000, 1, 8, 0, SOUND_CODEC_ULAW, 0, nullptr, nullptr},
+      {data, 64, 8, 8000, 1, 8, 0, (SoundCodec)4, 0, nullptr, nullptr},
+      {data, 64, 8, 8000, 3, 3, 0, SOUND_CODEC_QOA, 0, nullptr, nullptr},
   };
   for (const EncodedSound &c : cases) {
     int16_t out[16];

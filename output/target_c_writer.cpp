@@ -128,10 +128,13 @@ const ByteCells &TheByteCells() {
   return cells;
 }
 
-// The element lines of bytes bytes from data, as the window's C files
-// write theirs: "%3d, " a value, 8 to a line with the indices in a comment,
-// the last "%3d};"; lines firstLine .. endLine - 1 of them.
-void WriteByteLines(TextSink *out, const uint8_t *data, size_t bytes, size_t firstLine, size_t endLine) {
+// The element lines of bytes bytes, as the window's C files write theirs:
+// "%3d, " a value, 8 to a line with the indices in a comment, the last
+// "%3d};"; lines firstLine .. endLine - 1 of them, whose bytes data holds
+// from byte dataFirst on.
+void WriteByteLines(TextSink *out, const uint8_t *data, size_t dataFirst, size_t bytes, size_t firstLine,
+                    size_t endLine) {
+  data -= dataFirst;
   const ByteCells &cells = TheByteCells();
   const size_t to = endLine * 8 < bytes ? endLine * 8 : bytes;
   for (size_t lineFirst = firstLine * 8; lineFirst < to; lineFirst += 8) {
@@ -159,12 +162,96 @@ void WriteByteLines(TextSink *out, const uint8_t *data, size_t bytes, size_t fir
 // Long data is made in pieces on every processor.
 void WriteByteElements(TextSink *out, const uint8_t *data, size_t bytes) {
   WriteLinesInPieces(out, (bytes + 7) / 8, [&](TextSink *piece, size_t firstLine, size_t endLine) {
-    WriteByteLines(piece, data, bytes, firstLine, endLine);
+    WriteByteLines(piece, data, 0, bytes, firstLine, endLine);
   });
+}
+
+// The arrays' element lines made as the data's bytes come, a piece at a
+// time, from a sound whose data is produced as it is written: a line that a
+// piece leaves short waits for the next piece's bytes, and each avr part's
+// array is closed and the next one opened where its bytes end.
+struct StreamedArrays {
+  TextSink *Out;
+  const EncodedSound *Sound;
+  const TargetCOptions *Options;
+  const SoundNames *Names;
+  size_t Parts;
+  size_t Part;         // the part whose bytes come next
+  size_t PartAt;       // its bytes come so far
+  uint8_t Line[8];     // the bytes of its line not yet whole
+  size_t LineBytes;
+};
+
+void OpenPart(StreamedArrays *arrays) {
+  AppendString(arrays->Out, "const uint8_t " + PartName(*arrays->Names, arrays->Parts, arrays->Part) + "[" +
+                                PartSize(arrays->Sound, *arrays->Names, arrays->Parts, arrays->Part) + "]" +
+                                StorageWords(arrays->Options->Target) + " = {\r\n");
+}
+
+// Lines of the part from its byte PartAt on, whose bytes are data's first
+// count, whole lines but where the part ends.
+void WritePartLines(StreamedArrays *arrays, const uint8_t *data, size_t count, size_t partBytes) {
+  const size_t firstLine = arrays->PartAt / 8, lines = (count + 7) / 8, dataFirst = arrays->PartAt;
+  WriteLinesInPieces(arrays->Out, lines, [&](TextSink *piece, size_t first, size_t end) {
+    WriteByteLines(piece, data, dataFirst, partBytes, firstLine + first, firstLine + end);
+  });
+  arrays->PartAt += count;
+}
+
+int TakeArrayBytes(const uint8_t *bytes, size_t count, void *context) {
+  StreamedArrays *arrays = (StreamedArrays *)context;
+  while (count > 0) {
+    if (arrays->Part >= arrays->Parts) return 0;  // more bytes than the sound holds
+    const size_t partBytes = PartBytes(arrays->Sound, arrays->Parts, arrays->Part);
+    if (arrays->PartAt == 0 && arrays->LineBytes == 0) OpenPart(arrays);
+    size_t take = partBytes - arrays->PartAt - arrays->LineBytes;
+    if (take > count) take = count;
+    if (arrays->LineBytes > 0 || take < 8) {
+      // A short line filled; written once whole or at the part's end.
+      size_t fill = 8 - arrays->LineBytes < take ? 8 - arrays->LineBytes : take;
+      memcpy(arrays->Line + arrays->LineBytes, bytes, fill);
+      arrays->LineBytes += fill;
+      bytes += fill;
+      count -= fill;
+      if (arrays->LineBytes == 8 || arrays->PartAt + arrays->LineBytes == partBytes) {
+        const size_t lineBytes = arrays->LineBytes;
+        arrays->LineBytes = 0;
+        WritePartLines(arrays, arrays->Line, lineBytes, partBytes);
+      }
+    } else {
+      // Whole lines straight from the piece, and the part's last line.
+      const size_t whole = arrays->PartAt + take == partBytes ? take : take - take % 8;
+      WritePartLines(arrays, bytes, whole, partBytes);
+      bytes += whole;
+      count -= whole;
+    }
+    if (arrays->PartAt == partBytes) {
+      AppendText(arrays->Out, "\r\n");
+      ++arrays->Part;
+      arrays->PartAt = 0;
+    }
+  }
+  return !arrays->Out->Failed;
+}
+
+// The arrays of a sound whose data is produced as it is written: 0 when the
+// production fails or gives another count of bytes.
+int WriteProducedArrays(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
+                        const SoundNames &names) {
+  StreamedArrays arrays = {out, sound, options, &names, PartCount(sound, options->Target), 0, 0, {0}, 0};
+  if (!sound->Produce(sound->ProduceContext, TakeArrayBytes, &arrays) || arrays.Part != arrays.Parts) {
+    out->Failed = 1;
+    return 0;
+  }
+  return 1;
 }
 
 void WriteArrays(TextSink *out, const EncodedSound *sound, const TargetCOptions *options,
                  const SoundNames &names) {
+  if (!sound->Data && sound->Bytes > 0 && sound->Produce) {
+    WriteProducedArrays(out, sound, options, names);
+    return;
+  }
   const size_t parts = PartCount(sound, options->Target);
   for (size_t part = 0; part < parts; ++part) {
     AppendString(out, "const uint8_t " + PartName(names, parts, part) + "[" +
@@ -389,7 +476,7 @@ int IsWritableEncodedSound(const EncodedSound *sound) {
     default:
       return 0;
   }
-  if (sound->Bytes > 0 && !sound->Data) return 0;
+  if (sound->Bytes > 0 && !sound->Data && !sound->Produce) return 0;
   return sound->Bytes == EncodedDataBytes(sound->Codec, sound->Channels, sound->Bits, sound->Frames, sound->Block);
 }
 

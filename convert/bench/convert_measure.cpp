@@ -193,7 +193,7 @@ int ImaSnr(const char *inPath, const char *soxPath, const char *soxDecodedPath) 
 
   // SoX fills its last block: its data holds at least the input's frames.
   EncodedSound theirs = {&soxBytes[sox.DataOffset], sox.DataBytes, frames, in.Rate, channels, 4, 1,
-                         SOUND_CODEC_IMA_ADPCM, (int)sox.BlockAlign};
+                         SOUND_CODEC_IMA_ADPCM, (int)sox.BlockAlign, nullptr, nullptr};
   std::vector<int16_t> theirsDecoded(samples.size());
   size_t theirsFrames = DecodeEncodedSound(&theirs, 0, frames, theirsDecoded.data());
   if (oursFrames != frames || theirsFrames != frames) {
