@@ -119,7 +119,8 @@ const char *const kDecoderNames[] = {
     "quendrel_block_frames", "quendrel_frames_held", "quendrel_ima_run",     "quendrel_ima_steps",     "quendrel_plain_sample", "quendrel_plain_run",
     "quendrel_decode_at",  "quendrel_decode",       "quendrel_stream_start", "quendrel_stream_read",
     "QUENDREL_QOA_FRAME_FRAMES", "quendrel_qoa_state", "quendrel_qoa_frame_bytes", "quendrel_next_big16",
-    "quendrel_qoa_nudge",  "quendrel_qoa_run",      "QUENDREL_SOURCE_BUFFER", "QUENDREL_NO_SOURCE", "quendrel_fill_window",
+    "quendrel_qoa_nudge",  "quendrel_qoa_run",      "quendrel_qoa_residuals", "QUENDREL_SOURCE_BUFFER",
+    "QUENDREL_NO_SOURCE",  "quendrel_fill_window",
     "quendrel_next_from_source", "quendrel_decode_through"};
 
 typedef std::unordered_map<std::string, const char *> ReservedTable;

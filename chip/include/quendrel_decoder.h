@@ -497,6 +497,19 @@ static inline int16_t quendrel_qoa_nudge(int16_t weight, int16_t sample, int16_t
   return (int16_t)(moved >= 0x8000u ? (int32_t)moved - 65536 : (int32_t)moved);
 }
 
+/* Where QOA's residuals lie, for QUENDREL_TABLE_WORD: each scale factor's
+ * residuals of the codes 0, 2, 4 and 6 (the odd codes are their
+ * negatives), round(sf x 0.75, 2.5, 4.5, 7). The decoder and the player
+ * read the one table. */
+static inline quendrel_table_at quendrel_qoa_residuals(void) {
+  static const int16_t residuals[64] QUENDREL_TABLE = {
+      1,    3,    5,    7,     5,    18,   32,   49,    16,   53,   95,   147,   34,   113,  203,  315,
+      63,   210,  378,  588,   104,  345,  621,  966,   158,  528,  950,  1477,  228,  760,  1368, 2128,
+      316,  1053, 1895, 2947,  422,  1405, 2529, 3934,  548,  1828, 3290, 5117,  696,  2320, 4176, 6496,
+      868,  2893, 5207, 8099,  1064, 3548, 6386, 9933,  1286, 4288, 7718, 12005, 1536, 5120, 9216, 14336};
+  return QUENDREL_TABLE_AT(residuals);
+}
+
 /* Frames from to to - 1 of channel channel of the QOA frame that starts at
  * byte start; state holds the predictor after frame from - 1 (from 0 reads
  * the frame's state into it) and after frame to - 1 afterwards. Frames from
@@ -508,14 +521,7 @@ static inline int16_t quendrel_qoa_nudge(int16_t weight, int16_t sample, int16_t
 static inline void quendrel_qoa_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
                                     struct quendrel_qoa_state *state, uint32_t from, uint32_t to,
                                     uint32_t keep, int16_t *out) {
-  /* Each scale factor's residuals of the codes 0, 2, 4 and 6 (the odd codes
-   * are their negatives): round(sf x 0.75, 2.5, 4.5, 7). */
-  static const int16_t residuals[64] QUENDREL_TABLE = {
-      1,    3,    5,    7,     5,    18,   32,   49,    16,   53,   95,   147,   34,   113,  203,  315,
-      63,   210,  378,  588,   104,  345,  621,  966,   158,  528,  950,  1477,  228,  760,  1368, 2128,
-      316,  1053, 1895, 2947,  422,  1405, 2529, 3934,  548,  1828, 3290, 5117,  696,  2320, 4176, 6496,
-      868,  2893, 5207, 8099,  1064, 3548, 6386, 9933,  1286, 4288, 7718, 12005, 1536, 5120, 9216, 14336};
-  const quendrel_table_at table = QUENDREL_TABLE_AT(residuals);
+  const quendrel_table_at table = quendrel_qoa_residuals();
   const uint8_t channels = reader->sound->channels;
   const uint32_t slices = start + 8u + 16u * channels + 8u * channel; /* the channel's first slice */
   uint32_t frame = from;
