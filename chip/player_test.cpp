@@ -1,7 +1,9 @@
 // The player header on the host, against its plain twin (testing/
 // player_reference): one voice at unity gain gives quendrel_decode's
 // samples, gains and saturation, loops wrapping at each codec's block
-// edges, voices full, stop, sounds at other rates.
+// edges (QOA's slices and frames), voices full, stop, sounds at other
+// rates. The player here plays QOA (QUENDREL_PLAYER_QOA, defined for the
+// test and its twin); testing/player_without_qoa.c is built without it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +11,14 @@
 #include <vector>
 
 #include "player_reference.h"
+#include "player_without_qoa.h"
 #include "quendrel_player.h"
 #include "sound_descriptor.h"
 #include "target_test_sound.h"
+
+#if !defined(QUENDREL_PLAYER_QOA)
+#error "the player's tests play QOA: QUENDREL_PLAYER_QOA comes from the build"
+#endif
 
 namespace {
 
@@ -42,6 +49,7 @@ std::vector<PlayerSound> Sounds(size_t frames, unsigned rate) {
       {"pcm16 unsigned stereo", SOUND_CODEC_PCM, 2, 16, 0, 0},
       {"ulaw", SOUND_CODEC_ULAW, 1, 8, 0, 0},         {"ulaw stereo", SOUND_CODEC_ULAW, 2, 8, 0, 0},
       {"ima mono", SOUND_CODEC_IMA_ADPCM, 1, 4, 0, 36}, {"ima stereo", SOUND_CODEC_IMA_ADPCM, 2, 4, 0, 72},
+      {"qoa mono", SOUND_CODEC_QOA, 1, 3, 0, 0},        {"qoa stereo", SOUND_CODEC_QOA, 2, 3, 0, 0},
   };
   std::vector<PlayerSound> sounds;
   unsigned seed = 1;
@@ -107,12 +115,14 @@ TEST(Player, OneVoiceAtUnityGainPlaysTheDecodedSamplesThenFreesItsVoice) {
 TEST(Player, MixesEveryCaseAsThePlainReferenceDoes) {
   std::vector<PlayerSound> sounds = Sounds(700, 8000);
   const quendrel_sound *pcm8 = &sounds[0].Sound, *pcm16 = &sounds[3].Sound, *ulaw = &sounds[5].Sound,
-                       *ima = &sounds[7].Sound, *imaStereo = &sounds[8].Sound;
+                       *ima = &sounds[7].Sound, *imaStereo = &sounds[8].Sound, *qoa = &sounds[9].Sound,
+                       *qoaStereo = &sounds[10].Sound;
   // The same sounds at other rates than the player's.
-  quendrel_sound fast = *ima, slow = *pcm16, odd = *imaStereo;
+  quendrel_sound fast = *ima, slow = *pcm16, odd = *imaStereo, qoaOdd = *qoaStereo;
   fast.rate = 16000;
   slow.rate = 3000;
   odd.rate = 11025;
+  qoaOdd.rate = 11025;
   struct Case {
     const char *Name;
     std::vector<ReferenceVoice> Voices;
@@ -130,6 +140,9 @@ TEST(Player, MixesEveryCaseAsThePlainReferenceDoes) {
       {"a sound at 3 kHz on 8 kHz", {{&slow, 256, 0, -1}}, 8000},
       {"11025 Hz stereo on 8 kHz", {{&odd, 256, 0, -1}}, 8000},
       {"8 kHz sounds on 44.1 kHz", {{ima, 256, 0, -1}, {pcm8, 128, 3, -1}}, 44100},
+      {"QOA mono and stereo beside IMA ADPCM", {{qoa, 300, 0, -1}, {qoaStereo, 90, 7, 650}, {ima, 128, 2, -1}}, 8000},
+      {"QOA saturated", {{qoa, 1024, 0, -1}, {qoaStereo, 2000, 0, -1}}, 8000},
+      {"QOA stereo at 11025 Hz, and on 22050 Hz", {{&qoaOdd, 256, 0, -1}, {qoa, 256, 100, -1}}, 22050},
   };
   for (const Case &c : cases) {
     const long count = 2200;
@@ -141,10 +154,12 @@ TEST(Player, MixesEveryCaseAsThePlainReferenceDoes) {
 TEST(Player, LoopsWrapAtEveryCodecsBlockEdgesUntilStopped) {
   for (const PlayerSound &p : Sounds(400, 8000)) {
     // The IMA ADPCM blocks (36 bytes mono, 72 stereo) hold 65 frames each,
-    // 8 frames a group after the header's: the edges of blocks and groups,
-    // and the ends of the sound.
+    // 8 frames a group after the header's, and QOA's slices 20: the edges
+    // of blocks, groups and slices, and the ends of the sound.
     const uint32_t held = p.Sound.frames;
-    const uint32_t block = p.Sound.codec == QUENDREL_IMA_ADPCM ? quendrel_block_frames(&p.Sound) : 64;
+    const uint32_t block = p.Sound.codec == QUENDREL_IMA_ADPCM ? quendrel_block_frames(&p.Sound)
+                           : p.Sound.codec == QUENDREL_QOA     ? 20
+                                                               : 64;
     const uint32_t starts[] = {0, 1, 8, block - 1, block, block + 1, held - 1};
     const uint32_t ends[] = {block, block + 1, 2 * block, 2 * block + 9, held, held + 50};
     for (uint32_t start : starts) {
@@ -169,6 +184,7 @@ TEST(Player, CountsTheFramesOfLongSoundsAndLoopsPast16Bits) {
   // and loops of 65536 frames and more, around each multiple of it.
   TestEncodedSound encoded = EncodedSamples(RandomSamples(31, 140000, 1), 1, 8000, SOUND_CODEC_PCM, 8, 0, 0);
   TestEncodedSound ima = EncodedSamples(RandomSamples(32, 140000, 1), 1, 8000, SOUND_CODEC_IMA_ADPCM, 4, 0, 256);
+  TestEncodedSound qoa = EncodedSamples(RandomSamples(33, 140000, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0);
   struct Case {
     const char *Name;
     uint32_t LoopStart, LoopEnd;
@@ -181,7 +197,7 @@ TEST(Player, CountsTheFramesOfLongSoundsAndLoopsPast16Bits) {
       {"a loop of 131072 frames from 0", 0, 131072, 8000},
       {"a loop of 65537 frames, stepped", 65535, 131072, 11025},
   };
-  for (const TestEncodedSound *made : {&encoded, &ima}) {
+  for (const TestEncodedSound *made : {&encoded, &ima, &qoa}) {
     ASSERT_EQ(140000u, MonoFrames(DescriptorOf(made->Sound, 0, 0)).size());
     for (const Case &c : cases) {
       const quendrel_sound sound = DescriptorOf(made->Sound, c.LoopStart, c.LoopEnd);
@@ -191,7 +207,8 @@ TEST(Player, CountsTheFramesOfLongSoundsAndLoopsPast16Bits) {
       // long to print.
       const std::vector<int16_t> expected = ReferenceMix(voices, c.Rate, count), played = Play(voices, c.Rate, count);
       const long first = std::mismatch(expected.begin(), expected.end(), played.begin()).first - expected.begin();
-      EXPECT_EQ(count, first) << c.Name << (made == &ima ? ", IMA ADPCM" : ", pcm8") << ": sample " << first;
+      EXPECT_EQ(count, first) << c.Name << (made == &ima ? ", IMA ADPCM" : made == &qoa ? ", QOA" : ", pcm8")
+                              << ": sample " << first;
     }
   }
 }
@@ -223,16 +240,71 @@ TEST(Player, StartsOnAFreeVoiceOnlyAndRefusesWhatItCannotPlay) {
   broken.data = nullptr;
   EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << "no data";
   EXPECT_EQ(-1, quendrel_player_start(&player, nullptr, 256)) << "no sound";
-  TestEncodedSound qoa = EncodedSamples(RandomSamples(9, 6000, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0);
-  const quendrel_sound stream = DescriptorOf(qoa.Sound, 0, 0);
-  EXPECT_EQ(-1, quendrel_player_start(&player, &stream, 256)) << "QOA, which streams";
+  broken = sounds[9].Sound;
+  broken.bytes = 8 + 8 + 16 + 7;
+  EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << "QOA without a whole slice";
   // A sound of a bank image, its data behind the firmware's read.
   const quendrel_source image = {[](void *, uint32_t, uint8_t *, size_t) -> size_t { return 0; }, nullptr};
-  broken = sounds[0].Sound;
-  broken.data = nullptr;
-  broken.source = &image;
-  EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << "a bank image's sound, which streams";
+  for (size_t made : {0, 9}) {
+    broken = sounds[made].Sound;
+    broken.data = nullptr;
+    broken.source = &image;
+    EXPECT_EQ(-1, quendrel_player_start(&player, &broken, 256)) << sounds[made].Name << " of a bank image";
+  }
   EXPECT_FALSE(quendrel_player_busy(&player, 0));
+}
+
+TEST(Player, PlaysQoaAcrossItsFramesAndLoopsOverTheirEdges) {
+  // About two and a half QOA frames of 5120, mono and stereo: the samples
+  // quendrel_decode gives at unity gain, loops whose ends fall on a
+  // frame's edge, a slice's within it and beside them, and the sound
+  // stepped to other rates.
+  for (int channels = 1; channels <= 2; ++channels) {
+    const TestEncodedSound made =
+        EncodedSamples(RandomSamples(60 + channels, 12000, channels), channels, 8000, SOUND_CODEC_QOA, 3, 0, 0);
+    const quendrel_sound sound = DescriptorOf(made.Sound, 0, 0);
+    const std::string name = channels == 2 ? "stereo" : "mono";
+    const std::vector<int16_t> frames = MonoFrames(sound);
+    ASSERT_EQ(12000u, frames.size()) << name;
+    std::vector<int16_t> expected = frames;
+    expected.resize(frames.size() + 5, 0);
+    EXPECT_EQ(expected, Play({{&sound, 256, 0, -1}}, 8000, (long)expected.size())) << name;
+    const uint32_t starts[] = {0, 19, 5100, 5119, 5120, 5121, 5140, 10239};
+    const uint32_t ends[] = {5120, 5121, 5141, 10240, 10260, 12000};
+    for (uint32_t start : starts) {
+      for (uint32_t end : ends) {
+        if (end <= start) continue;
+        const quendrel_sound looped = DescriptorOf(made.Sound, start, end);
+        const std::vector<ReferenceVoice> voices = {{&looped, 256, 0, -1}};
+        const long count = (long)end + 2 * (long)(end - start) + 20;
+        EXPECT_EQ(ReferenceMix(voices, 8000, count), Play(voices, 8000, count))
+            << name << " loop " << start << " to " << end;
+      }
+    }
+    quendrel_sound other = sound;
+    for (uint32_t rate : {11025u, 3000u}) {
+      other.rate = rate;
+      const std::vector<ReferenceVoice> voices = {{&other, 256, 0, -1}};
+      EXPECT_EQ(ReferenceMix(voices, 8000, 33000), Play(voices, 8000, 33000, 64)) << name << " at " << rate << " Hz";
+    }
+  }
+}
+
+TEST(Player, PlaysQoaOnlyWhereQuendrelPlayerQoaIsDefined) {
+  // Built without the macro, the player refuses a QOA sound and plays the
+  // others as the tests' player does.
+  std::vector<PlayerSound> sounds = Sounds(500, 8000);
+  for (const PlayerSound &p : sounds) {
+    std::vector<int16_t> without(520, 0x5A5A);
+    const int voice = PlayWithoutQoa(&p.Sound, 8000, without.data(), without.size());
+    if (p.Sound.codec == QUENDREL_QOA) {
+      EXPECT_EQ(-1, voice) << p.Name;
+      EXPECT_EQ(std::vector<int16_t>(520, 0x5A5A), without) << p.Name;
+    } else {
+      EXPECT_EQ(0, voice) << p.Name;
+      EXPECT_EQ(Play({{&p.Sound, 256, 0, -1}}, 8000, 520), without) << p.Name;
+    }
+  }
 }
 
 TEST(Player, SetGainTakesEffectAtTheNextSample) {

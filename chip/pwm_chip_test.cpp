@@ -9,9 +9,10 @@
 // F_CPU / rate cycles apart within a few; and after quendrel_avr_pwm_stop
 // the timers stand still and the pin is low. The player's reading of data
 // wherever it lies has a table of its own (testdata/firmware/play_clip.c,
-// a looping sound alone at 16 kHz): split into parts and past the first
-// 64 KiB of flash on the 2560 and the 1284P in either link order, one
-// object of more than a part on the 328P, and in RAM there.
+// a looping sound alone at 16 kHz, QOA at 8): split into parts and past
+// the first 64 KiB of flash on the 2560 and the 1284P in either link order,
+// one object of more than a part on the 328P, and in RAM there. QOA's
+// firmware is built with QUENDREL_PLAYER_QOA, as the host's player is.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -118,6 +119,7 @@ class PwmChip : public ScratchFolderTest {
   // the chip; the ELF's path, or "" (with the failure reported).
   std::string Build(const Chip &chip, int scenario, const EncodedSound &a, size_t loopStart, size_t loopEnd,
                     const EncodedSound &b, int loopedMs) {
+    const bool qoa = a.Codec == SOUND_CODEC_QOA || b.Codec == SOUND_CODEC_QOA;
     const std::string folder = Folder + "/" + chip.Mcu + "_" + std::to_string(scenario);
     std::filesystem::create_directories(folder);
     TargetCOptions options;
@@ -137,8 +139,9 @@ class PwmChip : public ScratchFolderTest {
                                 " -Os -std=c99 -Wall -Wextra -Wconversion -pedantic -Werror -DF_CPU=" +
                                 std::to_string(kClock) + "UL -DPLAY_RATE=" + std::to_string(kRate) +
                                 "u -DSCENARIO=" + std::to_string(scenario) + " -DLOOPED_MS=" +
-                                std::to_string(loopedMs) + " -I" + folder + " -I" + kHeaders + " " + kFirmware +
-                                "/play_pwm.c " + folder + "/a.c " + folder + "/b.c -o " + elf;
+                                std::to_string(loopedMs) + (qoa ? " -DQUENDREL_PLAYER_QOA" : "") + " -I" + folder +
+                                " -I" + kHeaders + " " + kFirmware + "/play_pwm.c " + folder + "/a.c " + folder +
+                                "/b.c -o " + elf;
     std::string output;
     const int status = RunShell(command, &output);
     EXPECT_EQ(0, status) << command << "\n" << output;
@@ -263,6 +266,18 @@ TEST_F(PwmChip, OneVoiceTwoOverlappingVoicesAndALoopPlayOnOc2bAsTheHostPlays) {
   // A stereo sound at another rate, stepped to the player's.
   std::string elf = Build(kUno, 1, fast.Sound, 0, 0, b.Sound, 0);
   if (!elf.empty()) Check("stereo at 11025 Hz", kUno, RunFirmware(elf, kUno.Mcu, kUno.PinPort), {&fastA}, {256}, 0);
+  // QOA over mu-law, and QOA looping over a QOA frame's edge (5120) and
+  // through three loops of 300 frames.
+  TestEncodedSound qoa = EncodedSamples(RandomSamples(24, 6000, 1), 1, 8000, SOUND_CODEC_QOA, 3, 0, 0);
+  const uint32_t qoaStart = 5000, qoaEnd = 5300;
+  const quendrel_sound plainQoa = DescriptorOf(qoa.Sound, 0, 0), loopedQoa = DescriptorOf(qoa.Sound, qoaStart, qoaEnd);
+  for (const Chip &chip : {kUno, kMega}) {
+    elf = Build(chip, 2, qoa.Sound, 0, 0, b.Sound, 0);
+    if (!elf.empty())
+      Check("QOA and mu-law", chip, RunFirmware(elf, chip.Mcu, chip.PinPort), {&plainQoa, &soundB}, {300, 90}, 0);
+    elf = Build(chip, 3, qoa.Sound, qoaStart, qoaEnd, b.Sound, 790);
+    if (!elf.empty()) Check("a QOA loop", chip, RunFirmware(elf, chip.Mcu, chip.PinPort), {&loopedQoa}, {256}, 1);
+  }
 }
 
 // A case of the player's reading on a chip: a sound alone, its data where
@@ -277,6 +292,7 @@ struct ReadCase {
   int Past64KiB;                    // the data ends past the first 64 KiB of flash
   uint32_t LoopStart;
   uint32_t Samples;                 // interrupts the firmware plays the sound for
+  unsigned Rate;                    // the player's
   std::string Folder;
   std::vector<std::string> Problems;
 
@@ -289,6 +305,11 @@ struct ReadCase {
 };
 
 const unsigned kReadRate = 16000;
+// QOA's: a mono voice takes more than half of an interrupt's 1000 cycles
+// at 16 kHz, and a stereo one at a QOA frame's header (about 2800 cycles on
+// the 2560, where it reads 40 bytes far) more than an interrupt's 2000 at
+// 8 kHz.
+const unsigned kQoaReadRate = 8000, kQoaStereoReadRate = 5000;
 
 // Builds and runs the case's firmware, holds the writes to OCR2B after the
 // start against the host's quendrel_player_next stream, and the symbols
@@ -299,9 +320,11 @@ void RunReadCase(ReadCase *c) {
                     main = kFirmware + "/play_clip.c";
   const std::string command = std::string("avr-gcc -mmcu=") + c->On->Mcu +
                               " -Os -std=c99 -Wall -Wextra -Wconversion -pedantic -Werror -DF_CPU=" +
-                              std::to_string(kClock) + "UL -DPLAY_RATE=" + std::to_string(kReadRate) +
-                              "u -DSAMPLES=" + std::to_string(c->Samples) + "ul -I" + c->Folder + " -I" + kHeaders +
-                              " " + (c->SoundFirst ? clip + " " + main : main + " " + clip) + " -o " + elf;
+                              std::to_string(kClock) + "UL -DPLAY_RATE=" + std::to_string(c->Rate) + "u -DSAMPLES=" +
+                              std::to_string(c->Samples) + "ul" +
+                              (sound.Codec == SOUND_CODEC_QOA ? " -DQUENDREL_PLAYER_QOA" : "") + " -I" + c->Folder +
+                              " -I" + kHeaders + " " + (c->SoundFirst ? clip + " " + main : main + " " + clip) +
+                              " -o " + elf;
   std::string built;
   int status = RunShell(command, &built);
   c->Check(status == 0 && built.empty(), command + "\n" + built);
@@ -320,7 +343,7 @@ void RunReadCase(ReadCase *c) {
   c->Check(r.Pwm[at].Value == 128, "the write before the voice's first is not the middle");
   const quendrel_sound described = DescriptorOf(sound, c->LoopStart, (uint32_t)sound.Frames);
   quendrel_player player;
-  quendrel_player_init(&player, kReadRate);
+  quendrel_player_init(&player, c->Rate);
   c->Check(quendrel_player_start(&player, &described, 256) == 0, "the host's player refuses the sound");
   size_t wrong = 0;
   for (uint32_t i = 0; i < c->Samples; ++i) {
@@ -332,7 +355,7 @@ void RunReadCase(ReadCase *c) {
   c->Check(wrong == 0, std::to_string(wrong) + " of " + std::to_string(c->Samples) + " samples differ");
   // A few interrupts after the start on: the start, made with interrupts
   // off, holds back the first, which may hold back the next.
-  const uint64_t period = kClock / kReadRate;
+  const uint64_t period = kClock / c->Rate;
   for (size_t i = at + 4; i < r.Pwm.size(); ++i) {
     const uint64_t gap = r.Pwm[i].Cycle - r.Pwm[i - 1].Cycle;
     if (gap + 4 < period || gap > period + 4) {
@@ -341,7 +364,7 @@ void RunReadCase(ReadCase *c) {
     }
   }
   // Where the linker put the data (flash below 0x800000 in the ELF file,
-  // RAM above) and, for IMA ADPCM, the player's table of steps.
+  // RAM above) and, for IMA ADPCM and QOA, the player's table.
   std::string nm;
   RunShell("avr-nm " + elf, &nm);
   if (c->Target == C_TARGET_GENERIC) {
@@ -360,11 +383,12 @@ void RunReadCase(ReadCase *c) {
   }
   c->Check((end > 0x10000) == (c->Past64KiB != 0), std::string("the data does not end ") +
                                                         (c->Past64KiB ? "past" : "within") + " the first 64 KiB");
-  if (sound.Codec == SOUND_CODEC_IMA_ADPCM) {
-    const long long table = SymbolAddress(nm, "steps\\.[0-9]+");
+  if (sound.Codec == SOUND_CODEC_IMA_ADPCM || sound.Codec == SOUND_CODEC_QOA) {
+    const long long table =
+        SymbolAddress(nm, sound.Codec == SOUND_CODEC_QOA ? "residuals\\.[0-9]+" : "steps\\.[0-9]+");
     const bool past = c->Past64KiB && c->SoundFirst;
     c->Check(table >= 0 && (table > 0xFFFF) == past,
-             std::string("the table of steps is not ") + (past ? "past" : "within") + " the first 64 KiB\n" + nm);
+             std::string("the table is not ") + (past ? "past" : "within") + " the first 64 KiB\n" + nm);
   }
 }
 
@@ -384,6 +408,10 @@ TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
       {"ima-adpcm", EncodedSamples(RandomSamples(44, 140000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 260)},
       {"ima-adpcm stereo",
        EncodedSamples(RandomSamples(45, 70000, 2), 2, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 264)},
+      // About 67 KB: their QOA frames of 5120 (24 and 40 bytes of header
+      // and states) cross the parts.
+      {"qoa", EncodedSamples(RandomSamples(52, 165000, 1), 1, kQoaReadRate, SOUND_CODEC_QOA, 3, 0, 0)},
+      {"qoa stereo", EncodedSamples(RandomSamples(53, 83000, 2), 2, kQoaStereoReadRate, SOUND_CODEC_QOA, 3, 0, 0)},
   };
   // One object of 16 KiB to 32767 bytes on the 328P and on the 2560 (read
   // in the player's own line, through far reads there), and small sounds
@@ -391,12 +419,14 @@ TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
   const Made oneObject[] = {
       {"pcm8", EncodedSamples(RandomSamples(46, 20000, 1), 1, kReadRate, SOUND_CODEC_PCM, 8, 0, 0)},
       {"ima-adpcm", EncodedSamples(RandomSamples(47, 40000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)},
+      {"qoa", EncodedSamples(RandomSamples(54, 44000, 1), 1, kQoaReadRate, SOUND_CODEC_QOA, 3, 0, 0)},
   };
   const Made ram[] = {
       {"pcm8", EncodedSamples(RandomSamples(48, 1000, 1), 1, kReadRate, SOUND_CODEC_PCM, 8, 0, 0)},
       {"pcm16", EncodedSamples(RandomSamples(49, 500, 1), 1, kReadRate, SOUND_CODEC_PCM, 16, 1, 0)},
       {"ulaw", EncodedSamples(RandomSamples(50, 1000, 1), 1, kReadRate, SOUND_CODEC_ULAW, 8, 0, 0)},
       {"ima-adpcm", EncodedSamples(RandomSamples(51, 1000, 1), 1, kReadRate, SOUND_CODEC_IMA_ADPCM, 4, 0, 256)},
+      {"qoa stereo", EncodedSamples(RandomSamples(55, 700, 2), 2, kQoaStereoReadRate, SOUND_CODEC_QOA, 3, 0, 0)},
   };
   const Chip k1284 = {"atmega1284p", 0x2B, 6};
   std::vector<ReadCase> cases;
@@ -408,7 +438,7 @@ TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
     const uint32_t loopStart =
         sound.Bytes > 32768 ? (uint32_t)((uint64_t)32368 * sound.Frames / sound.Bytes) : (uint32_t)sound.Frames / 3;
     cases.push_back({&chip, m.Codec, &m.Sound, where, target, soundFirst, past, loopStart,
-                     (uint32_t)sound.Frames + after, "", {}});
+                     (uint32_t)sound.Frames + after, sound.Codec == SOUND_CODEC_QOA ? sound.Rate : kReadRate, "", {}});
   };
   for (const Chip *chip : {&kMega, &k1284})
     for (const Made &m : large)
@@ -448,7 +478,8 @@ TEST_F(PwmChip, ThePlayerReadsSplitFarAndRamDataAsTheHostDoes) {
 
 TEST_F(PwmChip, TheHeadersBuildWithEveryCompilerWithoutAWarning) {
   // A unit that only includes them (none of their functions called) and
-  // one that uses every call.
+  // one that uses every call, as they are, with QOA in the player and
+  // without the reads through a source.
   const std::string uses = Folder + "/uses.c", includes = Folder + "/includes.c";
   FILE *file = fopen(uses.c_str(), "w");
   ASSERT_NE(nullptr, file);
@@ -478,13 +509,15 @@ TEST_F(PwmChip, TheHeadersBuildWithEveryCompilerWithoutAWarning) {
   for (const char *compiler : compilers) {
     const std::string tool(compiler, strcspn(compiler, " "));
     if (!HaveTool(tool.c_str())) continue;
-    for (const std::string &unit : {uses, includes}) {
-      const std::string command = std::string(compiler) + " -Wall -Wextra -Wconversion -pedantic -Werror -I" +
-                                  kHeaders + " -c " + unit + " -o " + Folder + "/unit.o";
-      std::string output;
-      const int status = RunShell(command, &output);
-      EXPECT_EQ(0, status) << command << "\n" << output;
-      EXPECT_EQ("", output) << command;
+    for (const char *form : {"", " -DQUENDREL_PLAYER_QOA", " -DQUENDREL_NO_SOURCE"}) {
+      for (const std::string &unit : {uses, includes}) {
+        const std::string command = std::string(compiler) + form + " -Wall -Wextra -Wconversion -pedantic -Werror -I" +
+                                    kHeaders + " -c " + unit + " -o " + Folder + "/unit.o";
+        std::string output;
+        const int status = RunShell(command, &output);
+        EXPECT_EQ(0, status) << command << "\n" << output;
+        EXPECT_EQ("", output) << command;
+      }
     }
     ++built;
   }

@@ -5,7 +5,8 @@
 // (start, stop, set_gain, next, fill) with its arguments. Two players take
 // the same calls, one through next and one through fill, and must give the
 // same samples; every sample must be the plain reference's mix of the
-// voices as they were started and stopped.
+// voices as they were started and stopped. The player plays QOA
+// (QUENDREL_PLAYER_QOA, from the build).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,15 +27,20 @@ uint32_t Field(const uint8_t *p, int bytes) {
 const size_t kSoundBytes = 14;
 
 quendrel_sound SoundOf(const uint8_t *p, const uint8_t *data, uint32_t bytes) {
-  const uint8_t codecs[] = {QUENDREL_PCM, QUENDREL_ULAW, QUENDREL_IMA_ADPCM, 7};
+  // The top bit of the first byte makes half of the sounds QOA.
+  const uint8_t codecs[] = {QUENDREL_PCM, QUENDREL_ULAW, QUENDREL_IMA_ADPCM, 7,
+                            QUENDREL_QOA, QUENDREL_QOA, QUENDREL_QOA, QUENDREL_QOA};
   const uint8_t widths[] = {8, 16, 4, 12};
   const uint32_t rates[] = {8000, 16000, 11025, 3000, 0, 44100, 1, 4000000};
   quendrel_sound s = {};
   s.data = data;
   s.bytes = bytes;
-  s.codec = codecs[p[0] & 3];
+  s.codec = codecs[(p[0] & 3) | (p[0] >> 5 & 4)];
   s.channels = (uint8_t)((p[0] >> 2) % 4);
-  s.bits = s.codec == QUENDREL_PCM ? widths[(p[0] >> 4) & 3] : s.codec == QUENDREL_ULAW ? 8 : 4;
+  s.bits = s.codec == QUENDREL_PCM    ? widths[(p[0] >> 4) & 3]
+           : s.codec == QUENDREL_ULAW ? 8
+           : s.codec == QUENDREL_QOA  ? 3
+                                      : 4;
   s.is_signed = (uint8_t)(p[0] >> 6 & 1);
   s.block = (uint16_t)Field(p + 1, 2);
   s.frames = Field(p + 3, 3);

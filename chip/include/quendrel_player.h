@@ -7,8 +7,7 @@
  *   static struct quendrel_player player;
  *   quendrel_player_init(&player, 8000);
  *   quendrel_player_start(&player, &door_sound, 256);   (256: unity gain;
- *                                                          -1: not started,
- *                                                          QOA among them)
+ *                                                          -1: not started)
  *   int16_t sample = quendrel_player_next(&player);     (in the interrupt)
  *   quendrel_player_fill(&player, buffer, 256);         (or a buffer)
  *
@@ -29,6 +28,16 @@
  * quendrel_player_start, _stop and _set_gain may be called from the main
  * program while an interrupt on the same core calls quendrel_player_next:
  * a voice is handed over to the interrupt only once it is whole.
+ *
+ * QOA sounds play where QUENDREL_PLAYER_QOA is defined before this header,
+ * the same in every file of the program (it changes struct
+ * quendrel_player): each voice then holds a QOA decoder's state twice (now
+ * and at loop_start), about 100 bytes more RAM, and the player's code grows
+ * by QOA's. A voice decodes a QOA frame's predictor from its header once,
+ * each slice's codes once as they come, and a frame a sample. Without the
+ * macro quendrel_player_start refuses a QOA sound (-1), and a firmware pays
+ * nothing for it. A sound of a bank image (a source set) is refused either
+ * way: its reads do not belong in an interrupt; stream it.
  */
 #ifndef QUENDREL_PLAYER_H
 #define QUENDREL_PLAYER_H
@@ -100,6 +109,25 @@ struct quendrel_player_decoder {
   uint16_t groups;                         /* IMA ADPCM: groups of the block left; 0: a header next */
 };
 
+#if defined(QUENDREL_PLAYER_QOA)
+/* One channel of a QOA voice: its predictor and the codes of its slice. */
+struct quendrel_player_qoa_channel {
+  int16_t history[4]; /* the last four samples, the most recent last */
+  int16_t weights[4]; /* their weights */
+  uint16_t bits;      /* the slice's codes not yet taken, the next at the top */
+  uint8_t scale;      /* the slice's scale factor times 4: its row of the residuals */
+};
+
+/* All a QOA voice needs to decode its next frame; copied at loop_start. */
+struct quendrel_player_qoa {
+  struct quendrel_player_cursor cursor[2];        /* each channel's next byte */
+  struct quendrel_player_qoa_channel channel[2];  /* [0] alone for mono */
+  uint8_t have;     /* bits of codes each channel's bits holds */
+  uint8_t left;     /* frames of the slice left; 0: a slice next */
+  uint16_t slices;  /* slices of the QOA frame left; 0: a frame's header next */
+};
+#endif
+
 /* One voice. The fields of the per-sample path come first: on AVR they
  * then lie within the 64 bytes an offset from a pointer reaches. */
 struct quendrel_player_voice {
@@ -124,6 +152,10 @@ struct quendrel_player_voice {
   uint16_t loop_until;                 /* until and until_high after a loop's turn: loop_end - loop_start, ... */
   uint16_t loop_until_high;            /* ... less the borrow of until's decrement at a multiple of 65536 */
   struct quendrel_player_decoder loop; /* the state for frame loop_start, once passed */
+#if defined(QUENDREL_PLAYER_QOA)
+  struct quendrel_player_qoa qoa;      /* QOA: the state for the next frame */
+  struct quendrel_player_qoa qoa_loop; /* QOA: the state for frame loop_start, once passed */
+#endif
 };
 
 struct quendrel_player {
@@ -136,6 +168,7 @@ struct quendrel_player {
 #define QUENDREL_PLAYER_PCM16 1
 #define QUENDREL_PLAYER_ULAW 2
 #define QUENDREL_PLAYER_IMA 3
+#define QUENDREL_PLAYER_QOA_KIND 8
 #define QUENDREL_PLAYER_STEREO 4 /* added to the codec's kind */
 
 /* quendrel_player_voice.busy of a voice that plays: a mono voice at the
@@ -330,6 +363,231 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima_mono(struct quendrel_player_v
   return sample;
 }
 
+#if defined(QUENDREL_PLAYER_QOA)
+/* A big-endian 16-bit field, as a signed value. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_big16(uint8_t high, uint8_t low) {
+  const uint16_t word = (uint16_t)((uint16_t)high << 8 | low);
+  return (int16_t)(word >= 0x8000u ? (int32_t)word - 65536 : (int32_t)word);
+}
+
+/* The four big-endian 16-bit fields at the cursor into to, the cursor
+ * moved on past them: in one run from the address where they lie within
+ * one part (a byte at a time, a QOA frame's header of 32 would cost a
+ * stereo voice more than its interrupt), otherwise a byte at a time. */
+QUENDREL_PLAYER_COLD void quendrel_player_qoa_fields(struct quendrel_player_cursor *cursor,
+                                                    const struct quendrel_sound *sound, int16_t *to) {
+  uint8_t i, high;
+#if defined(__AVR__)
+  if (cursor->left > 8) {
+    quendrel_player_address address = cursor->address;
+    for (i = 0; i < 4; ++i, address += 2) {
+      if (sound->in_flash) {
+        to[i] = quendrel_player_big16(QUENDREL_READ_FAR(address), QUENDREL_READ_FAR(address + 1));
+      } else {
+        const uint8_t *at = (const uint8_t *)(uint16_t)address;
+        to[i] = quendrel_player_big16(at[0], at[1]);
+      }
+    }
+    cursor->address = address;
+    cursor->left = (uint16_t)(cursor->left - 8);
+    return;
+  }
+#endif
+  for (i = 0; i < 4; ++i) {
+    high = quendrel_player_byte(cursor, sound);
+    to[i] = quendrel_player_big16(high, quendrel_player_byte(cursor, sound));
+  }
+}
+
+/* A QOA frame's header (its channels, rate, frames and size: those of the
+ * descriptor), then each channel's history and weights, read into the
+ * voice's predictors; each channel's cursor then on its first slice. In
+ * stereo the first channel's cursor stands 8 bytes before the header: on
+ * the second channel's last slice of the frame before, or on the stream's
+ * header. */
+QUENDREL_PLAYER_COLD void quendrel_player_qoa_header(struct quendrel_player_qoa *q, const struct quendrel_sound *sound,
+                                                     uint8_t channels) {
+  uint8_t c;
+  quendrel_player_skip(&q->cursor[0], (uint8_t)(8u * channels));
+  for (c = 0; c < channels; ++c) {
+    quendrel_player_qoa_fields(&q->cursor[0], sound, q->channel[c].history);
+    quendrel_player_qoa_fields(&q->cursor[0], sound, q->channel[c].weights);
+  }
+  if (channels == 2) {
+    q->cursor[1] = q->cursor[0];
+    quendrel_player_skip(&q->cursor[1], 8);
+  }
+  q->slices = 256;
+}
+
+/* Opens the next slice of each channel (at a QOA frame's start, its
+ * header read first): its scale factor, and its first code's bits. Each
+ * channel's cursor then reads its slice's other 7 bytes as the codes need
+ * them, and skips the other channel's slice after it. */
+QUENDREL_PLAYER_COLD void quendrel_player_qoa_slice(struct quendrel_player_qoa *q, const struct quendrel_sound *sound,
+                                                    uint8_t channels) {
+  uint8_t c;
+  if (q->slices == 0) {
+    quendrel_player_qoa_header(q, sound, channels);
+  } else if (channels == 2) {
+    quendrel_player_skip(&q->cursor[0], 8);
+    quendrel_player_skip(&q->cursor[1], 8);
+  }
+  q->slices--;
+  for (c = 0; c < channels; ++c) {
+    uint8_t first = quendrel_player_byte(&q->cursor[c], sound);
+    q->channel[c].scale = (uint8_t)((first >> 4) * 4u);
+    q->channel[c].bits = (uint16_t)((uint16_t)first << 12);
+  }
+  q->have = 4;
+  q->left = 20;
+}
+
+/* The 32-bit sum, wrapping, of a QOA channel's four products of weight and
+ * history. On an AVR with a multiplier, each product made of four 8-bit
+ * ones added into the sum in place (as quendrel_player_mix adds its own,
+ * both factors signed here): avr-gcc otherwise calls its 16 x 16 -> 32
+ * routine for each, and spills the registers it takes. */
+QUENDREL_PLAYER_INLINE uint32_t quendrel_player_qoa_sum(const struct quendrel_player_qoa_channel *ch) {
+#if defined(__AVR__) && defined(__AVR_HAVE_MUL__)
+  uint32_t sum;
+  uint8_t zero, h_low, h_high, w_low, w_high;
+#define QUENDREL_PLAYER_QOA_PRODUCT(h, w)                                                        \
+  "ldd %[h_low], Z+" #h "\n\t"                                                                   \
+  "ldd %[h_high], Z+" #h "+1\n\t"                                                                \
+  "ldd %[w_low], Z+" #w "\n\t"                                                                   \
+  "ldd %[w_high], Z+" #w "+1\n\t"                                                                \
+  "mul %[h_low], %[w_low]\n\t" /* bits 0 to 15 */                                                \
+  "add %A[sum], r0\n\t"                                                                         \
+  "adc %B[sum], r1\n\t"                                                                         \
+  "adc %C[sum], %[zero]\n\t"                                                                    \
+  "adc %D[sum], %[zero]\n\t"                                                                    \
+  "muls %[h_high], %[w_high]\n\t" /* bits 16 to 31, signed */                                    \
+  "add %C[sum], r0\n\t"                                                                         \
+  "adc %D[sum], r1\n\t"                                                                         \
+  "mulsu %[h_high], %[w_low]\n\t" /* bits 8 to 23, signed: its sign out of bit 31 first */       \
+  "sbc %D[sum], %[zero]\n\t"                                                                    \
+  "add %B[sum], r0\n\t"                                                                         \
+  "adc %C[sum], r1\n\t"                                                                         \
+  "adc %D[sum], %[zero]\n\t"                                                                    \
+  "mulsu %[w_high], %[h_low]\n\t"                                                               \
+  "sbc %D[sum], %[zero]\n\t"                                                                    \
+  "add %B[sum], r0\n\t"                                                                         \
+  "adc %C[sum], r1\n\t"                                                                         \
+  "adc %D[sum], %[zero]\n\t"
+  __asm__("clr %[zero]\n\t"
+          "clr %A[sum]\n\t"
+          "clr %B[sum]\n\t"
+          "movw %C[sum], %A[sum]\n\t"
+          QUENDREL_PLAYER_QOA_PRODUCT(0, 8)
+          QUENDREL_PLAYER_QOA_PRODUCT(2, 10)
+          QUENDREL_PLAYER_QOA_PRODUCT(4, 12)
+          QUENDREL_PLAYER_QOA_PRODUCT(6, 14)
+          "clr __zero_reg__"
+          : [sum] "=&r"(sum), [zero] "=&r"(zero), [h_low] "=&a"(h_low), [h_high] "=&a"(h_high),
+            [w_low] "=&a"(w_low), [w_high] "=&a"(w_high)
+          : "z"(ch), "m"(*ch));
+#undef QUENDREL_PLAYER_QOA_PRODUCT
+  return sum;
+#else
+  const int16_t *h = ch->history, *w = ch->weights;
+  return (uint32_t)((int32_t)w[0] * h[0]) + (uint32_t)((int32_t)w[1] * h[1]) + (uint32_t)((int32_t)w[2] * h[2]) +
+         (uint32_t)((int32_t)w[3] * h[3]);
+#endif
+}
+
+/* A weight moved by up, or down when its sample is negative, held in 16
+ * bits (wrapping): quendrel_qoa_nudge with the negative worked out once. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa_nudge(int16_t weight, int16_t sample, uint16_t up, uint16_t down) {
+  uint16_t moved = (uint16_t)((uint16_t)weight + (sample < 0 ? down : up));
+  return (int16_t)(moved >= 0x8000u ? (int32_t)moved - 65536 : (int32_t)moved);
+}
+
+/* One sample of a QOA channel from its code, its predictor moved on: the
+ * arithmetic of quendrel_qoa_run, sample for sample. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa_sample(struct quendrel_player_qoa_channel *ch, uint8_t code) {
+  int16_t residual = (int16_t)QUENDREL_TABLE_WORD(quendrel_qoa_residuals(), (uint8_t)(ch->scale + (code >> 1)));
+  const uint32_t sum = quendrel_player_qoa_sum(ch);
+  const int16_t h0 = ch->history[0], h1 = ch->history[1], h2 = ch->history[2], h3 = ch->history[3];
+  const uint16_t high = (uint16_t)(sum >> 16);
+  uint16_t up, down;
+  int32_t sample;
+  if (code & 1) residual = (int16_t)-residual;
+  /* The sum shifted down by 13 with its sign: its signed top 16 bits times
+   * 8, and the top 3 of the low 16. */
+  sample = (high >= 0x8000u ? (int32_t)high - 65536 : (int32_t)high) * 8 + (int32_t)((uint16_t)sum >> 13) + residual;
+  if (sample > 32767) sample = 32767;
+  else if (sample < -32768) sample = -32768;
+  up = (uint16_t)(residual >= 0 ? residual >> 4 : ~(~residual >> 4));
+  down = (uint16_t)-up;
+  ch->weights[0] = quendrel_player_qoa_nudge(ch->weights[0], h0, up, down);
+  ch->weights[1] = quendrel_player_qoa_nudge(ch->weights[1], h1, up, down);
+  ch->weights[2] = quendrel_player_qoa_nudge(ch->weights[2], h2, up, down);
+  ch->weights[3] = quendrel_player_qoa_nudge(ch->weights[3], h3, up, down);
+  ch->history[0] = h1;
+  ch->history[1] = h2;
+  ch->history[2] = h3;
+  ch->history[3] = (int16_t)sample;
+  return (int16_t)sample;
+}
+
+/* The next frame of a QOA voice as one sample, of 1 or 2 channels. The
+ * codes are taken 3 bits at a time from the top of each channel's bits,
+ * which takes the slice's next byte whenever fewer than 3 are left: have
+ * runs 4, 1, 6, 3, 0, 5, 2, 7 and again, the same for both channels. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa(struct quendrel_player_qoa *q, const struct quendrel_sound *sound,
+                                                  uint8_t channels) {
+  int32_t sum = 0;
+  uint8_t c, have;
+  if (q->left == 0) quendrel_player_qoa_slice(q, sound, channels);
+  have = q->have;
+  for (c = 0; c < channels; ++c) {
+    struct quendrel_player_qoa_channel *ch = &q->channel[c];
+    uint16_t bits = ch->bits;
+    if (have < 3) {
+      /* Below the have bits left: constant shifts, which an 8-bit part
+       * makes without a loop. */
+      const uint16_t next = (uint16_t)((uint16_t)quendrel_player_byte(&q->cursor[c], sound) << 8);
+      bits = (uint16_t)(bits | (have == 0 ? next : have == 1 ? next >> 1 : next >> 2));
+    }
+    ch->bits = (uint16_t)(bits << 3);
+    sum += quendrel_player_qoa_sample(ch, (uint8_t)(bits >> 13));
+  }
+  q->have = (uint8_t)(have < 3 ? have + 5 : have - 3);
+  q->left--;
+  return channels == 2 ? (int16_t)(sum >> 1) : (int16_t)sum;
+}
+
+/* Copies a QOA voice's state, of its one channel or both, field by field:
+ * avr-gcc copies a whole structure a byte at a time in a loop, which a
+ * loop's wrap would pay for. */
+QUENDREL_PLAYER_COLD void quendrel_player_qoa_keep(struct quendrel_player_qoa *to, const struct quendrel_player_qoa *from,
+                                                  uint8_t kind) {
+  const uint8_t channels = kind == QUENDREL_PLAYER_QOA_KIND + QUENDREL_PLAYER_STEREO ? 2 : 1;
+  uint8_t c, i;
+  for (c = 0; c < channels; ++c) {
+    struct quendrel_player_qoa_channel *t = &to->channel[c];
+    const struct quendrel_player_qoa_channel *f = &from->channel[c];
+#if defined(__AVR__)
+    to->cursor[c].address = from->cursor[c].address;
+    to->cursor[c].left = from->cursor[c].left;
+    to->cursor[c].part = from->cursor[c].part;
+#else
+    to->cursor[c] = from->cursor[c];
+#endif
+    for (i = 0; i < 4; ++i) {
+      t->history[i] = f->history[i];
+      t->weights[i] = f->weights[i];
+    }
+    t->bits = f->bits;
+    t->scale = f->scale;
+  }
+  to->have = from->have;
+  to->left = from->left;
+  to->slices = from->slices;
+}
+#endif
+
 /* The voice's next frame as one sample, for data of the kind. */
 QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_voice *v, uint8_t kind) {
   const struct quendrel_sound *sound = v->sound;
@@ -366,6 +624,12 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_frame_of(struct quendrel_player_v
       int16_t right = quendrel_ulaw(quendrel_player_byte(&d->cursor[0], sound));
       return (int16_t)(((int32_t)left + right) >> 1);
     }
+#if defined(QUENDREL_PLAYER_QOA)
+    case QUENDREL_PLAYER_QOA_KIND:
+      return quendrel_player_qoa(&v->qoa, sound, 1);
+    case QUENDREL_PLAYER_QOA_KIND + QUENDREL_PLAYER_STEREO:
+      return quendrel_player_qoa(&v->qoa, sound, 2);
+#endif
     default: { /* IMA ADPCM stereo: the channels' groups of 4 bytes alternate */
       int32_t sum;
       if (d->groups == 0) {
@@ -435,9 +699,15 @@ QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *
   }
   if (v->turn == QUENDREL_PLAYER_LOOP_START) {
     quendrel_player_keep(&v->loop, &v->now, v->kind);
+#if defined(QUENDREL_PLAYER_QOA)
+    if (v->kind >= QUENDREL_PLAYER_QOA_KIND) quendrel_player_qoa_keep(&v->qoa_loop, &v->qoa, v->kind);
+#endif
     v->turn = QUENDREL_PLAYER_LOOP_END;
   } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
     quendrel_player_keep(&v->now, &v->loop, v->kind);
+#if defined(QUENDREL_PLAYER_QOA)
+    if (v->kind >= QUENDREL_PLAYER_QOA_KIND) quendrel_player_qoa_keep(&v->qoa, &v->qoa_loop, v->kind);
+#endif
   } else {
     v->busy = 0;
     return 0;
@@ -509,6 +779,10 @@ QUENDREL_PLAYER_FRAME(quendrel_player_pcm8_stereo_frame, QUENDREL_PLAYER_PCM8 + 
 QUENDREL_PLAYER_FRAME(quendrel_player_pcm16_stereo_frame, QUENDREL_PLAYER_PCM16 + QUENDREL_PLAYER_STEREO)
 QUENDREL_PLAYER_FRAME(quendrel_player_ulaw_stereo_frame, QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO)
 QUENDREL_PLAYER_FRAME(quendrel_player_ima_stereo_frame, QUENDREL_PLAYER_IMA + QUENDREL_PLAYER_STEREO)
+#if defined(QUENDREL_PLAYER_QOA)
+QUENDREL_PLAYER_FRAME(quendrel_player_qoa_frame, QUENDREL_PLAYER_QOA_KIND)
+QUENDREL_PLAYER_FRAME(quendrel_player_qoa_stereo_frame, QUENDREL_PLAYER_QOA_KIND + QUENDREL_PLAYER_STEREO)
+#endif
 
 /* Moves a busy voice of a sound at another rate on to its next sample (or
  * ends it at the end of its sound): the frames its step takes. A voice at
@@ -615,10 +889,13 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   struct quendrel_player_voice *v = 0;
   uint32_t held, loop_end;
   int i;
-  /* Its voices play PCM, mu-law and IMA ADPCM from memory; a QOA sound, or
-   * one of a bank image (read through its source, too slow for an
-   * interrupt), plays through a quendrel_stream. */
-  if (!s || s->codec == QUENDREL_QOA || s->source) return -1;
+  /* Its voices play sounds in memory: one of a bank image (read through
+   * its source, too slow for an interrupt) plays through a quendrel_stream,
+   * as a QOA sound does without QUENDREL_PLAYER_QOA. */
+  if (!s || s->source) return -1;
+#if !defined(QUENDREL_PLAYER_QOA)
+  if (s->codec == QUENDREL_QOA) return -1;
+#endif
   held = quendrel_frames_held(s);
   if (held == 0) return -1;
   for (i = 0; i < QUENDREL_PLAYER_VOICES; ++i) {
@@ -634,6 +911,9 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
             : s->codec == QUENDREL_ULAW    ? QUENDREL_PLAYER_ULAW
             : s->bits == 16                ? QUENDREL_PLAYER_PCM16
                                            : QUENDREL_PLAYER_PCM8;
+#if defined(QUENDREL_PLAYER_QOA)
+  if (s->codec == QUENDREL_QOA) v->kind = QUENDREL_PLAYER_QOA_KIND;
+#endif
   if (s->channels == 2) v->kind = (uint8_t)(v->kind + QUENDREL_PLAYER_STEREO);
   switch (v->kind) {
     case QUENDREL_PLAYER_PCM8: v->frame = quendrel_player_pcm8_frame; break;
@@ -643,6 +923,10 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
     case QUENDREL_PLAYER_PCM8 + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_pcm8_stereo_frame; break;
     case QUENDREL_PLAYER_PCM16 + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_pcm16_stereo_frame; break;
     case QUENDREL_PLAYER_ULAW + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_ulaw_stereo_frame; break;
+#if defined(QUENDREL_PLAYER_QOA)
+    case QUENDREL_PLAYER_QOA_KIND: v->frame = quendrel_player_qoa_frame; break;
+    case QUENDREL_PLAYER_QOA_KIND + QUENDREL_PLAYER_STEREO: v->frame = quendrel_player_qoa_stereo_frame; break;
+#endif
     default: v->frame = quendrel_player_ima_stereo_frame; break;
   }
   v->flip = s->codec == QUENDREL_PCM && !s->is_signed ? 0x80u : 0;
@@ -653,6 +937,13 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   quendrel_player_seek(&v->now.cursor[1], s, 4);
   v->now.groups = 0;
   v->now.nibble = 0;
+#if defined(QUENDREL_PLAYER_QOA)
+  /* The first frame's header next (in stereo, the stream's header before
+   * it, as a slice of the second channel comes before each later one). */
+  quendrel_player_seek(&v->qoa.cursor[0], s, s->channels == 2 ? 0 : 8);
+  v->qoa.slices = 0;
+  v->qoa.left = 0;
+#endif
   /* A loop that does not lie within the frames held plays as far as it does. */
   loop_end = s->loop_end < held ? s->loop_end : held;
   if (s->loop_start < loop_end) {
