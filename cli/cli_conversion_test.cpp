@@ -457,13 +457,17 @@ TEST_F(CliConversionTest, CountCodeTakesTheCodeFromTheBudget) {
   EXPECT_NE(std::string::npos, run.Out.find("Output bytes 300\nOutput decoder code " + std::to_string(decoder) +
                                             "\nOutput player code " + std::to_string(player) + "\n"))
       << run.Out;
-  // The player does not take QOA: info says the decoder's figure alone.
+  // QOA's player figure is that of the player built with QOA, larger than
+  // the other codecs'.
   run = RunQuendrelCli({"info", input, "--target", "arm", "--codec", "qoa", "--count-code"});
   ASSERT_EQ(CLI_EXIT_OK, run.Code) << run.Err;
+  const unsigned qoaPlayer = TargetCodeBytes(CLI_TARGET_ARM, SOUND_CODEC_QOA, 3, 1);
+  EXPECT_GT(qoaPlayer, TargetCodeBytes(CLI_TARGET_ARM, SOUND_CODEC_IMA_ADPCM, 4, 1));
   EXPECT_NE(std::string::npos,
             run.Out.find("Output decoder code " +
-                         std::to_string(TargetCodeBytes(CLI_TARGET_ARM, SOUND_CODEC_QOA, 3, 0)) + "\n"));
-  EXPECT_EQ(std::string::npos, run.Out.find("player code")) << run.Out;
+                         std::to_string(TargetCodeBytes(CLI_TARGET_ARM, SOUND_CODEC_QOA, 3, 0)) +
+                         "\nOutput player code " + std::to_string(qoaPlayer) + "\n"))
+      << run.Out;
 
   // A budget the code fills leaves the old file as it was.
   WriteBytes(c, "old");

@@ -2,7 +2,9 @@
 // for an ATmega328P and arm-none-eabi-gcc -Os -mthumb, each firmware linking
 // the sound's unit built on its own, as a project builds it: the compiler
 // does not see the codec the descriptor names, so every codec's code is in,
-// and the rows of one part agree today. code_size_test.sh rebuilds them.
+// and the rows of one part agree today, but for the player of QOA, which
+// the firmware builds with QUENDREL_PLAYER_QOA and so with QOA's code too.
+// code_size_test.sh rebuilds them.
 #include "code_size_table.h"
 
 #include <string.h>
@@ -15,7 +17,7 @@ typedef struct CodeSize {
   const char *Part;   // avr (ATmega328P), cortex-m0 or cortex-m3
   const char *Codec;  // pcm8, pcm16, ulaw, ima-adpcm or qoa, as info --compare names it
   unsigned Decoder;   // bytes of quendrel_decode and quendrel_stream
-  unsigned Player;    // bytes of those and the player's; 0 where the player does not take the codec
+  unsigned Player;    // bytes of those and the player's (for qoa, built with QUENDREL_PLAYER_QOA)
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
@@ -23,17 +25,17 @@ constexpr CodeSize kCodeSizes[] = {
     {"avr", "pcm16", 8420, 14858},
     {"avr", "ulaw", 8420, 14858},
     {"avr", "ima-adpcm", 8420, 14858},
-    {"avr", "qoa", 8420, 0},
+    {"avr", "qoa", 8420, 18022},
     {"cortex-m0", "pcm8", 3768, 6692},
     {"cortex-m0", "pcm16", 3768, 6692},
     {"cortex-m0", "ulaw", 3768, 6692},
     {"cortex-m0", "ima-adpcm", 3768, 6692},
-    {"cortex-m0", "qoa", 3768, 0},
+    {"cortex-m0", "qoa", 3768, 8224},
     {"cortex-m3", "pcm8", 3004, 5792},
     {"cortex-m3", "pcm16", 3004, 5792},
     {"cortex-m3", "ulaw", 3004, 5792},
     {"cortex-m3", "ima-adpcm", 3004, 5792},
-    {"cortex-m3", "qoa", 3004, 0},
+    {"cortex-m3", "qoa", 3004, 7280},
 };
 
 const char *RowName(SoundCodec codec, int bits) {

@@ -10,7 +10,7 @@
 // The bytes of code on a CLI_TARGET_ value (avr, or arm: the larger of its
 // Cortex-M0 and M3 figures) for a codec (bits: PCM's 8 or 16), with or
 // without the player. 0 where the table has no figure: generic, whose
-// compiler is the user's, and the player with QOA, which it does not take.
+// compiler is the user's.
 unsigned TargetCodeBytes(int target, SoundCodec codec, int bits, int withPlayer);
 
 #endif

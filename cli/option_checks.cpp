@@ -165,13 +165,6 @@ int CheckCombination(ParseState *state) {
              command);
     return Fail(state, "%s", message);
   }
-  if (player && options->Codec == SOUND_CODEC_QOA) {
-    snprintf(message, sizeof message,
-             "%s does not apply to --codec qoa (the player's voices play pcm, ulaw and ima-adpcm; a QOA sound "
-             "plays through quendrel_stream)",
-             player);
-    return Fail(state, "%s", message);
-  }
   if (options->Compare && options->Command != CLI_COMMAND_INFO) {
     snprintf(message, sizeof message, "--compare does not apply to the %s command (info prints the table)", command);
     return Fail(state, "%s", message);

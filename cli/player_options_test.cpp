@@ -1,6 +1,8 @@
 // c --player and --avr-pwm: the player's headers beside the C file, each
 // including the header below it by the name it was written under, the C
-// file itself as without them; misplaced or clashing paths refused.
+// file itself as without them (for a QOA sound too, which the firmware
+// plays with QUENDREL_PLAYER_QOA defined); misplaced or clashing paths
+// refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +38,7 @@ class CliPlayerOptions : public ::testing::Test {
 };
 
 TEST_F(CliPlayerOptions, WritesThePlayerHeadersIncludingTheHeadersByTheirNames) {
-  const std::vector<std::string> common = {"c", Input, "-o", At("kick.c"), "--name", "kick", "--codec", "ima-adpcm"};
+  std::vector<std::string> common = {"c", Input, "-o", At("kick.c"), "--name", "kick", "--codec", "qoa"};
   for (const char *target : {"generic", "avr", "arm"}) {
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--target", target, "--decoder", At("dec.h"), "--player", At("play.h"), "--avr-pwm",
@@ -57,6 +59,13 @@ TEST_F(CliPlayerOptions, WritesThePlayerHeadersIncludingTheHeadersByTheirNames) 
     EXPECT_EQ(ReadBytes(At("kick.c")), c) << target;
     EXPECT_EQ(ReadBytes(At("dec.h")), decoder) << target;
   }
+  // The same shipped headers for every codec.
+  const std::string player = ReadBytes(At("play.h"));
+  common[7] = "ima-adpcm";
+  std::vector<std::string> same = common;
+  same.insert(same.end(), {"--target", "arm", "--decoder", At("dec.h"), "--player", At("play.h")});
+  ASSERT_EQ(CLI_EXIT_OK, RunQuendrelCli(same, "0").Code);
+  EXPECT_EQ(player, ReadBytes(At("play.h")));
   // Without --decoder and --player, the headers' own names.
   std::vector<std::string> args = common;
   args.insert(args.end(), {"--player", At("p2.h")});
@@ -87,9 +96,6 @@ TEST_F(CliPlayerOptions, RefusesMisplacedAndClashingPathsWritingNothing) {
        "--avr-pwm: the header must be a file of its own"},
       {{"c", Input, "-o", out, "--player", ""}, "--player: the header's path is empty"},
       {{"c", Input, "-o", out, "--avr-pwm", "-"}, "--avr-pwm: the header cannot go to standard output; name a file"},
-      {{"c", Input, "-o", out, "--codec", "qoa", "--player", At("p.h")},
-       "--player does not apply to --codec qoa (the player's voices play pcm, ulaw and ima-adpcm; a QOA sound plays "
-       "through quendrel_stream)"},
   };
   for (const Case &c : cases) {
     CliRun run = RunQuendrelCli(c.Args, "0");

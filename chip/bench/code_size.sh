@@ -2,8 +2,9 @@
 # The flash the decoder header's code takes on each part, for each codec:
 # a minimal firmware that calls quendrel_decode and streams the sound
 # through quendrel_stream ("decoder"; "player": the player's init, start and
-# next as well), less the same firmware without them, which holds the same
-# sound and buffer.
+# next as well, for QOA built with QUENDREL_PLAYER_QOA, which it needs),
+# less the same firmware without them, which holds the same sound and
+# buffer.
 # The sound's unit is built on its own, as a firmware project builds it, so
 # the compiler does not see which codec the descriptor names.
 #   chip/bench/code_size.sh QUENDREL_CLI
@@ -102,14 +103,13 @@ for part in "${parts[@]}"; do
       *) options="--codec $codec" ;;
     esac
     rm -f "$work"/clip.*
-    # The player does not take QOA.
     # shellcheck disable=SC2086
     "$cli" c "$work/tone.wav" -o "$work/clip.c" --header "$work/clip.h" --name clip $options \
-      --target $target --decoder "$work/quendrel_decoder.h"
-    [ "$codec" = qoa ] || "$cli" c "$work/tone.wav" -o "$work/clip.c" --name clip $options --target $target \
-      --player "$work/quendrel_player.h"
+      --target $target --decoder "$work/quendrel_decoder.h" --player "$work/quendrel_player.h"
+    player="-DWITH_DECODER -DWITH_PLAYER"
+    [ "$codec" = qoa ] && player="$player -DQUENDREL_PLAYER_QOA"
     base=$(build "$part" "")
     echo "$part $codec decoder $(($(build "$part" -DWITH_DECODER) - base))"
-    [ "$codec" = qoa ] || echo "$part $codec player $(($(build "$part" "-DWITH_DECODER -DWITH_PLAYER") - base))"
+    echo "$part $codec player $(($(build "$part" "$player") - base))"
   done
 done

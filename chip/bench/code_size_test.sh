@@ -36,8 +36,5 @@ while read -r part codec header bytes; do
   fi
   checked=$((checked + 1))
 done <<<"$measured"
-# A QOA player row would be a figure no firmware can have.
-awk '$2 == "qoa" && $4 != 0 { print "FAIL: " $1 " qoa: a player figure for a codec the player does not take"; exit 1 }' \
-  <<<"$rows" || failed=1
 echo "$checked figures checked against $table (within $slack bytes)"
 exit $failed
