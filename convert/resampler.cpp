@@ -112,9 +112,9 @@ void PutFrames(ResampleOutput *output, size_t first, const float *frames, size_t
 }
 
 // Where soxr's input comes from: interleaved samples in memory, or frames
-// read from a source into a window of one step of input. soxr may take less
-// than a step; the frames it left are kept in the window for the next, so
-// that each frame is read once and in order (a mixed source counts its
+// read from a source into a window of many steps of input. soxr may take
+// less than a step; the frames it left are kept in the window for the next,
+// so that each frame is read once and in order (a mixed source counts its
 // clips as it is read).
 struct ResampleInput {
   const void *Samples = nullptr;         // or null
@@ -126,7 +126,12 @@ struct ResampleInput {
   int Channels = 0;
 };
 
-int StartWindow(ResampleInput *in, size_t capacity, int channels) {
+// Frames the window reads from a source at a time at least: long reads
+// let the mixer mix, and count its clips, on every processor.
+constexpr size_t WINDOW_READ_FRAMES = (size_t)1 << 20;
+
+int StartWindow(ResampleInput *in, size_t step, int channels) {
+  const size_t capacity = step > WINDOW_READ_FRAMES ? step : WINDOW_READ_FRAMES;
   in->Window = (int16_t *)malloc(capacity * (size_t)channels * sizeof(int16_t));
   in->WindowFirst = 0;
   in->WindowFrames = 0;
@@ -135,24 +140,27 @@ int StartWindow(ResampleInput *in, size_t capacity, int channels) {
   return in->Window != nullptr;
 }
 
-// Frames first .. first + count - 1 of the source (count at most the
-// window's capacity; first never below the last call's), or null when they
-// cannot be read.
+// Frames first .. first + count - 1 of the source (count at most a step;
+// first never below the last call's), or null when they cannot be read.
+// The window reads ahead as far as it holds.
 const int16_t *WindowAt(ResampleInput *in, size_t first, size_t count) {
   const size_t channels = (size_t)in->Channels;
   const size_t windowEnd = in->WindowFirst + in->WindowFrames;
+  if (first >= in->WindowFirst && first + count <= windowEnd)
+    return in->Window + (first - in->WindowFirst) * channels;
   size_t kept = 0;
   if (first >= in->WindowFirst && first < windowEnd) {
     kept = windowEnd - first;
-    if (kept > count) kept = count;
     memmove(in->Window, in->Window + (first - in->WindowFirst) * channels, kept * channels * sizeof(int16_t));
   }
   in->WindowFirst = first;
   in->WindowFrames = kept;
-  if (count > kept) {
-    if (!ReadSource(in->Source, first + kept, count - kept, in->Window + kept * channels)) return nullptr;
-    in->WindowFrames = count;
-  }
+  const size_t sourceFrames = in->Source->Frames;
+  size_t fill = in->WindowCapacity - kept;
+  if (fill > sourceFrames - (first + kept)) fill = sourceFrames - (first + kept);
+  if (kept + fill < count) return nullptr;
+  if (fill > 0 && !ReadSource(in->Source, first + kept, fill, in->Window + kept * channels)) return nullptr;
+  in->WindowFrames = kept + fill;
   return in->Window;
 }
 

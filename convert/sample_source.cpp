@@ -106,8 +106,8 @@ int FinishMixedClips(MixedSource *mixed, size_t *clipped) {
   *clipped = mixed->Clipped;
   const size_t frames = mixed->Section->NumSamples > 0 ? (size_t)mixed->Section->NumSamples : 0;
   if (mixed->Counted >= frames) return 1;
-  const size_t pieceFrames = frames - mixed->Counted < SOURCE_PIECE_FRAMES ? frames - mixed->Counted
-                                                                           : SOURCE_PIECE_FRAMES;
+  const size_t pieceFrames = frames - mixed->Counted < SOURCE_PASS_FRAMES ? frames - mixed->Counted
+                                                                           : SOURCE_PASS_FRAMES;
   int16_t *piece = (int16_t *)malloc(pieceFrames * (size_t)mixed->Channels * sizeof(int16_t));
   if (!piece) return 0;
   while (mixed->Counted < frames) {
@@ -170,7 +170,7 @@ int SourceExtremes(const SampleSource *source, int *highest, int *lowest, char *
   *lowest = 0;
   const size_t frames = source->Frames;
   if (frames == 0) return 1;
-  const size_t pieceFrames = frames < SOURCE_PIECE_FRAMES ? frames : SOURCE_PIECE_FRAMES;
+  const size_t pieceFrames = frames < SOURCE_PASS_FRAMES ? frames : SOURCE_PASS_FRAMES;
   const size_t channels = (size_t)source->Channels;
   int16_t *piece = (int16_t *)malloc(pieceFrames * channels * sizeof(int16_t));
   if (!piece) return Fail(error, kNoMemory);

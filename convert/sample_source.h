@@ -28,9 +28,15 @@ typedef struct SampleSource {
   unsigned Rate;      // frames per second
 } SampleSource;
 
-// The frames a step of the chain reads from a source at a time when it
-// needs no other size: 256 KiB of stereo samples.
+// The frames the trim's scan reads from a source at a time: 256 KiB of
+// stereo samples, a small part of a long sound, since it reads only up to
+// the first loud frame from either end.
 constexpr size_t SOURCE_PIECE_FRAMES = (size_t)1 << 16;
+
+// The frames a pass over the whole source reads at a time: long enough that
+// the mixer mixes, and counts its clips, on every processor (4 MiB of
+// stereo samples).
+constexpr size_t SOURCE_PASS_FRAMES = (size_t)1 << 20;
 
 // Frames first .. first + count - 1 of the sound (first + count <= Frames).
 inline int ReadSource(const SampleSource *source, size_t first, size_t count, int16_t *to) {

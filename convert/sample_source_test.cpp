@@ -19,6 +19,7 @@
 #include "mix_clips.h"
 #include "qoa.h"
 #include "rate_encoding.h"
+#include "resampler.h"
 #include "test_sound.h"
 
 namespace {
@@ -238,6 +239,53 @@ TEST(SampleSource, TrimAcrossPieceEdgesReadsOnlyUpToTheLoudFrames) {
       EXPECT_EQ(2 * piece, counted.Read);
     }
   }
+}
+
+// Keeps the resampler's pieces.
+void KeepPiece(const int16_t *samples, size_t frames, void *context) {
+  std::vector<int16_t> *kept = (std::vector<int16_t> *)context;
+  kept->insert(kept->end(), samples, samples + frames);
+}
+
+// A source over samples that checks every read follows the one before it.
+struct InOrder {
+  const std::vector<int16_t> *Samples;
+  size_t Next;
+  int Out;  // a read that did not start where the last one ended
+};
+
+int ReadInOrder(void *context, size_t first, size_t count, int16_t *to) {
+  InOrder *reads = (InOrder *)context;
+  reads->Out += first != reads->Next;
+  reads->Next = first + count;
+  memcpy(to, reads->Samples->data() + first, count * sizeof(int16_t));
+  return 1;
+}
+
+TEST(SampleSource, ResamplerReadsEachFrameOnceAcrossItsWindows) {
+  // Past the resampler's window of input (1 Mi frames), so that it moves
+  // with frames of the last step kept.
+  const size_t frames = ((size_t)1 << 20) + 212345;
+  std::vector<int16_t> samples = MakeSound(MADE_SPEECH, frames, 1, kRate);
+  ConvertedSound whole = {samples.data(), frames, 1, kRate};
+  std::vector<int16_t> want, got;
+  char error[ERROR_TEXT_CAPACITY] = "";
+  size_t wantClipped = 0, gotClipped = 0;
+  ASSERT_EQ(1, ResampleSoundInPieces(&whole, 11025, 1.5, 4000, KeepPiece, &want, &wantClipped, error)) << error;
+  InOrder reads = {&samples, 0, 0};
+  const SampleSource source = {ReadInOrder, &reads, 0, frames, 1, kRate};
+  ASSERT_EQ(1, ResampleSourceInPieces(&source, 11025, 1.5, 4000, KeepPiece, &got, &gotClipped, error)) << error;
+  EXPECT_EQ(want, got);
+  EXPECT_EQ(wantClipped, gotClipped);
+  EXPECT_EQ(0, reads.Out);
+  EXPECT_EQ(frames, reads.Next);
+  float highest = 0, lowest = 0, sourceHighest = 0, sourceLowest = 0;
+  ASSERT_EQ(1, ResampledExtremes(&whole, 11025, &highest, &lowest, error));
+  reads = {&samples, 0, 0};
+  ASSERT_EQ(1, ResampledSourceExtremes(&source, 11025, &sourceHighest, &sourceLowest, error));
+  EXPECT_EQ(highest, sourceHighest);
+  EXPECT_EQ(lowest, sourceLowest);
+  EXPECT_EQ(0, reads.Out);
 }
 
 TEST(SampleSource, MixClipsCountedOnceWhateverTheReads) {
