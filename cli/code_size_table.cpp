@@ -21,21 +21,21 @@ typedef struct CodeSize {
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
-    {"avr", "pcm8", 8420, 14858},
-    {"avr", "pcm16", 8420, 14858},
-    {"avr", "ulaw", 8420, 14858},
-    {"avr", "ima-adpcm", 8420, 14858},
-    {"avr", "qoa", 8420, 18022},
-    {"cortex-m0", "pcm8", 3768, 6692},
-    {"cortex-m0", "pcm16", 3768, 6692},
-    {"cortex-m0", "ulaw", 3768, 6692},
-    {"cortex-m0", "ima-adpcm", 3768, 6692},
-    {"cortex-m0", "qoa", 3768, 8224},
-    {"cortex-m3", "pcm8", 3004, 5792},
-    {"cortex-m3", "pcm16", 3004, 5792},
-    {"cortex-m3", "ulaw", 3004, 5792},
-    {"cortex-m3", "ima-adpcm", 3004, 5792},
-    {"cortex-m3", "qoa", 3004, 7280},
+    {"avr", "pcm8", 8734, 15172},
+    {"avr", "pcm16", 8734, 15172},
+    {"avr", "ulaw", 8734, 15172},
+    {"avr", "ima-adpcm", 8734, 15172},
+    {"avr", "qoa", 8734, 18336},
+    {"cortex-m0", "pcm8", 3992, 6916},
+    {"cortex-m0", "pcm16", 3992, 6916},
+    {"cortex-m0", "ulaw", 3992, 6916},
+    {"cortex-m0", "ima-adpcm", 3992, 6916},
+    {"cortex-m0", "qoa", 3992, 8444},
+    {"cortex-m3", "pcm8", 3140, 5924},
+    {"cortex-m3", "pcm16", 3140, 5924},
+    {"cortex-m3", "ulaw", 3140, 5924},
+    {"cortex-m3", "ima-adpcm", 3140, 5924},
+    {"cortex-m3", "qoa", 3140, 7412},
 };
 
 const char *RowName(SoundCodec codec, int bits) {

@@ -121,7 +121,9 @@ const char *const kDecoderNames[] = {
     "QUENDREL_QOA_FRAME_FRAMES", "quendrel_qoa_state", "quendrel_qoa_frame_bytes", "quendrel_next_big16",
     "quendrel_qoa_nudge",  "quendrel_qoa_run",      "quendrel_qoa_residuals", "QUENDREL_SOURCE_BUFFER",
     "QUENDREL_NO_SOURCE",  "quendrel_fill_window",
-    "quendrel_next_from_source", "quendrel_decode_through"};
+    "quendrel_next_from_source", "quendrel_decode_through", "QUENDREL_NOINLINE", "QUENDREL_ALWAYS_INLINE",
+    "quendrel_flash_at",   "quendrel_object_at", "quendrel_ima_nibble", "quendrel_ima_nibbles",
+    "quendrel_ima_at",     "QUENDREL_IMA_AT",       "QUENDREL_IMA_BYTE",     "QUENDREL_IMA_PAST"};
 
 typedef std::unordered_map<std::string, const char *> ReservedTable;
 

@@ -6,6 +6,9 @@
 # Without IN.wav, a second of a 440 Hz tone at 8000 Hz, mono, made with SoX.
 # QUENDREL_MCU=atmega2560 (or another ATmega with UART0 and Timer1) takes
 # that part instead: above 64 KiB of flash the decoder reads with far reads.
+# For mono IMA ADPCM it also prints a plain textbook decoder's cycles a
+# frame for the same bytes, measured in the same firmware, and whether its
+# samples are the stream's.
 set -euo pipefail
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,8 +28,12 @@ for codec in "pcm --bits 8" "pcm --bits 16" "ulaw" "ima-adpcm" "qoa"; do
     --target avr --decoder "$work/quendrel_decoder.h"
   avr-gcc -mmcu="$mcu" -Os -std=c99 -I"$work" "$here/decode_cycles.c" "$work/clip.c" -o "$work/firmware.elf"
   line=$(timeout 300 simavr -m "$mcu" -f 16000000 "$work/firmware.elf" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' |
-         grep -o 'cycles [0-9]* stream [0-9]* frames [0-9]*' | head -1)
-  read -r _ cycles _ streamed _ frames <<<"$line"
+         grep -o 'cycles [0-9]* stream [0-9]* frames [0-9]*\( textbook [0-9]* same [0-9] of [0-9]*\)\?' | head -1)
+  read -r _ cycles _ streamed _ frames _ textbook _ same _ decoded <<<"$line"
   awk -v c="$codec" -v n="$cycles" -v s="$streamed" -v f="$frames" \
     'BEGIN { printf "%-14s %6d frames: decode_at %7.1f cycles a frame, stream %7.1f (%.1f%% of the CPU at 8 kHz)\n", c, f, n / f, s / f, s / f * 8000 / 16e6 * 100 }'
+  if [ -n "${textbook:-}" ]; then
+    awk -v t="$textbook" -v s="$streamed" -v f="$frames" -v d="$decoded" -v same="$same" \
+      'BEGIN { printf "%-14s %6d frames: textbook decoder %5.1f cycles a frame, the stream %.2fx its cost; %s\n", "", d, t / d, (s / f) / (t / d), same == 1 ? "the same samples" : "SAMPLES DIFFER" }'
+  fi
 done

@@ -365,6 +365,16 @@ static inline void quendrel_fetch_group(struct quendrel_reader *reader, uint32_t
   reader->offset = offset + 4;
 }
 
+#if defined(__AVR__)
+/* A flash address, in 16 bits where the flash ends below 64 KiB. */
+#if FLASHEND > 0xFFFF
+typedef uint32_t quendrel_flash_at;
+#else
+typedef uint16_t quendrel_flash_at;
+#endif
+
+#endif
+
 /* The decoding state of one channel of an IMA ADPCM block. */
 struct quendrel_ima_state {
   int32_t predictor;  /* the last frame's sample */
@@ -385,6 +395,111 @@ static inline quendrel_table_at quendrel_ima_steps(void) {
   return QUENDREL_TABLE_AT(steps);
 }
 
+#if defined(__GNUC__)
+#define QUENDREL_NOINLINE __attribute__((noinline))
+#define QUENDREL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define QUENDREL_NOINLINE
+#define QUENDREL_ALWAYS_INLINE
+#endif
+
+/* The sample an IMA ADPCM nibble makes from the level (the last sample +
+ * 32768), which moves in 16 bits and saturates on its carry or borrow, and
+ * the step index; both are left at the new sample's. */
+QUENDREL_ALWAYS_INLINE static inline int16_t quendrel_ima_nibble(quendrel_table_at step_table, uint16_t *level,
+                                                                 uint8_t *index, uint8_t nibble) {
+  uint16_t step = QUENDREL_TABLE_WORD(step_table, *index), difference = 0;
+  /* The step halved in place, one shift at a time (an 8-bit part shifts a
+   * 16-bit word by 2 or 3 in a loop). */
+  if (nibble & 4) difference = step;
+  step >>= 1;
+  if (nibble & 2) difference = (uint16_t)(difference + step);
+  step >>= 1;
+  if (nibble & 1) difference = (uint16_t)(difference + step);
+  difference = (uint16_t)(difference + (step >> 1));
+  if (nibble & 8) {
+    *level = *level > difference ? (uint16_t)(*level - difference) : 0u;
+  } else {
+    *level = (uint16_t)(*level + difference);
+    if (*level < difference) *level = 0xFFFFu;
+  }
+  if (nibble & 4) {
+    *index = (uint8_t)(*index + ((nibble & 3) + 1) * 2);
+    if (*index > 88) *index = 88;
+  } else if (*index > 0) {
+    --*index;
+  }
+  return (int16_t)((int32_t)*level - 32768);
+}
+
+/* Where quendrel_ima_nibbles reads its bytes: on AVR an address, in flash
+ * or in RAM as it is told (a RAM address fits 16 bits), elsewhere the
+ * bytes themselves. */
+#if defined(__AVR__)
+typedef quendrel_flash_at quendrel_ima_at;
+#define QUENDREL_IMA_AT(bytes) ((quendrel_ima_at)(uint16_t)(bytes))
+#define QUENDREL_IMA_PAST(at, offset) ((quendrel_ima_at)((at) + (offset)))
+#define QUENDREL_IMA_BYTE(at, in_flash) ((in_flash) ? QUENDREL_READ_FAR(at) : *(const uint8_t *)(uint16_t)(at))
+#else
+typedef const uint8_t *quendrel_ima_at;
+#define QUENDREL_IMA_AT(bytes) (bytes)
+#define QUENDREL_IMA_PAST(at, offset) ((at) + (offset))
+#define QUENDREL_IMA_BYTE(at, in_flash) ((void)(in_flash), *(at))
+#endif
+
+/* Where the data's first byte lies when the data is one object in memory
+ * (on AVR in flash, or in RAM, as *in_flash says), read at that place and
+ * its offset; 0 when it is not (split into parts on AVR, or read through a
+ * source), and *in_flash 0 then: the group the decoder fetches is in RAM. */
+static inline quendrel_ima_at quendrel_object_at(const struct quendrel_sound *sound, uint8_t *in_flash) {
+#if defined(__AVR__)
+  *in_flash = 0;
+  if (!sound->in_flash) return sound->source ? 0 : QUENDREL_IMA_AT(sound->data);
+  if (sound->part_address && sound->bytes > QUENDREL_OBJECT_BYTES) return 0;
+  *in_flash = 1;
+  if (!sound->part_address) return (quendrel_ima_at)(uint16_t)sound->data;
+  return (quendrel_ima_at)sound->part_address(0);
+#else
+  *in_flash = 0;
+  return sound->source ? 0 : sound->data;
+#endif
+}
+
+/* count IMA ADPCM nibbles (at least one) of one channel from nibble
+ * position of its bytes, the byte of that nibble at at (in flash when
+ * in_flash, on AVR) and the next bytes after it, from the state's sample
+ * and step index, which it leaves at the last. Each sample to out, then out
+ * moves on by spacing (0: every sample to the one place, for frames only
+ * decoded to reach one); returns out moved on past the last. Out of line
+ * and small, so that an 8-bit part keeps all it holds in registers. */
+QUENDREL_NOINLINE static int16_t *quendrel_ima_nibbles(struct quendrel_ima_state *state, quendrel_ima_at at,
+                                                       uint8_t in_flash, uint8_t position, uint16_t count,
+                                                       int16_t *out, uint8_t spacing) {
+  const quendrel_table_at step_table = quendrel_ima_steps();
+  uint16_t level = (uint16_t)(state->predictor + 32768);
+  uint8_t index = state->index, byte = 0, odd = position & 1;
+  if (odd) {
+    byte = QUENDREL_IMA_BYTE(at, in_flash);
+    at++;
+  }
+  do {
+    uint8_t nibble;
+    if (odd) {
+      nibble = (uint8_t)(byte >> 4);
+    } else {
+      byte = QUENDREL_IMA_BYTE(at, in_flash);
+      at++;
+      nibble = (uint8_t)(byte & 0x0F);
+    }
+    odd = (uint8_t)(odd ^ 1u);
+    *out = quendrel_ima_nibble(step_table, &level, &index, nibble);
+    out += spacing;
+  } while (--count);
+  state->predictor = (int32_t)level - 32768;
+  state->index = index;
+  return out;
+}
+
 /* Frames from to to - 1 of channel channel of the IMA ADPCM block that
  * starts at byte start; state holds frame from - 1's (from 0 reads the
  * block's header into it) and frame to - 1's afterwards. Frames from keep on
@@ -392,12 +507,12 @@ static inline quendrel_table_at quendrel_ima_steps(void) {
 static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t start, uint8_t channel,
                                     struct quendrel_ima_state *state, uint32_t from, uint32_t to,
                                     uint32_t keep, int16_t *out) {
-  const quendrel_table_at step_table = quendrel_ima_steps();
   const uint8_t channels = reader->sound->channels;
   const uint16_t stride = (uint16_t)(4u * channels); /* from a group of the channel to its next */
   uint32_t frame = from, group, left, drop;
-  int16_t predictor;
-  uint8_t index, byte, position, bytes[4];
+  uint8_t position, bytes[4], in_flash;
+  int16_t dropped;
+  const quendrel_ima_at object = quendrel_object_at(reader->sound, &in_flash);
   if (frame == 0) {
     uint16_t low, high;
     quendrel_seek(reader, start + 4u * channel);
@@ -414,67 +529,55 @@ static inline void quendrel_ima_run(struct quendrel_reader *reader, uint32_t sta
     frame = 1;
   }
   if (frame >= to) return;
-  predictor = (int16_t)state->predictor;
-  index = state->index;
-  /* Nibble frame - 1 of the channel: group (frame - 1) / 8, the low nibble
-   * of its byte first. */
+  /* Data of one object in memory: read at its place as the nibbles come,
+   * with no reader to keep, in runs of at most 65535 frames (those only
+   * decoded to reach the first one kept in runs of their own). Nibble
+   * frame - 1 of the channel lies in its group (frame - 1) / 8, the low
+   * nibble of a byte first. */
+  if (object && channels == 1) {
+    while (frame < to) {
+      const uint32_t nibble = frame - 1;
+      uint32_t end = keep > frame && keep < to ? keep : to;
+      const quendrel_ima_at at = QUENDREL_IMA_PAST(object, start + 4u + nibble / 2u);
+      if (end - frame > 0xFFFFu) end = frame + 0xFFFFu;
+      if (frame < keep)
+        quendrel_ima_nibbles(state, at, in_flash, (uint8_t)(nibble & 1u), (uint16_t)(end - frame), &dropped, 0);
+      else
+        out = quendrel_ima_nibbles(state, at, in_flash, (uint8_t)(nibble & 1u), (uint16_t)(end - frame), out, 1);
+      frame = end;
+    }
+    return;
+  }
+  /* Otherwise a group at a time (of one object: read where it lies; of
+   * other data: its 4 bytes fetched at once). */
   position = (uint8_t)((frame - 1) & 7);
   group = start + stride * (1u + (frame - 1) / 8u) + 4u * channel;
-  quendrel_fetch_group(reader, group, bytes);
   left = to - frame;
   drop = keep > frame ? keep - frame : 0;
-  /* In runs of at most 65535 frames, counted in 16 bits: the frames left,
-   * and of them those decoded only to reach the first one kept. */
   while (left > 0) {
-    uint16_t run = left > 0xFFFFu ? 0xFFFFu : (uint16_t)left;
-    uint16_t dropped = drop > run ? run : (uint16_t)drop;
-    left -= run;
-    drop -= dropped;
-    for (; run > 0; --run) {
-      uint8_t nibble;
-      uint16_t step, half, quarter, difference;
-      int32_t next;
-      byte = bytes[position >> 1];
-      nibble = (position & 1) ? (uint8_t)(byte >> 4) : (uint8_t)(byte & 0x0F);
-      step = QUENDREL_TABLE_WORD(step_table, index);
-      /* One shift at a time: an 8-bit part shifts a 16-bit word by 2 or 3
-       * in a loop. */
-      half = step >> 1;
-      quarter = half >> 1;
-      difference = quarter >> 1;
-      if (nibble & 4) difference = (uint16_t)(difference + step);
-      if (nibble & 2) difference = (uint16_t)(difference + half);
-      if (nibble & 1) difference = (uint16_t)(difference + quarter);
-      if (nibble & 8) {
-        next = (int32_t)predictor - difference;
-        predictor = next < -32768 ? (int16_t)-32768 : (int16_t)next;
-      } else {
-        next = (int32_t)predictor + difference;
-        predictor = next > 32767 ? (int16_t)32767 : (int16_t)next;
-      }
-      if (nibble & 4) {
-        index = (uint8_t)(index + ((nibble & 3) + 1) * 2);
-        if (index > 88) index = 88;
-      } else if (index > 0) {
-        --index;
-      }
-      if (dropped) {
-        --dropped;
-      } else {
-        *out = predictor;
-        out += channels;
-      }
-      if (++position == 8) {
-        position = 0;
-        group += stride;
-        /* The next group only when a frame of it is to come: the last may
-         * lie past the data. */
-        if (run > 1 || left > 0) quendrel_fetch_group(reader, group, bytes);
-      }
+    uint8_t count = (uint8_t)(8u - position), kept;
+    quendrel_ima_at at;
+    if (count > left) count = (uint8_t)left;
+    if (object) {
+      at = QUENDREL_IMA_PAST(object, group + (position >> 1));
+    } else {
+      quendrel_fetch_group(reader, group, bytes);
+      at = QUENDREL_IMA_AT(bytes + (position >> 1));
     }
+    kept = count;
+    if (drop > 0) {
+      const uint8_t skipped = count > drop ? (uint8_t)drop : count;
+      quendrel_ima_nibbles(state, at, in_flash, position, skipped, &dropped, 0);
+      drop -= skipped;
+      kept = (uint8_t)(kept - skipped);
+      at = QUENDREL_IMA_PAST(at, (uint8_t)(((position + skipped) >> 1) - (position >> 1)));
+      position = (uint8_t)(position + skipped);
+    }
+    if (kept > 0) out = quendrel_ima_nibbles(state, at, in_flash, position, kept, out, channels);
+    left -= count;
+    position = 0;
+    group += stride;
   }
-  state->predictor = predictor;
-  state->index = index;
 }
 
 /* The predictor of one channel of a QOA frame: its last four samples (the
