@@ -10,8 +10,9 @@
 
 namespace {
 
+// Each piece encoded while the resampler makes the next.
 void EncodePiece(const int16_t *samples, size_t frames, void *context) {
-  EncodeStreamPiece((SoundEncoderStream *)context, samples, frames);
+  EncodeStreamPieceBehind((SoundEncoderStream *)context, samples, frames);
 }
 
 // IMA ADPCM's encoder works in runs of this many blocks, one a thread at a
@@ -62,7 +63,7 @@ int EncodeSourceScaled(const SampleSource *source, int numerator, int denominato
     }
     if (scaled)
       for (size_t i = 0; i < count * channels; ++i) piece[i] = scaled[piece[i] + 32768];
-    EncodeStreamPiece(&stream, piece, count);
+    EncodeStreamPieceBehind(&stream, piece, count);
   }
   free(scaled);
   free(piece);

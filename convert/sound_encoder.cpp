@@ -4,7 +4,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+#include <thread>
+
 #include "ima_adpcm.h"
+#include "parallel_work.h"
 #include "qoa.h"
 #include "ulaw.h"
 
@@ -200,8 +204,85 @@ int StartEncoderStreamTo(SoundEncoderStream *stream, int channels, unsigned rate
   return StartStream(stream, channels, rate, frames, options, sink, context, error);
 }
 
-void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames) {
+namespace {
+
+ImaAdpcmEffort StreamEffort(const SoundEncoderStream *stream) {
+  return stream->Options.Effort == IMA_ADPCM_EFFORT_FAST ? IMA_ADPCM_EFFORT_FAST : IMA_ADPCM_EFFORT_BEST;
+}
+
+}  // namespace
+
+// An IMA ADPCM piece encoded behind the caller: a copy of its samples, the
+// thread that searches its blocks into their own bytes (with as many
+// helpers as the budget then has spare), and those bytes.
+struct EncoderBehind {
+  std::thread Worker;
+  int16_t *Samples = nullptr;  // a copy of the piece (a malloc block, kept for the next)
+  size_t Capacity = 0;         // samples it holds
+  bool Running = false;
+  uint8_t *Data = nullptr;     // where the piece's bytes go
+  size_t Bytes = 0;            // their count
+};
+
+namespace {
+
+// Waits for the piece behind, and hands its bytes to the sink when deliver.
+void WaitBehind(SoundEncoderStream *stream, bool deliver) {
+  EncoderBehind *behind = stream->Behind;
+  if (!behind || !behind->Running) return;
+  behind->Worker.join();
+  behind->Running = false;
+  GiveBackThreads(1);
+  if (deliver && stream->Sink && !stream->SinkFailed && !stream->Sink(behind->Data, behind->Bytes, stream->SinkContext))
+    stream->SinkFailed = 1;
+}
+
+void ReleaseBehind(SoundEncoderStream *stream, bool deliver) {
+  WaitBehind(stream, deliver);
+  if (stream->Behind) free(stream->Behind->Samples);
+  delete stream->Behind;
+  stream->Behind = nullptr;
+}
+
+// Starts the piece's encoding into data (bytes of it) behind the caller;
+// false when there is no spare thread or memory for it, and then nothing
+// is started.
+bool EncodeBehind(SoundEncoderStream *stream, const int16_t *samples, size_t frames, uint8_t *data, size_t bytes) {
+  if (!stream->Behind) {
+    stream->Behind = new (std::nothrow) EncoderBehind;
+    if (!stream->Behind) return false;
+  }
+  EncoderBehind *behind = stream->Behind;
+  const int channels = stream->Sound.Channels;
+  const size_t count = frames * (size_t)channels;
+  if (behind->Capacity < count) {
+    int16_t *grown = (int16_t *)realloc(behind->Samples, count * sizeof(int16_t));
+    if (!grown) return false;
+    behind->Samples = grown;
+    behind->Capacity = count;
+  }
+  if (TakeThreads(1) == 0) return false;
+  memcpy(behind->Samples, samples, count * sizeof(int16_t));
+  const int16_t *copy = behind->Samples;
+  const int block = stream->Sound.Block;
+  const ImaAdpcmEffort effort = StreamEffort(stream);
+  try {
+    behind->Worker = std::thread([=]() { ImaAdpcmEncodeWithEffort(copy, frames, channels, block, effort, data); });
+  } catch (...) {
+    GiveBackThreads(1);
+    return false;
+  }
+  behind->Running = true;
+  behind->Data = data;
+  behind->Bytes = bytes;
+  return true;
+}
+
+// The piece encoded, or for IMA ADPCM behind the caller where behind and
+// the piece is not the last.
+void EncodePiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames, bool behind) {
   EncodedSound *sound = &stream->Sound;
+  WaitBehind(stream, true);
   if (frames == 0 || frames > sound->Frames - stream->FramesPut || stream->SinkFailed) return;
   const int channels = sound->Channels;
   const size_t count = frames * (size_t)channels;
@@ -239,10 +320,14 @@ void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_
       for (size_t i = 0; i < count; ++i) data[i] = UlawEncode(samples[i]);
       break;
     case SOUND_CODEC_IMA_ADPCM:
-      ImaAdpcmEncodeWithEffort(samples, frames, channels, sound->Block,
-                               stream->Options.Effort == IMA_ADPCM_EFFORT_FAST ? IMA_ADPCM_EFFORT_FAST
-                                                                               : IMA_ADPCM_EFFORT_BEST,
-                               data);
+      // The last piece is encoded here: the finish waits for it at once.
+      // The sink has a piece behind once it is encoded.
+      if (behind && stream->FramesPut + frames < sound->Frames &&
+          EncodeBehind(stream, samples, frames, data, pieceBytes)) {
+        stream->FramesPut += frames;
+        return;
+      }
+      ImaAdpcmEncodeWithEffort(samples, frames, channels, sound->Block, StreamEffort(stream), data);
       break;
     case SOUND_CODEC_QOA:
       QoaEncodePiece(samples, stream->FramesPut, frames, stream->QoaHistory, channels, sound->Rate, data);
@@ -256,7 +341,18 @@ void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_
   if (stream->Sink && !stream->Sink(data, pieceBytes, stream->SinkContext)) stream->SinkFailed = 1;
 }
 
+}  // namespace
+
+void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames) {
+  EncodePiece(stream, samples, frames, false);
+}
+
+void EncodeStreamPieceBehind(SoundEncoderStream *stream, const int16_t *samples, size_t frames) {
+  EncodePiece(stream, samples, frames, true);
+}
+
 void FinishEncoderStream(SoundEncoderStream *stream, EncodedSound *out, size_t *ditherClipped) {
+  ReleaseBehind(stream, true);
   free(stream->QoaHistory);
   free(stream->Piece);
   *out = stream->Sound;
@@ -265,6 +361,7 @@ void FinishEncoderStream(SoundEncoderStream *stream, EncodedSound *out, size_t *
 }
 
 void AbandonEncoderStream(SoundEncoderStream *stream) {
+  ReleaseBehind(stream, false);
   free(stream->QoaHistory);
   free(stream->Piece);
   free(stream->Sound.Data);

@@ -128,6 +128,7 @@ typedef struct SoundEncoderStream {
   uint8_t *Piece;          // Sink: the bytes of the last piece, a block reused from piece to piece
   size_t PieceCapacity;    // its bytes
   int SinkFailed;          // Sink refused bytes (or Piece could not be had): nothing more is encoded
+  struct EncoderBehind *Behind;  // IMA ADPCM: the piece being encoded on a thread of its own, or null
 } SoundEncoderStream;
 
 // Starts the stream of a sound of frames frames of channels at rate. 1 on
@@ -144,8 +145,18 @@ int StartEncoderStreamTo(SoundEncoderStream *stream, int channels, unsigned rate
 
 // Encodes the next frames frames (interleaved samples); their count is a
 // multiple of stream->PieceAlignment except in the last piece, and all of
-// them together are the frames the stream was started with.
+// them together are the frames the stream was started with. The piece's
+// bytes (and every piece's before it) are in stream->Sound or given to the
+// sink when it returns.
 void EncodeStreamPiece(SoundEncoderStream *stream, const int16_t *samples, size_t frames);
+
+// EncodeStreamPiece, except that an IMA ADPCM piece before the last may
+// still be encoding when it returns (on a copy of the samples, on threads
+// from the process's budget), so that the caller makes the next piece
+// meanwhile; the next piece and the finish wait for it and then give its
+// bytes to the sink, on the caller's thread, in order; the abandon waits
+// for it. The bytes are the same.
+void EncodeStreamPieceBehind(SoundEncoderStream *stream, const int16_t *samples, size_t frames);
 
 // Hands the whole encoded sound to out (as EncodeSoundCountingClips fills it)
 // once every frame was put; *ditherClipped as it counts them (when not null).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "c_source_writer.h"
 #include "ima_adpcm.h"
 #include "mixer.h"
+#include "parallel_work.h"
 #include "qoa.h"
 #include "test_sound.h"
 #include "ulaw.h"
@@ -396,6 +398,91 @@ TEST(SoundEncoder, ImpossibleLayoutsDecodeNothing) {
     EXPECT_EQ(0u, DecodeEncodedSound(&c, 0, 8, out));
   }
   EXPECT_EQ(0u, DecodeEncodedSound(nullptr, 0, 8, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// An IMA ADPCM stream's pieces before the last can be encoded behind the
+// caller, on a copy: the caller's buffer is scribbled over as soon as each
+// piece is handed on, and an abandoned stream waits for its piece. The
+// bytes are the whole sound's, held in the record or given to a sink in
+// order, on any number of threads, mono and stereo, at both efforts, in
+// pieces of one block and more; a sink that refuses a piece is given none
+// after it.
+struct TakenBytes {
+  std::vector<uint8_t> Bytes;
+  int Calls = 0;
+  int RefuseAt = -1;  // the call refused, or -1
+};
+
+int TakeBytes(const uint8_t *bytes, size_t count, void *context) {
+  TakenBytes *taken = (TakenBytes *)context;
+  if (taken->Calls++ == taken->RefuseAt) return 0;
+  taken->Bytes.insert(taken->Bytes.end(), bytes, bytes + count);
+  return 1;
+}
+
+TEST(SoundEncoder, StreamedImaAdpcmPiecesAreTheWholeSoundsBytes) {
+  for (int channels : {1, 2}) {
+    std::vector<int16_t> samples = RandomSamples(20000 * (size_t)channels, 3 + channels);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = (int16_t)(samples[i] / 8 + 9000 * sin(i * 0.003));
+    const ConvertedSound sound = Converted(samples, channels);
+    for (int effort : {0, 1}) {
+      EncodeOptions options = Codec(SOUND_CODEC_IMA_ADPCM, 128 * channels);
+      options.Effort = effort;
+      SetWorkThreads(1);
+      const std::vector<uint8_t> whole = Encoded(sound, options);
+      const size_t perBlock = ImaAdpcmFramesPerBlock(channels, options.Block);
+      for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+        SetWorkThreads(threads);
+        for (size_t pieceFrames : {perBlock, 7 * perBlock, 40 * perBlock}) {
+          for (int refuseAt : {-2, -1, 2}) {
+            // -2: into the record; -1: to a sink; 2: to a sink that refuses its third piece.
+            TakenBytes taken;
+            taken.RefuseAt = refuseAt;
+            SoundEncoderStream stream;
+            ASSERT_EQ(1, refuseAt == -2
+                             ? StartEncoderStream(&stream, channels, 8000, sound.Frames, &options, nullptr)
+                             : StartEncoderStreamTo(&stream, channels, 8000, sound.Frames, &options, TakeBytes,
+                                                    &taken, nullptr));
+            std::vector<int16_t> piece(pieceFrames * (size_t)channels);
+            for (size_t at = 0; at < sound.Frames; at += pieceFrames) {
+              const size_t count = sound.Frames - at < pieceFrames ? sound.Frames - at : pieceFrames;
+              std::copy(samples.begin() + at * channels, samples.begin() + (at + count) * channels, piece.begin());
+              EncodeStreamPieceBehind(&stream, piece.data(), count);
+              std::fill(piece.begin(), piece.end(), (int16_t)-32768);
+            }
+            const int failed = stream.SinkFailed;
+            EncodedSound encoded;
+            FinishEncoderStream(&stream, &encoded, nullptr);
+            const std::string where = std::to_string(channels) + " " + std::to_string(effort) + " " +
+                                      std::to_string(threads) + " " + std::to_string(pieceFrames) + " " +
+                                      std::to_string(refuseAt);
+            if (refuseAt == -2) {
+              EXPECT_EQ(whole, std::vector<uint8_t>(encoded.Data, encoded.Data + encoded.Bytes)) << where;
+            } else if (refuseAt == -1) {
+              EXPECT_EQ(0, failed) << where;
+              EXPECT_EQ(whole, taken.Bytes) << where;
+            } else {
+              EXPECT_EQ(1, failed) << where;
+              EXPECT_EQ(3, taken.Calls) << where;
+              EXPECT_EQ(std::vector<uint8_t>(whole.begin(), whole.begin() + taken.Bytes.size()), taken.Bytes)
+                  << where;
+              EXPECT_EQ(2 * pieceFrames / perBlock * (size_t)options.Block, taken.Bytes.size()) << where;
+            }
+            FreeEncodedSound(&encoded);
+          }
+        }
+        SoundEncoderStream abandoned;
+        ASSERT_EQ(1, StartEncoderStream(&abandoned, channels, 8000, sound.Frames, &options, nullptr));
+        EncodeStreamPieceBehind(&abandoned, samples.data(), 10 * perBlock);
+        AbandonEncoderStream(&abandoned);
+      }
+    }
+  }
+  SetWorkThreads(0);
 }
 
 }  // namespace
