@@ -25,17 +25,17 @@ constexpr CodeSize kCodeSizes[] = {
     {"avr", "pcm16", 8734, 15172},
     {"avr", "ulaw", 8734, 15172},
     {"avr", "ima-adpcm", 8734, 15172},
-    {"avr", "qoa", 8734, 18336},
+    {"avr", "qoa", 8734, 18130},
     {"cortex-m0", "pcm8", 3992, 6916},
     {"cortex-m0", "pcm16", 3992, 6916},
     {"cortex-m0", "ulaw", 3992, 6916},
     {"cortex-m0", "ima-adpcm", 3992, 6916},
-    {"cortex-m0", "qoa", 3992, 8444},
+    {"cortex-m0", "qoa", 3992, 8472},
     {"cortex-m3", "pcm8", 3140, 5924},
     {"cortex-m3", "pcm16", 3140, 5924},
     {"cortex-m3", "ulaw", 3140, 5924},
     {"cortex-m3", "ima-adpcm", 3140, 5924},
-    {"cortex-m3", "qoa", 3140, 7412},
+    {"cortex-m3", "qoa", 3140, 7420},
 };
 
 const char *RowName(SoundCodec codec, int bits) {

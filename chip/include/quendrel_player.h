@@ -443,16 +443,30 @@ QUENDREL_PLAYER_COLD void quendrel_player_qoa_slice(struct quendrel_player_qoa *
   q->left = 20;
 }
 
-/* The 32-bit sum, wrapping, of a QOA channel's four products of weight and
- * history. On an AVR with a multiplier, each product made of four 8-bit
+/* A weight moved by up, or down when its sample is negative, held in 16
+ * bits (wrapping): quendrel_qoa_nudge with the negative worked out once. */
+QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa_nudge(int16_t weight, int16_t sample, uint16_t up, uint16_t down) {
+  uint16_t moved = (uint16_t)((uint16_t)weight + (sample < 0 ? down : up));
+  return (int16_t)(moved >= 0x8000u ? (int32_t)moved - 65536 : (int32_t)moved);
+}
+
+/* A QOA channel's prediction: the 32-bit sum, wrapping, of its four
+ * products of weight and history; each weight is then moved by up, or by
+ * down where its sample is negative, and the history moved on by one (its
+ * most recent sample left for the caller to set). On an AVR with a
+ * multiplier, in one pass over the state: each product made of four 8-bit
  * ones added into the sum in place (as quendrel_player_mix adds its own,
- * both factors signed here): avr-gcc otherwise calls its 16 x 16 -> 32
- * routine for each, and spills the registers it takes. */
-QUENDREL_PLAYER_INLINE uint32_t quendrel_player_qoa_sum(const struct quendrel_player_qoa_channel *ch) {
+ * both factors signed here), the weight and the sample moved while they are
+ * at hand. avr-gcc otherwise calls its 16 x 16 -> 32 routine for each
+ * product, spills the registers it takes, and reads the state again. */
+QUENDREL_PLAYER_INLINE uint32_t quendrel_player_qoa_predict(struct quendrel_player_qoa_channel *ch, uint16_t up,
+                                                           uint16_t down) {
 #if defined(__AVR__) && defined(__AVR_HAVE_MUL__)
   uint32_t sum;
   uint8_t zero, h_low, h_high, w_low, w_high;
-#define QUENDREL_PLAYER_QOA_PRODUCT(h, w)                                                        \
+  /* Product i: history at h, its weight at w; the weight's move (down when
+   * the sample's top bit is set); the sample stored at to, a place down. */
+#define QUENDREL_PLAYER_QOA_STEP(h, w)                                                           \
   "ldd %[h_low], Z+" #h "\n\t"                                                                   \
   "ldd %[h_high], Z+" #h "+1\n\t"                                                                \
   "ldd %[w_low], Z+" #w "\n\t"                                                                   \
@@ -474,59 +488,71 @@ QUENDREL_PLAYER_INLINE uint32_t quendrel_player_qoa_sum(const struct quendrel_pl
   "sbc %D[sum], %[zero]\n\t"                                                                    \
   "add %B[sum], r0\n\t"                                                                         \
   "adc %C[sum], r1\n\t"                                                                         \
-  "adc %D[sum], %[zero]\n\t"
+  "adc %D[sum], %[zero]\n\t"                                                                    \
+  "sbrc %[h_high], 7\n\t"                                                                       \
+  "rjmp 1f\n\t"                                                                                 \
+  "add %[w_low], %A[up]\n\t"                                                                    \
+  "adc %[w_high], %B[up]\n\t"                                                                   \
+  "rjmp 2f\n"                                                                                    \
+  "1:\n\t"                                                                                      \
+  "sub %[w_low], %A[up]\n\t" /* down is up's negative */                                        \
+  "sbc %[w_high], %B[up]\n"                                                                      \
+  "2:\n\t"                                                                                      \
+  "std Z+" #w ", %[w_low]\n\t"                                                                  \
+  "std Z+" #w "+1, %[w_high]\n\t"
+#define QUENDREL_PLAYER_QOA_DOWN(to)                                                             \
+  "std Z+" #to ", %[h_low]\n\t"                                                                 \
+  "std Z+" #to "+1, %[h_high]\n\t"
   __asm__("clr %[zero]\n\t"
           "clr %A[sum]\n\t"
           "clr %B[sum]\n\t"
           "movw %C[sum], %A[sum]\n\t"
-          QUENDREL_PLAYER_QOA_PRODUCT(0, 8)
-          QUENDREL_PLAYER_QOA_PRODUCT(2, 10)
-          QUENDREL_PLAYER_QOA_PRODUCT(4, 12)
-          QUENDREL_PLAYER_QOA_PRODUCT(6, 14)
+          QUENDREL_PLAYER_QOA_STEP(0, 8)
+          QUENDREL_PLAYER_QOA_STEP(2, 10)
+          QUENDREL_PLAYER_QOA_DOWN(0)
+          QUENDREL_PLAYER_QOA_STEP(4, 12)
+          QUENDREL_PLAYER_QOA_DOWN(2)
+          QUENDREL_PLAYER_QOA_STEP(6, 14)
+          QUENDREL_PLAYER_QOA_DOWN(4)
           "clr __zero_reg__"
           : [sum] "=&r"(sum), [zero] "=&r"(zero), [h_low] "=&a"(h_low), [h_high] "=&a"(h_high),
-            [w_low] "=&a"(w_low), [w_high] "=&a"(w_high)
-          : "z"(ch), "m"(*ch));
-#undef QUENDREL_PLAYER_QOA_PRODUCT
+            [w_low] "=&a"(w_low), [w_high] "=&a"(w_high), "+m"(*ch)
+          : "z"(ch), [up] "r"(up));
+  (void)down;
+#undef QUENDREL_PLAYER_QOA_STEP
+#undef QUENDREL_PLAYER_QOA_DOWN
   return sum;
 #else
-  const int16_t *h = ch->history, *w = ch->weights;
-  return (uint32_t)((int32_t)w[0] * h[0]) + (uint32_t)((int32_t)w[1] * h[1]) + (uint32_t)((int32_t)w[2] * h[2]) +
-         (uint32_t)((int32_t)w[3] * h[3]);
+  int16_t *h = ch->history, *w = ch->weights;
+  const uint32_t sum = (uint32_t)((int32_t)w[0] * h[0]) + (uint32_t)((int32_t)w[1] * h[1]) +
+                       (uint32_t)((int32_t)w[2] * h[2]) + (uint32_t)((int32_t)w[3] * h[3]);
+  w[0] = quendrel_player_qoa_nudge(w[0], h[0], up, down);
+  w[1] = quendrel_player_qoa_nudge(w[1], h[1], up, down);
+  w[2] = quendrel_player_qoa_nudge(w[2], h[2], up, down);
+  w[3] = quendrel_player_qoa_nudge(w[3], h[3], up, down);
+  h[0] = h[1];
+  h[1] = h[2];
+  h[2] = h[3];
+  return sum;
 #endif
-}
-
-/* A weight moved by up, or down when its sample is negative, held in 16
- * bits (wrapping): quendrel_qoa_nudge with the negative worked out once. */
-QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa_nudge(int16_t weight, int16_t sample, uint16_t up, uint16_t down) {
-  uint16_t moved = (uint16_t)((uint16_t)weight + (sample < 0 ? down : up));
-  return (int16_t)(moved >= 0x8000u ? (int32_t)moved - 65536 : (int32_t)moved);
 }
 
 /* One sample of a QOA channel from its code, its predictor moved on: the
  * arithmetic of quendrel_qoa_run, sample for sample. */
 QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa_sample(struct quendrel_player_qoa_channel *ch, uint8_t code) {
   int16_t residual = (int16_t)QUENDREL_TABLE_WORD(quendrel_qoa_residuals(), (uint8_t)(ch->scale + (code >> 1)));
-  const uint32_t sum = quendrel_player_qoa_sum(ch);
-  const int16_t h0 = ch->history[0], h1 = ch->history[1], h2 = ch->history[2], h3 = ch->history[3];
-  const uint16_t high = (uint16_t)(sum >> 16);
-  uint16_t up, down;
+  uint16_t up, high;
+  uint32_t sum;
   int32_t sample;
   if (code & 1) residual = (int16_t)-residual;
+  up = (uint16_t)(residual >= 0 ? residual >> 4 : ~(~residual >> 4));
+  sum = quendrel_player_qoa_predict(ch, up, (uint16_t)-up);
   /* The sum shifted down by 13 with its sign: its signed top 16 bits times
    * 8, and the top 3 of the low 16. */
+  high = (uint16_t)(sum >> 16);
   sample = (high >= 0x8000u ? (int32_t)high - 65536 : (int32_t)high) * 8 + (int32_t)((uint16_t)sum >> 13) + residual;
   if (sample > 32767) sample = 32767;
   else if (sample < -32768) sample = -32768;
-  up = (uint16_t)(residual >= 0 ? residual >> 4 : ~(~residual >> 4));
-  down = (uint16_t)-up;
-  ch->weights[0] = quendrel_player_qoa_nudge(ch->weights[0], h0, up, down);
-  ch->weights[1] = quendrel_player_qoa_nudge(ch->weights[1], h1, up, down);
-  ch->weights[2] = quendrel_player_qoa_nudge(ch->weights[2], h2, up, down);
-  ch->weights[3] = quendrel_player_qoa_nudge(ch->weights[3], h3, up, down);
-  ch->history[0] = h1;
-  ch->history[1] = h2;
-  ch->history[2] = h3;
   ch->history[3] = (int16_t)sample;
   return (int16_t)sample;
 }
