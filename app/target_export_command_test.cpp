@@ -544,16 +544,23 @@ void WalkThroughOptions(HWND dialog) {
 // the worker's message, the figure MeasureSectionQuality's, with nothing
 // counting left on show.
 TEST_F(TargetExportTest, TheQualityOfAMinuteOfStereoComesAfterEachChange) {
+  // One change a step, from the options the dialog opens on (16-bit PCM
+  // at 44100 Hz): the codec at a conversion kept, or the conversion.
   const Setting walk[] = {
-      {"generic", "pcm", 8, false, nullptr, nullptr, false, true, false, false},
-      {"generic", "ulaw", 8, false, "22050", nullptr, false, false, false, false},
-      {"generic", "ima-adpcm", 8, false, "22050", nullptr, false, false, false, false},
-      {"avr", "ima-adpcm", 8, false, "8000", "-60", true, false, false, false},
-      {"avr", "qoa", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "ulaw", 8, false, "44100", nullptr, false, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "44100", nullptr, false, false, false, false},
       {"generic", "qoa", 8, false, "44100", nullptr, false, false, false, false},
-      {"generic", "qoa", 8, false, "48000", nullptr, true, false, false, false},
-      {"generic", "ima-adpcm", 8, false, "44100", "-60", false, false, false, false},
-      {"generic", "pcm", 16, true, "32000", nullptr, false, false, false, false},
+      {"generic", "qoa", 8, false, "48000", nullptr, false, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "48000", nullptr, false, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "48000", nullptr, true, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "22050", nullptr, true, false, false, false},
+      {"generic", "ima-adpcm", 8, false, "22050", "-60", true, false, false, false},
+      {"generic", "qoa", 8, false, "22050", "-60", true, false, false, false},
+      {"generic", "qoa", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "ulaw", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "pcm", 16, false, "8000", "-60", true, false, false, false},
+      {"generic", "pcm", 8, false, "8000", "-60", true, false, false, false},
+      {"generic", "pcm", 8, false, "8000", "-60", true, true, false, false},
   };
   OpenAndMix(MinuteWav(), 2, 16, 0, kMinuteFrames - 1);
   WalkSettings = walk;
@@ -569,8 +576,9 @@ TEST_F(TargetExportTest, TheQualityOfAMinuteOfStereoComesAfterEachChange) {
     ASSERT_TRUE(MeasureSectionQuality(&MixSound, 0, kMinuteFrames - 1, &Walk[i].Settings, &snr, error)) << error;
     EXPECT_EQ(snr, Walk[i].Snr) << label;
     EXPECT_EQ(QualityOf(snr), Walk[i].Text) << label;
-    printf("%-10s %5s Hz: %s, %lu ms from the change\n", walk[i].Codec, walk[i].Rate, Walk[i].Text.c_str(),
-           (unsigned long)Walk[i].Milliseconds);
+    printf("%-10s %2d %5s Hz%s%s%s: %s, %lu ms from the change\n", walk[i].Codec, walk[i].Bits, walk[i].Rate,
+           walk[i].Trim ? " trim" : "", walk[i].Normalise ? " normalise" : "", walk[i].Dither ? " dither" : "",
+           Walk[i].Text.c_str(), (unsigned long)Walk[i].Milliseconds);
   }
 }
 

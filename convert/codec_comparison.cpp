@@ -15,6 +15,14 @@ namespace {
 // that no piece starts inside a QOA frame and decodes its start again.
 constexpr size_t DECODE_PIECE_FRAMES = 4 * 5120;
 
+// The frames encoded at a time at least: a minute and more of 48 kHz in one
+// stretch, so that a minute costs two rounds of helper threads (the
+// encoder's and the decode's), each of which costs 13 ms under Wine, where
+// stretches of the encoder's own pieces took six rounds of each for IMA
+// ADPCM; a stretch of stereo IMA ADPCM is about 100 ms of work on 15 cores,
+// the longest a stop waits for.
+constexpr size_t MEASURE_STRETCH_FRAMES = (size_t)3 << 20;
+
 struct RowSpec {
   const char *Name;
   SoundCodec Codec;
@@ -93,7 +101,7 @@ int Stopped(char *error) {
 }  // namespace
 
 int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row, char *error,
-                    const std::atomic<int> *stop) {
+                    const std::atomic<int> *stop, size_t stretchFrames) {
   memset(row, 0, sizeof *row);
   if (error) error[0] = '\0';
   if (sound->Frames > 0 && !sound->Samples && (sound->Channels == 1 || sound->Channels == 2)) {
@@ -113,7 +121,11 @@ int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, 
   // Encoded a stretch at a time, each in the encoder's parallel pieces, and
   // the pieces of it that are whole decoded in parallel after it: a stop
   // is seen between stretches, the encoded bytes are EncodeSound's.
-  size_t stretch = RateEncodingPieceFrames(encoding->Codec, stream.PieceAlignment);
+  size_t stretch = stretchFrames;
+  if (stretch == 0) {
+    stretch = RateEncodingPieceFrames(encoding->Codec, stream.PieceAlignment);
+    if (stretch < MEASURE_STRETCH_FRAMES) stretch = MEASURE_STRETCH_FRAMES;
+  }
   stretch = stretch > stream.PieceAlignment ? stretch - stretch % stream.PieceAlignment : stream.PieceAlignment;
   size_t squared = 0;
   for (size_t put = 0; put < sound->Frames;) {

@@ -37,9 +37,11 @@ typedef struct CodecComparisonRow {
 // a time, never held whole; the figure is the same on any number of
 // threads. 1 on success; 0 with the encoder's reason in error
 // (ERROR_TEXT_CAPACITY characters). stop (when not null) is read as the
-// work goes: once it is nonzero the measure ends soon, with 0.
+// work goes: once it is nonzero the measure ends soon, with 0. The sound is
+// encoded stretchFrames frames at a time (0: a minute and more; rounded
+// to the encoder's whole blocks or runs), which changes no figure.
 int MeasureEncoding(const ConvertedSound *sound, const EncodeOptions *encoding, CodecComparisonRow *row, char *error,
-                    const std::atomic<int> *stop = nullptr);
+                    const std::atomic<int> *stop = nullptr, size_t stretchFrames = 0);
 
 // Every row of the table for sound: each codec encoded with encoding's
 // Dither (pcm8), Block and Effort (ima-adpcm); encoding's Codec, Bits and

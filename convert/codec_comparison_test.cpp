@@ -44,9 +44,9 @@ double PlainSnr(const ConvertedSound &sound, const EncodeOptions &options) {
   return noise == 0 ? INFINITY : 10 * log10(signal / noise);
 }
 
-// Long enough for several of the encoder's stretches on one thread (QOA's
-// runs of 327,680 frames, IMA ADPCM's 512 Ki frames) and a decode piece cut
-// short at the end.
+// Long enough for a decode piece cut short at the end and, in stretches
+// of 100,000 frames (QOA's rounded up to its runs of 327,680), for several
+// of them.
 TEST(CodecComparison, TheFigureIsTheSameOnAnyNumberOfThreadsAndIsThePlainOne) {
   const size_t frames = 700001;
   const std::vector<int16_t> samples = MakeSound(MADE_MUSIC, frames, 2, 8000);
@@ -57,14 +57,15 @@ TEST(CodecComparison, TheFigureIsTheSameOnAnyNumberOfThreadsAndIsThePlainOne) {
     std::vector<double> figures;
     for (unsigned threads : {1u, 3u, 0u}) {
       SetWorkThreads(threads);
-      CodecComparisonRow row;
-      char error[ERROR_TEXT_CAPACITY];
-      ASSERT_TRUE(MeasureEncoding(&sound, &options, &row, error)) << error;
-      figures.push_back(row.SnrDb);
+      for (size_t stretch : {(size_t)0, (size_t)100000}) {
+        CodecComparisonRow row;
+        char error[ERROR_TEXT_CAPACITY];
+        ASSERT_TRUE(MeasureEncoding(&sound, &options, &row, error, nullptr, stretch)) << error;
+        figures.push_back(row.SnrDb);
+      }
     }
     SetWorkThreads(0);
-    EXPECT_EQ(figures[0], figures[1]) << options.Codec;
-    EXPECT_EQ(figures[0], figures[2]) << options.Codec;
+    for (double figure : figures) EXPECT_EQ(figures[0], figure) << options.Codec;
     EXPECT_NEAR(PlainSnr(sound, options), figures[0], 1e-9) << options.Codec;
     EXPECT_GT(figures[0], 10.0) << options.Codec;
   }
