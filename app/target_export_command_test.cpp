@@ -588,8 +588,11 @@ std::string CountingText, CountedText;
 int KnownWhileCounting;
 void HoldAndCount(HWND dialog) {
   WaitForQuality();
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "ulaw"));
+  WaitForQuality();
   HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 1);
-  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "qoa"));
+  // A rate: no codec's figure measured ahead is there for it.
+  Type(dialog, IDC_TARGET_RATE, "4000");
   PumpDialogUntil([] { return ControlText(FindWindowA("#32770", kTitle), IDC_TARGET_QUALITY) == "Quality: counting..."; });
   CountingText = ControlText(dialog, IDC_TARGET_QUALITY);
   KnownWhileCounting = TargetDialogRequest->QualityKnown;
@@ -607,7 +610,7 @@ TEST_F(TargetExportTest, AFigureLateBeyondTheLiveLimitSaysCountingUntilItComes) 
   ASSERT_EQ(1, run.StepsDone);
   EXPECT_EQ("Quality: counting...", CountingText);
   EXPECT_FALSE(KnownWhileCounting);
-  const Setting s = {"generic", "qoa", 8, false, nullptr, nullptr, false, false, false, false};
+  const Setting s = {"generic", "ulaw", 8, false, "4000", nullptr, false, false, false, false};
   std::string err;
   const double snr = CompareSnr(wav, 1, 0, 7999, s, &err);
   EXPECT_NEAR(snr, QualityDb, 0.0051) << err;
@@ -618,12 +621,14 @@ TEST_F(TargetExportTest, AFigureLateBeyondTheLiveLimitSaysCountingUntilItComes) 
 // the older one's message, should it come late, changes nothing.
 std::string NewerText, AfterOlderText;
 double NewerDb;
+unsigned OlderAsked;
 void TwoChanges(HWND dialog) {
   WaitForQuality();
   HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 1);
-  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "ima-adpcm"));
+  Type(dialog, IDC_TARGET_RATE, "16000");
   const unsigned older = TargetDialogRequest->QualityAsked;
-  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "ulaw"));
+  OlderAsked = older;
+  Type(dialog, IDC_TARGET_RATE, "11025");
   HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 0);
   WaitForQuality();
   NewerText = ControlText(dialog, IDC_TARGET_QUALITY);
@@ -638,16 +643,54 @@ TEST_F(TargetExportTest, ANewerChangeWinsOverAnOlderOne) {
   OpenAndMix(wav, 2, 16, 0, 22049);
   ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, TwoChanges}});
   ASSERT_EQ(1, run.StepsDone);
+  EXPECT_NE(0u, OlderAsked);
   TargetSettings settings;
   memset(&settings, 0, sizeof settings);
-  settings.Encoding.Codec = SOUND_CODEC_ULAW;
-  settings.Encoding.Bits = 8;
+  settings.Encoding.Codec = SOUND_CODEC_PCM;
+  settings.Encoding.Bits = 16;
+  settings.Rate = 11025;
   double snr = 0;
   char error[ERROR_TEXT_CAPACITY];
   ASSERT_TRUE(MeasureSectionQuality(&MixSound, 0, 22049, &settings, &snr, error)) << error;
   EXPECT_EQ(snr, NewerDb);
   EXPECT_EQ(QualityOf(snr), NewerText);
   EXPECT_EQ(NewerText, AfterOlderText);
+}
+
+// Once the figure is there the worker measures the other codecs ahead: a
+// change of the codec alone then shows its figure at once.
+int KnownAtOnce;
+std::string AheadText;
+double AheadDb;
+bool QoaMeasuredAhead() {
+  TargetSettings settings = TargetDialogRequest->Settings;
+  settings.Encoding.Codec = SOUND_CODEC_QOA;
+  const TargetQualityKey key = QualityKeyOf(TargetDialogRequest->QualityFor.Mix, TargetDialogRequest->QualityFor.First,
+                                            TargetDialogRequest->QualityFor.Last, &settings);
+  double snr = 0;
+  return TargetQualityKnown(TargetDialogRequest->QualityWorker, &key, &snr) != 0;
+}
+void ChangeTheCodecOnceMeasuredAhead(HWND dialog) {
+  WaitForQuality();
+  PumpDialogUntil(QoaMeasuredAhead);
+  Choose(dialog, IDC_TARGET_CODEC, IndexOf(kCodecs, 4, "qoa"));
+  KnownAtOnce = TargetDialogRequest->QualityKnown;
+  AheadText = ControlText(dialog, IDC_TARGET_QUALITY);
+  AheadDb = TargetDialogRequest->Quality;
+  PressCancel(dialog);
+}
+
+TEST_F(TargetExportTest, ACodecMeasuredAheadShowsItsFigureAtOnce) {
+  std::string wav = WriteToneWav("target-quality-ahead.wav", 2, 16, 22050, 44100, 100);
+  OpenAndMix(wav, 2, 16, 0, 44099);
+  ScriptRun run = RunCommandWithDialogs(window_, IDM_EXPORT_TARGET, {{kTitle, ChangeTheCodecOnceMeasuredAhead}});
+  ASSERT_EQ(1, run.StepsDone);
+  EXPECT_TRUE(KnownAtOnce);
+  const Setting s = {"generic", "qoa", 8, false, nullptr, nullptr, false, false, false, false};
+  std::string err;
+  const double snr = CompareSnr(wav, 2, 0, 44099, s, &err);
+  EXPECT_NEAR(snr, AheadDb, 0.0051) << err;
+  EXPECT_EQ(QualityOf(AheadDb), AheadText);
 }
 
 // The dialog ended every way while its worker measures a minute on one

@@ -8,12 +8,6 @@
 
 namespace {
 
-// The same section, trimmed, converted and scaled alike.
-bool SameConversion(const TargetQualityKey *a, const TargetQualityKey *b) {
-  return a->Mix == b->Mix && a->First == b->First && a->Last == b->Last && a->TrimGiven == b->TrimGiven &&
-         a->TrimDb == b->TrimDb && a->Rate == b->Rate && a->Normalize == b->Normalize;
-}
-
 void DropConverted(TargetQualityCache *cache) {
   free(cache->Converted.Samples);
   memset(&cache->Converted, 0, sizeof cache->Converted);
@@ -45,8 +39,13 @@ TargetQualityKey QualityKeyOf(const SoundData *mix, size_t first, size_t last, c
   return key;
 }
 
+int SameQualityConversion(const TargetQualityKey *a, const TargetQualityKey *b) {
+  return a->Mix == b->Mix && a->First == b->First && a->Last == b->Last && a->TrimGiven == b->TrimGiven &&
+         a->TrimDb == b->TrimDb && a->Rate == b->Rate && a->Normalize == b->Normalize;
+}
+
 int SameQualityKey(const TargetQualityKey *a, const TargetQualityKey *b) {
-  return SameConversion(a, b) && a->Codec == b->Codec && a->Bits == b->Bits && a->Dither == b->Dither &&
+  return SameQualityConversion(a, b) && a->Codec == b->Codec && a->Bits == b->Bits && a->Dither == b->Dither &&
          a->Block == b->Block && a->Effort == b->Effort;
 }
 
@@ -75,19 +74,19 @@ void KeepTargetQuality(TargetQualityFigures *figures, const TargetQualityKey *ke
 }
 
 int MeasureTargetQuality(TargetQualityCache *cache, const TargetQualityKey *key, const TargetSettings *settings,
-                         const std::atomic<int> *stop, double *snr, char *error) {
+                         const std::atomic<int> *stop, double *snr, char *error, size_t stretchFrames) {
   if (stop && stop->load()) {
     snprintf(error, ERROR_TEXT_CAPACITY, "the measure was stopped");
     return 0;
   }
-  if (cache->ConvertedKept && !SameConversion(&cache->ConvertedFor, key)) DropConverted(cache);
+  if (cache->ConvertedKept && !SameQualityConversion(&cache->ConvertedFor, key)) DropConverted(cache);
   if (!cache->ConvertedKept) {
     if (!ConvertSectionBeforeEncoding(key->Mix, key->First, key->Last, settings, &cache->Converted, error)) return 0;
     cache->ConvertedKept = 1;
     cache->ConvertedFor = *key;
   }
   CodecComparisonRow row;
-  const int ok = MeasureEncoding(&cache->Converted, &settings->Encoding, &row, error, stop);
+  const int ok = MeasureEncoding(&cache->Converted, &settings->Encoding, &row, error, stop, stretchFrames);
   const size_t bytes = cache->Converted.Frames * (size_t)cache->Converted.Channels * sizeof(int16_t);
   if (bytes > TARGET_QUALITY_KEPT_BYTES) DropConverted(cache);
   if (!ok) return 0;

@@ -34,6 +34,9 @@ typedef struct TargetQualityKey {
 
 TargetQualityKey QualityKeyOf(const SoundData *mix, size_t first, size_t last, const TargetSettings *settings);
 int SameQualityKey(const TargetQualityKey *a, const TargetQualityKey *b);
+// 1 when a and b take the same section through the same trim, rate and
+// level: their encodings alone may differ.
+int SameQualityConversion(const TargetQualityKey *a, const TargetQualityKey *b);
 
 // The figures kept, the most recent last in use.
 constexpr int TARGET_QUALITY_FIGURES = 32;
@@ -75,9 +78,11 @@ void FreeTargetQualityCache(TargetQualityCache *cache);
 // of its section, the converted section taken from the cache when it holds
 // that conversion, and kept there (up to TARGET_QUALITY_KEPT_BYTES). stop
 // as MeasureEncoding reads it: once it is nonzero the measure ends soon
-// with 0 (the converted section kept for the next). 1 on success; 0 with
-// the reason in error (ERROR_TEXT_CAPACITY characters).
+// with 0 (the converted section kept for the next), within a stretch of
+// stretchFrames frames of the encoding (0: MeasureEncoding's own, the
+// fastest). 1 on success; 0 with the reason in error (ERROR_TEXT_CAPACITY
+// characters).
 int MeasureTargetQuality(TargetQualityCache *cache, const TargetQualityKey *key, const TargetSettings *settings,
-                         const std::atomic<int> *stop, double *snr, char *error);
+                         const std::atomic<int> *stop, double *snr, char *error, size_t stretchFrames = 0);
 
 #endif

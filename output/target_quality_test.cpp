@@ -164,6 +164,38 @@ TEST(TargetQualityWorker, ItsFigureIsTheWholeMeasureAndIsKeptForItsOptions) {
   StopTargetQualityWorker(worker);
 }
 
+TEST(TargetQualityWorker, OnceItsFigureIsThereTheOtherCodecsAreMeasuredAhead) {
+  MusicMix music(3 * 22050, 22050);
+  const size_t last = 3 * 22050 - 1;
+  const TargetSettings asked = Settings(SOUND_CODEC_ULAW, 8, 16000, 1, 1);
+  const TargetQualityKey key = QualityKeyOf(&music.Mix, 0, last, &asked);
+  Heard heard;
+  TargetQualityWorker *worker = StartTargetQualityWorker(Heard::Notify, &heard);
+  ASSERT_NE(nullptr, worker);
+  double snr = 0;
+  unsigned generation = 0;
+  ASSERT_EQ(0, AskTargetQuality(worker, &key, &asked, &snr, &generation));
+  ASSERT_TRUE(heard.WaitFor(generation));
+  const struct {
+    SoundCodec Codec;
+    int Bits;
+  } others[] = {{SOUND_CODEC_IMA_ADPCM, 8}, {SOUND_CODEC_QOA, 8}, {SOUND_CODEC_PCM, 8}, {SOUND_CODEC_PCM, 16}};
+  for (const auto &other : others) {
+    const TargetSettings settings = Settings(other.Codec, other.Bits, 16000, 1, 1);
+    const TargetQualityKey otherKey = QualityKeyOf(&music.Mix, 0, last, &settings);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!TargetQualityKnown(worker, &otherKey, &snr) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(TargetQualityKnown(worker, &otherKey, &snr)) << other.Codec;
+    EXPECT_EQ(Measured(&music.Mix, 0, last, settings), snr) << other.Codec;
+    double asKnown = 0;
+    EXPECT_EQ(1, AskTargetQuality(worker, &otherKey, &settings, &asKnown, &generation)) << other.Codec;
+  }
+  StopTargetQualityWorker(worker);
+  // Measured ahead, none was told.
+  EXPECT_EQ(1u, heard.Generations.size());
+}
+
 TEST(TargetQualityWorker, ANewerAskWinsOverAnOlderOneWaitingOrRunning) {
   MusicMix music(60 * 8000, 8000);
   const size_t last = 60 * 8000 - 1;

@@ -8,6 +8,9 @@
 #include <new>
 #include <thread>
 
+#include "qoa.h"
+#include "rate_encoding.h"
+
 struct TargetQualityWorker {
   TargetQualityNotify Notify;
   void *Context;
@@ -29,34 +32,81 @@ struct TargetQualityWorker {
   int EndedOk;
   double EndedSnr;
   char EndedError[ERROR_TEXT_CAPACITY];
+  unsigned Asked;               // the last generation an ask was given
   TargetQualityFigures Figures;
+  int Guessing;                 // 1: GuessSettings' other encodings are still to be measured
+  TargetSettings GuessSettings; // the settings of the last ask's measure that ended
   // The thread's own:
   TargetQualityCache Cache;
 };
 
 namespace {
 
+// The encodings measured ahead, once the figure asked for is there and
+// nothing waits, at the conversion kept: a change of the codec or of PCM's
+// width then finds its figure known.
+const struct {
+  SoundCodec Codec;
+  int Bits;
+} kGuesses[] = {{SOUND_CODEC_IMA_ADPCM, 4}, {SOUND_CODEC_QOA, 3}, {SOUND_CODEC_ULAW, 8},
+                {SOUND_CODEC_PCM, 8},       {SOUND_CODEC_PCM, 16}};
+
+// The next encoding to measure ahead, into key and settings: 0 when every
+// one is known, or the conversion they would take is not kept. Under Lock.
+int NextGuess(TargetQualityWorker *worker, TargetQualityKey *key, TargetSettings *settings) {
+  if (!worker->Guessing || !worker->Cache.ConvertedKept) return 0;
+  const TargetQualityKey &kept = worker->Cache.ConvertedFor;
+  for (const auto &guess : kGuesses) {
+    *settings = worker->GuessSettings;
+    settings->Encoding.Codec = guess.Codec;
+    settings->Encoding.Bits = guess.Bits;
+    settings->Encoding.Dither = 0;
+    *key = QualityKeyOf(kept.Mix, kept.First, kept.Last, settings);
+    double snr = 0;
+    if (SameQualityConversion(&kept, key) && !KnownTargetQuality(&worker->Figures, key, &snr)) return 1;
+  }
+  worker->Guessing = 0;
+  return 0;
+}
+
 void Work(TargetQualityWorker *worker) {
   std::unique_lock<std::mutex> hold(worker->Lock);
   for (;;) {
-    while (!worker->Quit && !(worker->Waiting && !worker->Held)) worker->Changed.wait(hold);
+    TargetQualityKey key;
+    TargetSettings settings;
+    while (!worker->Quit && !(!worker->Held && (worker->Waiting || NextGuess(worker, &key, &settings))))
+      worker->Changed.wait(hold);
     if (worker->Quit) return;
-    const unsigned generation = worker->WaitingGeneration;
-    const TargetQualityKey key = worker->WaitingKey;
-    const TargetSettings settings = worker->WaitingSettings;
-    worker->Waiting = 0;
+    unsigned generation = 0;
+    size_t stretch = 0;
+    if (worker->Waiting) {
+      generation = worker->WaitingGeneration;
+      key = worker->WaitingKey;
+      settings = worker->WaitingSettings;
+      worker->Waiting = 0;
+    } else {
+      // Measured ahead; an ask of its options while it runs takes it.
+      generation = ++worker->LastGeneration;
+      if (generation == 0) generation = ++worker->LastGeneration;
+      // In short stretches, so that an ask that stops it waits little.
+      stretch = settings.Encoding.Codec == SOUND_CODEC_QOA ? QOA_RUN_FRAMES : RATE_ENCODING_PIECE_FRAMES;
+    }
     worker->Running = generation;
     worker->RunningKey = key;
     worker->Stop.store(0);
     hold.unlock();
     double snr = 0;
     char error[ERROR_TEXT_CAPACITY] = "";
-    const int ok = MeasureTargetQuality(&worker->Cache, &key, &settings, &worker->Stop, &snr, error);
+    const int ok = MeasureTargetQuality(&worker->Cache, &key, &settings, &worker->Stop, &snr, error, stretch);
     hold.lock();
     worker->Running = 0;
     // A figure is kept for its options even when newer ones are wanted now.
     if (ok) KeepTargetQuality(&worker->Figures, &key, snr);
-    if (worker->Stop.load()) continue;
+    if (worker->Stop.load() || generation != worker->Asked) continue;
+    if (ok) {
+      worker->Guessing = 1;
+      worker->GuessSettings = settings;
+    }
     worker->Ended = generation;
     worker->EndedOk = ok;
     worker->EndedSnr = snr;
@@ -108,11 +158,11 @@ int AskTargetQuality(TargetQualityWorker *worker, const TargetQualityKey *key, c
   }
   if (worker->Running && !worker->Stop.load() && SameQualityKey(&worker->RunningKey, key)) {
     worker->Waiting = 0;
-    *generation = worker->Running;
+    *generation = worker->Asked = worker->Running;
     return 0;
   }
   if (worker->Waiting && SameQualityKey(&worker->WaitingKey, key)) {
-    *generation = worker->WaitingGeneration;
+    *generation = worker->Asked = worker->WaitingGeneration;
     if (worker->Running) worker->Stop.store(1);
     return 0;
   }
@@ -121,15 +171,18 @@ int AskTargetQuality(TargetQualityWorker *worker, const TargetQualityKey *key, c
   worker->WaitingKey = *key;
   worker->WaitingSettings = *settings;
   worker->Waiting = 1;
+  worker->Guessing = 0;
   if (worker->Running) worker->Stop.store(1);
   worker->Changed.notify_all();
-  *generation = worker->WaitingGeneration;
+  *generation = worker->Asked = worker->WaitingGeneration;
   return 0;
 }
 
 void CancelTargetQuality(TargetQualityWorker *worker) {
   std::lock_guard<std::mutex> hold(worker->Lock);
   worker->Waiting = 0;
+  worker->Guessing = 0;
+  worker->Asked = 0;
   if (worker->Running) worker->Stop.store(1);
 }
 
@@ -139,6 +192,11 @@ int TargetQualityResult(TargetQualityWorker *worker, unsigned generation, double
   *snr = worker->EndedSnr;
   snprintf(error, ERROR_TEXT_CAPACITY, "%s", worker->EndedError);
   return worker->EndedOk;
+}
+
+int TargetQualityKnown(TargetQualityWorker *worker, const TargetQualityKey *key, double *snr) {
+  std::lock_guard<std::mutex> hold(worker->Lock);
+  return KnownTargetQuality(&worker->Figures, key, snr);
 }
 
 void HoldTargetQualityWorker(TargetQualityWorker *worker, int hold) {

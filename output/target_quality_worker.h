@@ -2,7 +2,10 @@
 // the dialog's thread, so that no keystroke waits for it: it measures the
 // latest options asked for (MeasureTargetQuality, its cache its own), a
 // newer ask stops a measure that runs for older ones and takes the place of
-// one that waits, and each figure measured is kept for its options. The
+// one that waits, and each figure measured is kept for its options. Once an
+// ask's figure is there and nothing waits, it measures the other codecs
+// (IMA ADPCM, QOA, mu-law, 8- and 16-bit PCM) at the conversion it keeps,
+// so that a change of the codec alone finds its figure known. The
 // dialog hears of a figure through notify, called on the worker's thread
 // (where the dialog posts itself a message), and reads it back with
 // TargetQualityResult.
@@ -11,9 +14,10 @@
 
 #include "target_quality.h"
 
-// Called on the worker's thread once the measure of generation has ended,
-// with a figure or a failure; not called for a measure stopped by a newer
-// ask, by CancelTargetQuality or by the worker's end.
+// Called on the worker's thread once the measure of generation (the last
+// one an ask was given) has ended, with a figure or a failure; not called
+// for a measure stopped by a newer ask, by CancelTargetQuality or by the
+// worker's end, nor for one measured ahead that no ask took.
 typedef void (*TargetQualityNotify)(void *context, unsigned generation);
 
 typedef struct TargetQualityWorker TargetQualityWorker;
@@ -42,9 +46,13 @@ void CancelTargetQuality(TargetQualityWorker *worker);
 // generation is not the last measure to end.
 int TargetQualityResult(TargetQualityWorker *worker, unsigned generation, double *snr, char *error);
 
-// For tests: while held (hold nonzero) no measure starts, so that what a
-// dialog shows meanwhile and which ask wins can be seen at leisure; the
-// generation of the measure that runs, 0 when none does.
+// 1 with the figure in *snr when the figure of key is known (measured for
+// an ask or ahead), without asking for it.
+int TargetQualityKnown(TargetQualityWorker *worker, const TargetQualityKey *key, double *snr);
+
+// For tests: while held (hold nonzero) no measure starts, nor one ahead, so
+// that what a dialog shows meanwhile and which ask wins can be seen at
+// leisure; the generation of the measure that runs, 0 when none does.
 void HoldTargetQualityWorker(TargetQualityWorker *worker, int hold);
 unsigned TargetQualityMeasuring(TargetQualityWorker *worker);
 
