@@ -372,8 +372,9 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_big16(uint8_t high, uint8_t low) 
 
 /* The four big-endian 16-bit fields at the cursor into to, the cursor
  * moved on past them: in one run from the address where they lie within
- * one part (a byte at a time, a QOA frame's header of 32 would cost a
- * stereo voice more than its interrupt), otherwise a byte at a time. */
+ * one part, with no part to look up between them (a QOA frame's header
+ * holds 8 or 16 fields, all read in one interrupt), otherwise a byte at a
+ * time. */
 QUENDREL_PLAYER_COLD void quendrel_player_qoa_fields(struct quendrel_player_cursor *cursor,
                                                     const struct quendrel_sound *sound, int16_t *to) {
   uint8_t i, high;
