@@ -44,6 +44,23 @@ SoundData RecordOverPcm(const SoundData *mixHeader, const EncodedSound *encoded)
   return sound;
 }
 
+// Today's writers take PCM over a record whose sizes are 32-bit fields. 0
+// with the message printed when the converted sound's do not fit them.
+int WritablePcm(const CliOptions *options, const EncodedSound *encoded, FILE *err) {
+  if (encoded->Bytes <= 0x7FFFFFFFu && encoded->Frames <= 0x7FFFFFFFu) return 1;
+  char text[ERROR_TEXT_CAPACITY];
+  snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",
+           (unsigned long)encoded->Frames);
+  FileError(err, options->InputPath, text);
+  return 0;
+}
+
+void WarnLoopNotWritten(const CliOptions *options, FILE *err) {
+  FileWarning(err, options->InputPath,
+              "Warning: the loop is not written: this C file has no descriptor (--loop, --target or --name "
+              "write the target's C file, which holds it)");
+}
+
 // c and wav with the conversion chain: the mix at 16 bits, the chain, the
 // codec, then the writer.
 int ExportConverted(const CliOptions *options, SoundData *original, InputImage *input, const MixSettings &settings,
@@ -60,14 +77,21 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   const int encodedWriter = options->Command == CLI_COMMAND_C || options->Command == CLI_COMMAND_BIN
                                 ? UsesTargetWriter(options)
                                 : options->Codec != SOUND_CODEC_PCM;
-  if (encodedWriter) {
+  // Today's C file of one interleaved array takes the samples as they are
+  // made too.
+  const int producedC = !encodedWriter && options->Command == CLI_COMMAND_C &&
+                        (settings.Channels == 1 || !options->Separate);
+  if (encodedWriter || producedC) {
     // These writers take the bytes as they are made: the chain runs again
     // from the input, a piece at a time, as the output is written.
     SectionProduction production;
     int result = CLI_EXIT_FILE;
-    if (PlanSectionProduction(options, &chained, &production, &encoded, err, carry)) {
+    if (PlanSectionProduction(options, &chained, &production, &encoded, err, carry) &&
+        (encodedWriter || WritablePcm(options, &encoded, err))) {
+      if (IsLoop(loop) && producedC) WarnLoopNotWritten(options, err);
       SoundData sound = RecordOverPcm(&chained.MixHeader, &encoded);
-      result = WriteOutputs(options, &sound, &encoded, err, nullptr, &loop);
+      result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err, nullptr, &loop,
+                            producedC ? &encoded : nullptr);
       if (result == CLI_EXIT_OK && !EndSectionProduction(&production, err)) result = CLI_EXIT_FILE;
       // A step of the chain that failed as the output was written, beside
       // the output's message.
@@ -80,17 +104,11 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
   const SoundData mixHeader = chained.MixHeader;
   ReleaseChainedSection(&chained);
   if (!encodedOk) return CLI_EXIT_FILE;
-  if (!encodedWriter && (encoded.Bytes > 0x7FFFFFFFu || encoded.Frames > 0x7FFFFFFFu)) {
-    char text[ERROR_TEXT_CAPACITY];
-    snprintf(text, sizeof text, "the converted sound's %lu frames are too many to write (at most 2147483647 bytes)",
-             (unsigned long)encoded.Frames);
+  if (!encodedWriter && !WritablePcm(options, &encoded, err)) {
     FreeEncodedSound(&encoded);
-    return FileError(err, options->InputPath, text);
+    return CLI_EXIT_FILE;
   }
-  if (IsLoop(loop) && options->Command == CLI_COMMAND_C && !encodedWriter)
-    FileWarning(err, options->InputPath,
-                "Warning: the loop is not written: this C file has no descriptor (--loop, --target or --name "
-                "write the target's C file, which holds it)");
+  if (IsLoop(loop) && options->Command == CLI_COMMAND_C && !encodedWriter) WarnLoopNotWritten(options, err);
   SoundData sound = RecordOverPcm(&mixHeader, &encoded);
   int result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err, nullptr, &loop);
   FreeEncodedSound(&encoded);

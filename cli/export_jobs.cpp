@@ -32,6 +32,7 @@ struct ExportJob {
   CDeclarations Declarations;    // for the C writer
   const EncodedSound *Encoded;   // for the target's C writer, or null for today's
   const StreamedWave *Streamed;  // for wav: the mix made as it is written, or null
+  const EncodedSound *Produced;  // for today's C writer: the samples made as they are written, or null
   TargetCOptions Target;         // for the target's C writer
   TargetFiles TargetWriters;     // the target's files' writers, over Encoded and Target
   std::string DepfileText;       // the rule, when --depfile is given
@@ -48,6 +49,9 @@ int WriteWave(HANDLE file, const ExportJob *job) {
 
 int WriteCJob(HANDLE file, const char *path, void *context) {
   ExportJob *job = (ExportJob *)context;
+  if (job->Produced)
+    return WriteProducedCSourceToHandle(file, path, job->Mix, &job->Export, &job->Declarations,
+                                        job->Produced->Produce, job->Produced->ProduceContext);
   return WriteCSourceToHandle(file, path, job->Mix, &job->Export, &job->Declarations);
 }
 
@@ -170,12 +174,13 @@ void ExportDepfileNames(const CliOptions *options, std::string *target, std::vec
 }
 
 int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err,
-                 const StreamedWave *streamedWave, const SoundLoop *loop) {
+                 const StreamedWave *streamedWave, const SoundLoop *loop, const EncodedSound *produced) {
   ExportJob job;
   job.Options = options;
   job.Mix = sound;
   job.Encoded = encoded;
   job.Streamed = streamedWave;
+  job.Produced = produced;
   memset(&job.Target, 0, sizeof job.Target);
   job.Target.Target = TargetOf(options);
   job.Target.Name = options->Name;

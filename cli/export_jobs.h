@@ -26,7 +26,11 @@ void ExportDepfileNames(const CliOptions *options, std::string *target, std::vec
 // replaces none. Prints the message naming the file that failed.
 // A loop (when given and not empty) goes into the target's descriptor and
 // macros, and into a WAV file as a smpl chunk after the data.
+// With produced (today's C file of the chain's PCM, one interleaved array),
+// the C file's samples are produced->Produce's, made as they are written,
+// and sound's samples are not read.
 int WriteOutputs(const CliOptions *options, SoundData *sound, const EncodedSound *encoded, FILE *err,
-                 const StreamedWave *streamedWave = nullptr, const SoundLoop *loop = nullptr);
+                 const StreamedWave *streamedWave = nullptr, const SoundLoop *loop = nullptr,
+                 const EncodedSound *produced = nullptr);
 
 #endif

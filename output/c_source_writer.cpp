@@ -144,10 +144,11 @@ inline unsigned StoredBits(const BYTE *p) {
 template <int Bytes>
 void WriteElementLines(TextSink *out, const BYTE *first, long long stride, long long count, size_t firstLine,
                        size_t endLine, int bits, int isSigned, const NumberTable *table,
-                       const CompactNumbers *compact) {
+                       const CompactNumbers *compact, long long firstElement = 0) {
   const long long from = (long long)firstLine * 8;
   const long long to = (long long)endLine * 8 < count ? (long long)endLine * 8 : count;
-  const BYTE *p = first ? first + from * stride : nullptr;
+  // first is element firstElement: the array's first, or a piece's.
+  const BYTE *p = first ? first + (from - firstElement) * stride : nullptr;
   DecimalText firstIndex, lastIndex;  // the comment's indices of a full line
   SetDecimal(&firstIndex, (unsigned long long)from);
   SetDecimal(&lastIndex, (unsigned long long)from + 7);
@@ -216,6 +217,73 @@ void WriteElements(TextSink *out, const BYTE *first, long long stride, long long
   WriteLinesInPieces(out, (size_t)((count + 7) / 8), [&](TextSink *piece, size_t firstLine, size_t endLine) {
     WriteElementLines<Bytes>(piece, first, stride, count, firstLine, endLine, bits, isSigned, table, compact);
   });
+}
+
+// The element lines of one interleaved array whose stored samples come as
+// they are made, a piece at a time: whole lines straight from a piece, a
+// line that a piece leaves short kept until the next piece's bytes fill it.
+struct ProducedLines {
+  TextSink *Out;
+  long long Count;  // elements of the array
+  int Bits;
+  int IsSigned;
+  const NumberTable *Table;
+  const CompactNumbers *Compact;
+  long long At;       // elements come so far, the short line's not counted
+  BYTE Line[16];      // the short line's stored samples
+  long long LineElements;
+};
+
+// Lines of elements At .. At + elements - 1, held at data.
+template <int Bytes>
+void PutProducedLines(ProducedLines *lines, const BYTE *data, long long elements) {
+  const size_t firstLine = (size_t)(lines->At / 8), count = (size_t)((elements + 7) / 8);
+  const long long firstElement = lines->At;
+  WriteLinesInPieces(lines->Out, count, [&](TextSink *piece, size_t first, size_t end) {
+    WriteElementLines<Bytes>(piece, data, Bytes, lines->Count, firstLine + first, firstLine + end, lines->Bits,
+                             lines->IsSigned, lines->Table, lines->Compact, firstElement);
+  });
+  lines->At += elements;
+}
+
+template <int Bytes>
+int TakeStoredBytes(const uint8_t *bytes, size_t count, void *context) {
+  ProducedLines *lines = (ProducedLines *)context;
+  if (count % Bytes) return 0;  // pieces hold whole samples
+  long long elements = (long long)(count / Bytes);
+  if (elements > lines->Count - lines->At - lines->LineElements) return 0;
+  while (elements > 0) {
+    if (lines->LineElements > 0 || elements < 8) {
+      long long fill = 8 - lines->LineElements < elements ? 8 - lines->LineElements : elements;
+      memcpy(lines->Line + lines->LineElements * Bytes, bytes, (size_t)(fill * Bytes));
+      lines->LineElements += fill;
+      bytes += fill * Bytes;
+      elements -= fill;
+      if (lines->LineElements == 8 || lines->At + lines->LineElements == lines->Count) {
+        const long long held = lines->LineElements;
+        lines->LineElements = 0;
+        PutProducedLines<Bytes>(lines, lines->Line, held);
+      }
+    } else {
+      const long long whole = lines->At + elements == lines->Count ? elements : elements - elements % 8;
+      PutProducedLines<Bytes>(lines, bytes, whole);
+      bytes += whole * Bytes;
+      elements -= whole;
+    }
+  }
+  return !lines->Out->Failed;
+}
+
+// The array's lines from produce: 0 when it fails or falls short.
+int WriteProducedArray(TextSink *out, const SoundData *sound, long long count, int bits, int isSigned,
+                       const NumberTable *table, const CompactNumbers *compact, StoredBytesProducer produce,
+                       void *context) {
+  ProducedLines lines = {out, count, bits, isSigned, table, compact, 0, {0}, 0};
+  const int whole = sound->wBitsPerSample == 8 ? produce(context, TakeStoredBytes<1>, &lines)
+                                               : produce(context, TakeStoredBytes<2>, &lines);
+  if (whole && lines.At == count) return 1;
+  out->Failed = 1;
+  return 0;
 }
 
 void WriteArray(TextSink *out, const SoundData *sound, int channel, int step, LONG firstFrame,
@@ -315,8 +383,14 @@ void WriteEmptyBody(TextSink *out, const DeclarationWords &words, int channels, 
   }
 }
 
+// Where the stored samples of a produced sound come from.
+struct StoredProduction {
+  StoredBytesProducer Produce;
+  void *Context;
+};
+
 void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *options, int bits,
-               long long frames, const DeclarationWords &words) {
+               long long frames, const DeclarationWords &words, const StoredProduction *produced = nullptr) {
   const int channels = sound->nChannels;
   const int separate = channels >= 2 && !options->Interleaved;
   const int isSigned = options->Signed != 0;
@@ -335,8 +409,12 @@ void WriteBody(TextSink *out, const SoundData *sound, const ExportOptions *optio
     WriteCount(out, words, frames * channels);
     WriteConstDeclarations(out, words, 1, 0, "[" + words.Count + "]");
     AppendString(out, ArrayDeclarator(words, 0, 0) + opening);
-    WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table,
-               useCompact ? &compact : nullptr);
+    if (produced)
+      WriteProducedArray(out, sound, frames * channels, bits, isSigned, table, useCompact ? &compact : nullptr,
+                         produced->Produce, produced->Context);
+    else
+      WriteArray(out, sound, 0, 1, sound->MarkerStart, frames * channels, bits, isSigned, table,
+                 useCompact ? &compact : nullptr);
   } else {
     WriteCount(out, words, frames);
     WriteConstDeclarations(out, words, channels, 1, "[" + words.Count + "]");
@@ -478,6 +556,20 @@ int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const
     const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
     WriteIncludes(out, words);
     WriteBody(out, sound, options, described->wBitsPerSample, frames, words);
+  });
+}
+
+int WriteProducedCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
+                                 const CDeclarations *declarations, StoredBytesProducer produce, void *context) {
+  if (!name || !sound || !options || !SectionFits(sound) || !produce) return 0;
+  if ((sound->wBitsPerSample != 8 && sound->wBitsPerSample != 16) ||
+      (sound->nChannels >= 2 && !options->Interleaved))
+    return 0;
+  const StoredProduction produced = {produce, context};
+  return WriteTextTo(file, name, sound, options, [&](TextSink *out, const SoundData *described, long long frames) {
+    const DeclarationWords words = WordsFor(declarations, described->wBitsPerSample, options->Signed != 0);
+    WriteIncludes(out, words);
+    WriteBody(out, sound, options, described->wBitsPerSample, frames, words, &produced);
   });
 }
 

@@ -3,6 +3,8 @@
 #ifndef QUENDREL_OUTPUT_C_SOURCE_WRITER_H
 #define QUENDREL_OUTPUT_C_SOURCE_WRITER_H
 
+#include <stddef.h>
+#include <stdint.h>
 #include <time.h>
 
 #include "sound_data.h"
@@ -38,6 +40,19 @@ int WriteCSourceDeclared(LPCSTR path, const SoundData *sound, const ExportOption
 // output, a pipe), with name in the FileName line; the handle stays open.
 int WriteCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
                          const CDeclarations *declarations);
+// Takes the next count bytes of stored samples, in order; 0 stops them.
+typedef int (*StoredBytesSink)(const uint8_t *bytes, size_t count, void *context);
+// Hands every stored byte of a sound to sink, in order, pieces of whole
+// samples: 1 when all went and sink took them.
+typedef int (*StoredBytesProducer)(void *context, StoredBytesSink sink, void *sinkContext);
+
+// WriteCSourceToHandle of a sound whose stored samples (8 or 16 bits, the
+// marked section's, one interleaved array) are made as they are written,
+// handed over by produce a piece at a time and never held whole: sound's
+// SampleData is not read. 0, as a failed write, when produce fails or gives
+// another count of bytes, or the arrays are to be one per channel.
+int WriteProducedCSourceToHandle(HANDLE file, LPCSTR name, const SoundData *sound, const ExportOptions *options,
+                                 const CDeclarations *declarations, StoredBytesProducer produce, void *context);
 // The header that goes with that C file: the same comment block, an include
 // guard made from the header's file name, the count and an extern
 // declaration of each array. Nonzero when every write succeeded.

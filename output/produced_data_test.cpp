@@ -14,6 +14,7 @@
 #include "c_source_writer.h"
 #include "encoded_wav_writer.h"
 #include "target_c_writer.h"
+#include "test_sound.h"
 #include "wav_test_files.h"
 
 namespace {
@@ -135,6 +136,50 @@ TEST_F(ProducedData, WaveFileAsFromTheWholeData) {
       EXPECT_EQ(want, WaveOf(Produced(whole, &pieces)));
       pieces.Short = 1;
       EXPECT_EQ("(not written)", WaveOf(Produced(whole, &pieces)));
+    }
+  }
+}
+
+// Today's C file through an open handle, of the whole samples or of
+// pieces.
+std::string TodaysSourceOf(const SoundData &sound, const ExportOptions &options, Pieces *pieces) {
+  const std::string path = ScratchPath("todays.c");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(not opened)";
+  CDeclarations declarations = {"s", 1, 1};
+  const int written = pieces ? WriteProducedCSourceToHandle(file, "todays.c", &sound, &options, &declarations,
+                                                            Produce, pieces)
+                             : WriteCSourceToHandle(file, "todays.c", &sound, &options, &declarations);
+  CloseHandle(file);
+  const Bytes text = ReadFileBytes(path);
+  RemoveFile(path);
+  return written ? std::string(text.begin(), text.end()) : "(not written)";
+}
+
+TEST_F(ProducedData, TodaysCFileAsFromTheWholeSamples) {
+  for (int bits : {8, 16}) {
+    for (int channels : {1, 2}) {
+      // Past two of the text's parallel pieces of 8192 lines at the end.
+      for (size_t frames : {(size_t)1, (size_t)3, (size_t)4, (size_t)5, (size_t)9000, (size_t)140001}) {
+        std::vector<uint8_t> bytes = Noise(frames * channels * (bits / 8));
+        const SoundData whole = TestSoundOver(bits, channels, (int)frames, bytes.data(), 8000);
+        SoundData produced = whole;
+        produced.SampleData = nullptr;
+        for (int isSigned : {0, 1}) {
+          const ExportOptions options = {nullptr, 1, isSigned};
+          const std::string want = TodaysSourceOf(whole, options, nullptr);
+          ASSERT_NE("(not written)", want);
+          for (size_t samples : {(size_t)1, (size_t)5, (size_t)8, (size_t)4099}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels, " +
+                         std::to_string(frames) + " frames, pieces of " + std::to_string(samples) + " samples");
+            Pieces pieces = {bytes, samples * (bits / 8), 0, 0};
+            EXPECT_EQ(want, TodaysSourceOf(produced, options, &pieces));
+            // A byte short: a sample missing, or a piece of half a sample.
+            pieces.Short = 1;
+            EXPECT_EQ("(not written)", TodaysSourceOf(produced, options, &pieces));
+          }
+        }
+      }
     }
   }
 }
