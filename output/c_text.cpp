@@ -72,10 +72,12 @@ namespace {
 int MakeRoom(TextSink *out, DWORD bytes) {
   PieceBuffer *piece = out->Growing;
   if (!piece) return Flush(out);
-  size_t capacity = 2 * piece->Capacity;
-  if (capacity < (size_t)out->Used + bytes) capacity = (size_t)out->Used + bytes;
-  // A piece's text is one write: it stays within what a DWORD counts.
-  if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
+  unsigned long long wanted = 2ull * piece->Capacity;
+  if (wanted < (unsigned long long)out->Used + bytes) wanted = (unsigned long long)out->Used + bytes;
+  // A piece's text is one write: it stays within what a DWORD counts, and
+  // what the process can address.
+  if (wanted > 0xFFFFFFFFull) wanted = 0xFFFFFFFFull;
+  const size_t capacity = wanted <= (size_t)-1 ? (size_t)wanted : (size_t)-1;
   char *grown = capacity - out->Used >= bytes ? new (std::nothrow) char[capacity] : nullptr;
   if (!grown) {
     out->Failed = 1;
