@@ -58,7 +58,10 @@ void AppendFormatted(TextSink *out, const char *format, long long value);
 // out in order as they are done, so that the text is the same as made in
 // one run and writing goes on while the next pieces are made. Fewer lines
 // than two pieces are made straight into out, in one call. A piece that
-// cannot have its buffer fails the text as a failed write does.
+// cannot have its buffer fails the text as a failed write does. Where out's
+// file is saved by a save that compares first (compare_ahead.h), each piece
+// is compared on the thread that made it, and only one that differs is
+// written.
 const size_t kPieceLines = 8192;
 void WriteLinesInPieces(TextSink *out, size_t lines,
                         const std::function<void(TextSink *piece, size_t firstLine, size_t endLine)> &make);
