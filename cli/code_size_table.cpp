@@ -21,21 +21,21 @@ typedef struct CodeSize {
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
-    {"avr", "pcm8", 8734, 15172},
-    {"avr", "pcm16", 8734, 15172},
-    {"avr", "ulaw", 8734, 15172},
-    {"avr", "ima-adpcm", 8734, 15172},
-    {"avr", "qoa", 8734, 18130},
-    {"cortex-m0", "pcm8", 3992, 6916},
-    {"cortex-m0", "pcm16", 3992, 6916},
-    {"cortex-m0", "ulaw", 3992, 6916},
-    {"cortex-m0", "ima-adpcm", 3992, 6916},
-    {"cortex-m0", "qoa", 3992, 8472},
-    {"cortex-m3", "pcm8", 3140, 5924},
-    {"cortex-m3", "pcm16", 3140, 5924},
-    {"cortex-m3", "ulaw", 3140, 5924},
-    {"cortex-m3", "ima-adpcm", 3140, 5924},
-    {"cortex-m3", "qoa", 3140, 7420},
+    {"avr", "pcm8", 8734, 15234},
+    {"avr", "pcm16", 8734, 15234},
+    {"avr", "ulaw", 8734, 15234},
+    {"avr", "ima-adpcm", 8734, 15234},
+    {"avr", "qoa", 8734, 18178},
+    {"cortex-m0", "pcm8", 3992, 6920},
+    {"cortex-m0", "pcm16", 3992, 6920},
+    {"cortex-m0", "ulaw", 3992, 6920},
+    {"cortex-m0", "ima-adpcm", 3992, 6920},
+    {"cortex-m0", "qoa", 3992, 8480},
+    {"cortex-m3", "pcm8", 3140, 5956},
+    {"cortex-m3", "pcm16", 3140, 5956},
+    {"cortex-m3", "ulaw", 3140, 5956},
+    {"cortex-m3", "ima-adpcm", 3140, 5956},
+    {"cortex-m3", "qoa", 3140, 7452},
 };
 
 const char *RowName(SoundCodec codec, int bits) {

@@ -87,6 +87,16 @@ typedef uint16_t quendrel_player_address;
 #endif
 #endif
 
+/* Where a voice's cursor lies: a flash (or RAM) address on AVR, an offset
+ * in the data elsewhere. */
+#if defined(__AVR__)
+typedef quendrel_player_address quendrel_player_place;
+#define QUENDREL_PLAYER_PLACE(cursor) ((cursor).address)
+#else
+typedef uint32_t quendrel_player_place;
+#define QUENDREL_PLAYER_PLACE(cursor) ((cursor).offset)
+#endif
+
 /* Where a voice reads the next byte of its data. */
 struct quendrel_player_cursor {
 #if defined(__AVR__)
@@ -141,6 +151,8 @@ struct quendrel_player_voice {
   const struct quendrel_sound *sound;
   uint16_t until;                      /* frames to decode before the next turn (loop start, loop end, end)... */
   uint16_t until_high;                 /* ... and 65536 more for each: the per-sample path counts 16 bits */
+  quendrel_player_place stop;          /* 8-bit PCM and mu-law in line: where the cursor meets the next turn,
+                                          which until and until_high then do not count */
   uint8_t flip;                        /* PCM: the bits an unsigned sample flips */
   uint16_t group_count;                /* IMA ADPCM: groups of 8 frames a block */
   struct quendrel_player_decoder now;  /* the state for the next frame */
@@ -915,6 +927,7 @@ static inline uint8_t quendrel_player_way(const struct quendrel_player_voice *v)
 static inline int quendrel_player_start(struct quendrel_player *p, const struct quendrel_sound *s, uint16_t gain) {
   struct quendrel_player_voice *v = 0;
   uint32_t held, loop_end;
+  uint8_t way;
   int i;
   /* Its voices play sounds in memory: one of a bank image (read through
    * its source, too slow for an interrupt) plays through a quendrel_stream,
@@ -994,8 +1007,17 @@ static inline int quendrel_player_start(struct quendrel_player *p, const struct 
   quendrel_player_take(v);
   quendrel_player_step(v, s->rate, p->rate);
   v->move = v->step_whole != 1 || v->step_fraction != 0 ? quendrel_player_take : v->frame;
+  way = quendrel_player_way(v);
+  /* 8-bit PCM and mu-law in line: the turn where the cursor meets it and,
+   * before the loop's start, where the loop ends. */
+  if (way == QUENDREL_PLAYER_FAST_PCM8 || way == QUENDREL_PLAYER_FAST_ULAW) {
+    const quendrel_player_place next = QUENDREL_PLAYER_PLACE(v->now.cursor[0]);
+    v->stop = (quendrel_player_place)(next + v->until + ((uint32_t)v->until_high << 16));
+    if (v->turn == QUENDREL_PLAYER_LOOP_START)
+      QUENDREL_PLAYER_PLACE(v->loop.cursor[0]) = (quendrel_player_place)(v->stop + (loop_end - s->loop_start));
+  }
   QUENDREL_PLAYER_BARRIER();
-  v->busy = quendrel_player_way(v);
+  v->busy = way;
   return i;
 }
 
@@ -1058,28 +1080,66 @@ QUENDREL_PLAYER_INLINE int32_t quendrel_player_mix_high(int32_t sum, int8_t high
 #endif
 }
 
+/* The byte of the next frame of a mono 8-bit voice that plays in line, its
+ * turn taken where its cursor meets stop; 0 when the voice ended there.
+ * The cursor's place counts the frames, one byte each. Until the loop's
+ * start is passed, the loop's state holds the place where the loop ends:
+ * at its start the two places change over, and a wrap takes back the
+ * loop's place alone, the loop's end staying where it is. */
+QUENDREL_PLAYER_INLINE uint8_t quendrel_player_object_byte8(struct quendrel_player_voice *v, uint8_t *byte) {
+  quendrel_player_place place = QUENDREL_PLAYER_PLACE(v->now.cursor[0]);
+  if (place == v->stop) {
+    if (v->turn == QUENDREL_PLAYER_LOOP_END) {
+      place = QUENDREL_PLAYER_PLACE(v->loop.cursor[0]);
+    } else if (v->turn == QUENDREL_PLAYER_LOOP_START) {
+      v->stop = QUENDREL_PLAYER_PLACE(v->loop.cursor[0]);
+      QUENDREL_PLAYER_PLACE(v->loop.cursor[0]) = place;
+      v->turn = QUENDREL_PLAYER_LOOP_END;
+    } else {
+      v->busy = 0;
+      return 0;
+    }
+  }
+  QUENDREL_PLAYER_PLACE(v->now.cursor[0]) = (quendrel_player_place)(place + 1u);
+#if defined(__AVR__)
+  *byte = QUENDREL_READ_FAR(place);
+#else
+  *byte = v->sound->data[place];
+#endif
+  return 1;
+}
+
 /* The sum of every busy voice's sample times its gain, each voice moved
  * on to its next sample. */
 QUENDREL_PLAYER_INLINE int32_t quendrel_player_sum(struct quendrel_player *p) {
   int32_t sum = 0;
   struct quendrel_player_voice *v = p->voice, *const end = p->voice + QUENDREL_PLAYER_VOICES;
   for (; v != end; ++v) {
+#if defined(__AVR__)
+    /* The voice's fields reached from its own address (an offset from Y),
+     * where avr-gcc would otherwise keep a pointer of its own to each
+     * field the loop reaches, moved on with the voice. */
+    __asm__("" : "+b"(v));
+#endif
     switch (v->busy) {
       case 0:
         break;
       case QUENDREL_PLAYER_FAST_PCM8: {
         const uint8_t high = (uint8_t)((uint16_t)v->sample >> 8);
+        uint8_t next;
         sum = quendrel_player_mix_high(sum, (int8_t)(high >= 0x80u ? (int16_t)high - 256 : (int16_t)high), v->gain);
-        if (quendrel_player_object_count(v, 0)) {
-          const uint8_t next = (uint8_t)(quendrel_player_object_byte(&v->now.cursor[0], v->sound) ^ v->flip);
+        if (quendrel_player_object_byte8(v, &next)) {
+          next = (uint8_t)(next ^ v->flip);
           v->sample = (int16_t)(((int16_t)next - ((next & 0x80) ? 256 : 0)) * 256);
         }
         break;
       }
-      case QUENDREL_PLAYER_FAST_ULAW:
+      case QUENDREL_PLAYER_FAST_ULAW: {
+        uint8_t next;
         sum = quendrel_player_mix(sum, v->sample, v->gain);
-        if (quendrel_player_object_count(v, 0)) v->sample = quendrel_ulaw(quendrel_player_object_byte(&v->now.cursor[0], v->sound));
+        if (quendrel_player_object_byte8(v, &next)) v->sample = quendrel_ulaw(next);
         break;
+      }
       case QUENDREL_PLAYER_FAST_IMA:
         sum = quendrel_player_mix(sum, v->sample, v->gain);
         if (quendrel_player_object_count(v, 1)) v->sample = quendrel_player_ima_mono(v, 1);
