@@ -13,6 +13,7 @@
 
 #include "cli_commands.h"
 #include "cli_test_files.h"
+#include "file_names.h"
 
 namespace {
 
@@ -25,12 +26,21 @@ fs::file_time_type AgeFile(const std::string &path) {
   return old;
 }
 
-#ifndef _WIN32
-ino_t InodeOf(const std::string &path) {
+// The file's identity: its inode, or on Windows its file index.
+unsigned long long FileIdOf(const std::string &path) {
+#ifdef _WIN32
+  HANDLE file = CreateFileUtf8(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return known ? (unsigned long long)info.nFileIndexHigh << 32 | info.nFileIndexLow : 0;
+#else
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 #endif
+}
 
 TEST(CliOutputsTest, UnchangedOutputsKeepTheirTimeStampsAndChangedOnesAreSavedAgain) {
   const std::string folder = MakeScratchFolder();
@@ -63,26 +73,21 @@ TEST(CliOutputsTest, UnchangedOutputsKeepTheirTimeStampsAndChangedOnesAreSavedAg
       bytes.push_back(ReadBytes(file));
       times.push_back(AgeFile(file));
     }
-#ifndef _WIN32
-    const ino_t inode = InodeOf(k.Files[0]);
-#endif
+    const unsigned long long id = FileIdOf(k.Files[0]);
+    ASSERT_NE(0u, id) << k.What;
     CliRun again = RunQuendrelCli(k.Args, k.Epoch);
     ASSERT_EQ(again.Code, CLI_EXIT_OK) << k.What << ": " << again.Err;
     for (size_t i = 0; i < k.Files.size(); ++i) {
       EXPECT_EQ(ReadBytes(k.Files[i]), bytes[i]) << k.What << ": " << k.Files[i];
       EXPECT_TRUE(fs::last_write_time(k.Files[i]) == times[i]) << k.What << ": " << k.Files[i] << " was rewritten";
     }
-#ifndef _WIN32
-    EXPECT_EQ(InodeOf(k.Files[0]), inode) << k.What;
-#endif
+    EXPECT_EQ(FileIdOf(k.Files[0]), id) << k.What;
     // A changed byte: the file is saved again, as a new file put in place.
     CliRun changed = RunQuendrelCli(k.Changed, k.Epoch);
     ASSERT_EQ(changed.Code, CLI_EXIT_OK) << k.What << ": " << changed.Err;
     EXPECT_NE(ReadBytes(k.Files[0]), bytes[0]) << k.What;
     EXPECT_TRUE(fs::last_write_time(k.Files[0]) != times[0]) << k.What;
-#ifndef _WIN32
-    EXPECT_NE(InodeOf(k.Files[0]), inode) << k.What << ": not saved through a new file";
-#endif
+    EXPECT_NE(FileIdOf(k.Files[0]), id) << k.What << ": not saved through a new file";
     for (const std::string &file : k.Files) fs::remove(file);
   }
   // --no-date leaves the date line out, and only it.
