@@ -5,6 +5,16 @@
 
 #include "ima_adpcm_steps.h"
 
+// The opening's lanes built twice on x86-64 Linux, for the processors with
+// AVX2 (four 64-bit lanes a vector, where SSE2 has two) and for the rest,
+// the processor choosing at the start: the same integer arithmetic either
+// way, a tenth less time on the benchmark's music.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define QUENDREL_SEARCH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUENDREL_SEARCH_CLONES
+#endif
+
 namespace {
 
 // A decoder's state: its predictor and step index.
@@ -365,7 +375,7 @@ struct DifferenceRows {
 };
 const DifferenceRows kDifferenceRows;
 
-void OpenFrame(const Path *current, int target, int sorted, Cheapest *cheapest) {
+QUENDREL_SEARCH_CLONES void OpenFrame(const Path *current, int target, int sorted, Cheapest *cheapest) {
   int predictor[kOpeningLanes], distance[kOpeningLanes], room[kOpeningLanes], down[kOpeningLanes];
   long long cost[kOpeningLanes];
   int level = 0;
