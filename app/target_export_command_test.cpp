@@ -593,7 +593,8 @@ void HoldAndCount(HWND dialog) {
   HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 1);
   // A rate: no codec's figure measured ahead is there for it.
   Type(dialog, IDC_TARGET_RATE, "4000");
-  PumpDialogUntil([] { return ControlText(FindWindowA("#32770", kTitle), IDC_TARGET_QUALITY) == "Quality: counting..."; });
+  PumpDialogUntil(
+      [] { return ControlText(FindWindowA("#32770", kTitle), IDC_TARGET_QUALITY) == "Quality: counting..."; });
   CountingText = ControlText(dialog, IDC_TARGET_QUALITY);
   KnownWhileCounting = TargetDialogRequest->QualityKnown;
   HoldTargetQualityWorker(TargetDialogRequest->QualityWorker, 0);

@@ -53,28 +53,38 @@ PieceSquares SquaresOf(const int16_t *reference, const int16_t *decoded, size_t 
   return sums;
 }
 
+// The most threads the decode and squares of a stretch take: each helper
+// thread costs about 1 ms to start under Wine, where a minute of stereo IMA
+// ADPCM or QOA takes 18 ms to decode on one thread. PCM and mu-law decode
+// faster than a thread starts, on the calling thread alone.
+constexpr size_t SQUARE_THREADS = 8;
+
 // Decodes pieces first .. end - 1 of encoded and takes their squares
-// against sound's samples, each piece on whichever thread is free. 0 when
-// a piece's memory cannot be had.
+// against sound's samples, runs of pieces on whichever thread is free. 0
+// when a piece's memory cannot be had.
 int SquarePieces(const ConvertedSound *sound, const EncodedSound *encoded, size_t first, size_t end,
                  PieceSquares *squares, const std::atomic<int> *stop) {
   const size_t channels = (size_t)sound->Channels;
+  const size_t count = end - first;
+  const bool slow = encoded->Codec == SOUND_CODEC_IMA_ADPCM || encoded->Codec == SOUND_CODEC_QOA;
+  const size_t runs = !slow || count == 0 ? 1 : count < SQUARE_THREADS ? count : SQUARE_THREADS;
   std::atomic<int> failed(0);
-  RunPieces(end - first, [&](size_t index) {
-    const size_t piece = first + index;
-    if (failed.load() || (stop && stop->load())) return;
-    const size_t at = piece * DECODE_PIECE_FRAMES;
-    const size_t wanted = sound->Frames - at < DECODE_PIECE_FRAMES ? sound->Frames - at : DECODE_PIECE_FRAMES;
-    int16_t *decoded = (int16_t *)malloc(wanted * channels * sizeof(int16_t));
+  RunPieces(runs, [&](size_t run) {
+    int16_t *decoded = (int16_t *)malloc(DECODE_PIECE_FRAMES * channels * sizeof(int16_t));
     if (!decoded) {
       failed.store(1);
       return;
     }
-    const size_t frames = DecodeEncodedSound(encoded, at, wanted, decoded);
-    // A frame the decoder cannot give back would be the encoder's fault;
-    // counted as silence, it shows as noise rather than passing unseen.
-    memset(decoded + frames * channels, 0, (wanted - frames) * channels * sizeof(int16_t));
-    squares[piece] = SquaresOf(sound->Samples + at * channels, decoded, wanted * channels);
+    for (size_t piece = first + count * run / runs; piece < first + count * (run + 1) / runs; ++piece) {
+      if (failed.load() || (stop && stop->load())) break;
+      const size_t at = piece * DECODE_PIECE_FRAMES;
+      const size_t wanted = sound->Frames - at < DECODE_PIECE_FRAMES ? sound->Frames - at : DECODE_PIECE_FRAMES;
+      const size_t frames = DecodeEncodedSound(encoded, at, wanted, decoded);
+      // A frame the decoder cannot give back would be the encoder's fault;
+      // counted as silence, it shows as noise rather than passing unseen.
+      memset(decoded + frames * channels, 0, (wanted - frames) * channels * sizeof(int16_t));
+      squares[piece] = SquaresOf(sound->Samples + at * channels, decoded, wanted * channels);
+    }
     free(decoded);
   });
   return !failed.load();
