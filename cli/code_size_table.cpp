@@ -21,11 +21,11 @@ typedef struct CodeSize {
 } CodeSize;
 
 constexpr CodeSize kCodeSizes[] = {
-    {"avr", "pcm8", 8734, 15234},
-    {"avr", "pcm16", 8734, 15234},
-    {"avr", "ulaw", 8734, 15234},
-    {"avr", "ima-adpcm", 8734, 15234},
-    {"avr", "qoa", 8734, 18178},
+    {"avr", "pcm8", 8750, 15250},
+    {"avr", "pcm16", 8750, 15250},
+    {"avr", "ulaw", 8750, 15250},
+    {"avr", "ima-adpcm", 8750, 15250},
+    {"avr", "qoa", 8750, 18194},
     {"cortex-m0", "pcm8", 3992, 6920},
     {"cortex-m0", "pcm16", 3992, 6920},
     {"cortex-m0", "ulaw", 3992, 6920},

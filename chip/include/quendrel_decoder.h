@@ -253,8 +253,19 @@ static inline uint8_t quendrel_next(struct quendrel_reader *reader) {
 
 /* G.711 mu-law to 16 bits. */
 static inline int16_t quendrel_ulaw(uint8_t value) {
-  uint8_t u = (uint8_t)~value;
-  int16_t magnitude = (int16_t)(((int16_t)((u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4));
+  const uint8_t u = (uint8_t)~value;
+#if defined(__AVR__) && defined(__AVR_HAVE_MUL__)
+  /* The mantissa's 8 bits times 2 to the exponent in one 8 x 8 product,
+   * where a 16-bit shift by a count held in a register is a loop. */
+  const uint8_t exponent = (uint8_t)((u >> 4) & 7), base = (uint8_t)(((u & 0x0F) << 3) + 0x84);
+  uint8_t power = (exponent & 1) ? 2u : 1u;
+  int16_t magnitude;
+  if (exponent & 2) power = (uint8_t)(power << 2);
+  if (exponent & 4) power = (uint8_t)(power << 4);
+  magnitude = (int16_t)((uint16_t)base * power);
+#else
+  const int16_t magnitude = (int16_t)(((int16_t)((u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4));
+#endif
   return (int16_t)((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84);
 }
 
