@@ -25,17 +25,17 @@ constexpr CodeSize kCodeSizes[] = {
     {"avr", "pcm16", 8750, 15250},
     {"avr", "ulaw", 8750, 15250},
     {"avr", "ima-adpcm", 8750, 15250},
-    {"avr", "qoa", 8750, 18194},
+    {"avr", "qoa", 8750, 18216},
     {"cortex-m0", "pcm8", 3992, 6920},
     {"cortex-m0", "pcm16", 3992, 6920},
     {"cortex-m0", "ulaw", 3992, 6920},
     {"cortex-m0", "ima-adpcm", 3992, 6920},
-    {"cortex-m0", "qoa", 3992, 8480},
+    {"cortex-m0", "qoa", 3992, 8496},
     {"cortex-m3", "pcm8", 3140, 5956},
     {"cortex-m3", "pcm16", 3140, 5956},
     {"cortex-m3", "ulaw", 3140, 5956},
     {"cortex-m3", "ima-adpcm", 3140, 5956},
-    {"cortex-m3", "qoa", 3140, 7452},
+    {"cortex-m3", "qoa", 3140, 7472},
 };
 
 const char *RowName(SoundCodec codec, int bits) {

@@ -603,7 +603,7 @@ QUENDREL_PLAYER_INLINE int16_t quendrel_player_qoa(struct quendrel_player_qoa *q
 QUENDREL_PLAYER_COLD void quendrel_player_qoa_keep(struct quendrel_player_qoa *to, const struct quendrel_player_qoa *from,
                                                   uint8_t kind) {
   const uint8_t channels = kind == QUENDREL_PLAYER_QOA_KIND + QUENDREL_PLAYER_STEREO ? 2 : 1;
-  uint8_t c, i;
+  uint8_t c;
   for (c = 0; c < channels; ++c) {
     struct quendrel_player_qoa_channel *t = &to->channel[c];
     const struct quendrel_player_qoa_channel *f = &from->channel[c];
@@ -614,10 +614,14 @@ QUENDREL_PLAYER_COLD void quendrel_player_qoa_keep(struct quendrel_player_qoa *t
 #else
     to->cursor[c] = from->cursor[c];
 #endif
-    for (i = 0; i < 4; ++i) {
-      t->history[i] = f->history[i];
-      t->weights[i] = f->weights[i];
-    }
+    t->history[0] = f->history[0];
+    t->history[1] = f->history[1];
+    t->history[2] = f->history[2];
+    t->history[3] = f->history[3];
+    t->weights[0] = f->weights[0];
+    t->weights[1] = f->weights[1];
+    t->weights[2] = f->weights[2];
+    t->weights[3] = f->weights[3];
     t->bits = f->bits;
     t->scale = f->scale;
   }
@@ -727,6 +731,22 @@ static inline void quendrel_player_until(struct quendrel_player_voice *v, uint32
   v->until_high = (uint16_t)(frames >> 16);
 }
 
+/* A loop's turn of a QOA voice: its state kept at loop_start (to_loop 1)
+ * or taken back at loop_end (0), and nothing else, which its decoder does
+ * not use; 0 for a voice of another codec (and without QOA). */
+static inline uint8_t quendrel_player_qoa_turn(struct quendrel_player_voice *v, uint8_t to_loop) {
+#if defined(QUENDREL_PLAYER_QOA)
+  if (v->kind >= QUENDREL_PLAYER_QOA_KIND) {
+    if (to_loop) quendrel_player_qoa_keep(&v->qoa_loop, &v->qoa, v->kind);
+    else quendrel_player_qoa_keep(&v->qoa, &v->qoa_loop, v->kind);
+    return 1;
+  }
+#endif
+  (void)v;
+  (void)to_loop;
+  return 0;
+}
+
 /* At until 0: the next 65536 frames when until_high holds them (until,
  * decremented next, then counts them); otherwise keeps the state at
  * loop_start, takes it back at loop_end, or ends the voice (0) at the end
@@ -737,16 +757,10 @@ QUENDREL_PLAYER_COLD uint8_t quendrel_player_turn(struct quendrel_player_voice *
     return 1;
   }
   if (v->turn == QUENDREL_PLAYER_LOOP_START) {
-    quendrel_player_keep(&v->loop, &v->now, v->kind);
-#if defined(QUENDREL_PLAYER_QOA)
-    if (v->kind >= QUENDREL_PLAYER_QOA_KIND) quendrel_player_qoa_keep(&v->qoa_loop, &v->qoa, v->kind);
-#endif
+    if (!quendrel_player_qoa_turn(v, 1)) quendrel_player_keep(&v->loop, &v->now, v->kind);
     v->turn = QUENDREL_PLAYER_LOOP_END;
   } else if (v->turn == QUENDREL_PLAYER_LOOP_END) {
-    quendrel_player_keep(&v->now, &v->loop, v->kind);
-#if defined(QUENDREL_PLAYER_QOA)
-    if (v->kind >= QUENDREL_PLAYER_QOA_KIND) quendrel_player_qoa_keep(&v->qoa, &v->qoa_loop, v->kind);
-#endif
+    if (!quendrel_player_qoa_turn(v, 0)) quendrel_player_keep(&v->now, &v->loop, v->kind);
   } else {
     v->busy = 0;
     return 0;
