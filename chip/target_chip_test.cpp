@@ -353,6 +353,35 @@ TEST_F(TargetChip, GenericBuildsWithGccAndGxxAndDecodesOnTheHostAsTheHeaderDoes)
   }
 }
 
+TEST_F(TargetChip, AvrDecodesSoundsHeldInRamAsTheHostDoes) {
+  if (!HaveTool("avr-gcc") || !HaveTool("simavr") || !HaveTool("avr-nm"))
+    GTEST_SKIP() << "gcc-avr, avr-libc or simavr is not installed";
+  // The generic C file's data is in RAM on an AVR: the decoder reads it
+  // there, where it reads flash for --target avr. The 1284P's 16 KiB of RAM
+  // hold each small sound.
+  const std::vector<Clip> clips = Clips(3000);
+  std::vector<std::string> folders, problems(clips.size());
+  for (const Clip &clip : clips) folders.push_back(WriteClip(clip.Sound.Sound, C_TARGET_GENERIC));
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < clips.size(); ++i)
+    workers.emplace_back([&, i] {
+      const std::string elf = folders[i] + "/firmware.elf";
+      const std::string command = "avr-gcc -mmcu=atmega1284p -Os" + std::string(kWarnings) + " -I" + folders[i] +
+                                  " " + kFirmware + "/decode_clip.c " + folders[i] + "/clip.c -o " + elf;
+      std::string built;
+      if (RunShell(command, &built) != 0 || !built.empty()) {
+        problems[i] = command + "\n" + built;
+        return;
+      }
+      const std::string printed = PrintedLine(OutputOf("timeout 120 simavr -m atmega1284p -f 16000000 " + elf));
+      const std::string expected = ExpectedLine(clips[i].Sound.Sound);
+      if (printed != expected) problems[i] = "printed " + printed + ", the host decodes " + expected;
+      else if (SymbolAddress(OutputOf("avr-nm " + elf), "clip") < 0x800000) problems[i] = "the data is not in RAM";
+    });
+  for (std::thread &worker : workers) worker.join();
+  for (size_t i = 0; i < clips.size(); ++i) EXPECT_EQ("", problems[i]) << clips[i].Codec;
+}
+
 TEST_F(TargetChip, AvrDecodesEveryCodecOnEveryAtmegaInEitherLinkOrder) {
   if (!HaveTool("avr-gcc") || !HaveTool("simavr") || !HaveTool("avr-nm") || !HaveTool("avr-size"))
     GTEST_SKIP() << "gcc-avr, avr-libc or simavr is not installed";
