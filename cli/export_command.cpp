@@ -78,10 +78,12 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
                                 ? UsesTargetWriter(options)
                                 : options->Codec != SOUND_CODEC_PCM;
   // Today's C file of one interleaved array takes the samples as they are
-  // made too.
+  // made too, and so does a PCM WAV file, through the codecs' writer, whose
+  // PCM file is the mix's WAV writer's byte for byte.
   const int producedC = !encodedWriter && options->Command == CLI_COMMAND_C &&
                         (settings.Channels == 1 || !options->Separate);
-  if (encodedWriter || producedC) {
+  const int producedWave = !encodedWriter && options->Command == CLI_COMMAND_WAV;
+  if (encodedWriter || producedC || producedWave) {
     // These writers take the bytes as they are made: the chain runs again
     // from the input, a piece at a time, as the output is written.
     SectionProduction production;
@@ -90,7 +92,7 @@ int ExportConverted(const CliOptions *options, SoundData *original, InputImage *
         (encodedWriter || WritablePcm(options, &encoded, err))) {
       if (IsLoop(loop) && producedC) WarnLoopNotWritten(options, err);
       SoundData sound = RecordOverPcm(&chained.MixHeader, &encoded);
-      result = WriteOutputs(options, &sound, encodedWriter ? &encoded : nullptr, err, nullptr, &loop,
+      result = WriteOutputs(options, &sound, encodedWriter || producedWave ? &encoded : nullptr, err, nullptr, &loop,
                             producedC ? &encoded : nullptr);
       if (result == CLI_EXIT_OK && !EndSectionProduction(&production, err)) result = CLI_EXIT_FILE;
       // A step of the chain that failed as the output was written, beside
