@@ -11,13 +11,21 @@
 #     installed;
 #   - the IMA ADPCM encoder alone on the sound at 8 kHz, beside sox's and
 #     ffmpeg's;
+#   - an hour of 8-channel 24-bit sound at 48 kHz through every option
+#     (trim, rate, normalise, dither) to stereo 8-bit C and to stereo IMA
+#     ADPCM C, and a stereo hour at 48 kHz normalised to 16-bit C, beside
+#     sox's remix, rate -v and gain -n, then xxd -i, where the memory
+#     figures are the point: the input is mapped, so its pages are
+#     file-backed; the chain's own memory is the anonymous peak
+#     (QUENDREL_BENCH_HOURS=0 leaves these rows out);
 #   - each run's peak of resident and of anonymous memory (VmHWM and the
 #     largest RssAnon sampled from /proc/PID/status).
 # Every process runs on the same cores (taskset; QUENDREL_BENCH_CORES, all
 # of them by default, as quendrel-cli encodes on every core), the pairs in
 # turn, their order changed every repetition.
 # Usage: cli/bench/compare_chain.sh [QUENDREL-CLI] [REPETITIONS]
-# The files go to a new folder in build/ (about 300 MB), removed afterwards.
+# The files go to a new folder in build/ (about 300 MB, and 5 GB for the
+# hour's rows), removed afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cli=${1:-$root/build/linux-gcc/cli/quendrel-cli}
@@ -54,6 +62,34 @@ with open('in.wav', 'wb') as f:
     for _ in range(seconds):
         f.write(second)
 subprocess.run(['sox', 'in.wav', '-r', '8000', 'in8k.wav', 'rate', '-v'], check=True)
+
+hours = os.environ.get('QUENDREL_BENCH_HOURS', '1') != '0'
+
+def write_hour(path, channels, bits):
+    """An hour at 48 kHz: two seconds of silence at either end (for the
+    trim), between them a second of a tone a channel and some noise,
+    repeated."""
+    hour_rate, width = 48000, bits // 8
+    noise = random.Random(2)
+    block = bytearray()
+    for i in range(hour_rate):
+        for c in range(channels):
+            v = int(0.1 * (1 << (bits - 1)) * math.sin(2 * math.pi * (220 + 110 * c) * i / hour_rate))
+            v += noise.randint(-(1 << (bits - 7)), 1 << (bits - 7))
+            block += struct.pack('<i', v)[:width]
+    silence = bytes(len(block))
+    data = hour_rate * 3600 * channels * width
+    with open(path, 'wb') as f:
+        f.write(b'RIFF' + struct.pack('<I', 36 + data) + b'WAVE')
+        f.write(b'fmt ' + struct.pack('<IHHIIHH', 16, 1, channels, hour_rate, hour_rate * channels * width,
+                                      channels * width, bits))
+        f.write(b'data' + struct.pack('<I', data))
+        for s in range(3600):
+            f.write(silence if s < 2 or s >= 3598 else block)
+
+if hours:
+    write_hour('hour8.wav', 8, 24)
+    write_hour('hour2.wav', 2, 16)
 
 def memory(pid):
     """VmHWM and RssAnon of a process, in bytes."""
@@ -120,6 +156,24 @@ cases = [
      [('sox', ['sox in8k.wav -e ima-adpcm out.wav'])] +
      ([('ffmpeg', ['ffmpeg -nostdin -y -loglevel error -i in8k.wav -c:a adpcm_ima_wav out.wav'])] if ffmpeg else [])),
 ]
+
+# The hour's rows: the options every step of the chain takes, and sox's
+# nearest pipeline (its two passes of gain -n through a temporary file).
+every = '--stereo --trim-silence -60 --normalize'
+remix = 'remix 1,3,5,7 2,4,6,8'
+if hours:
+    cases += [
+        ('1 h 8-ch 24-bit, all, 8-bit', ['"%s" c hour8.wav -o ours.c %s --rate 8000 --dither --bits 8 --name s' % (
+            cli, every)],
+         [('sox rate -v + xxd', ['sox hour8.wav -r 8000 -b 8 -e unsigned out.raw %s rate -v gain -n dither' % remix,
+                                 'xxd -i out.raw > theirs.c'])]),
+        ('1 h 8-ch 24-bit, all, IMA', ['"%s" c hour8.wav -o ours.c %s --rate 16000 --codec ima-adpcm --name s' % (
+            cli, every)],
+         [('sox rate -v + xxd', ['sox hour8.wav -r 16000 -e ima-adpcm out.wav %s rate -v gain -n' % remix,
+                                 'xxd -i out.wav > theirs.c'])]),
+        ('1 h stereo to 16-bit C', ['"%s" c hour2.wav -o ours.c %s --bits 16 --signed --normalize' % (cli, stereo)],
+         [('sox + xxd', ['sox hour2.wav -b 16 -e signed out.raw gain -n', 'xxd -i out.raw > theirs.c'])]),
+    ]
 
 print('machine: %s, %d cores; %s; load %s' % (
     next((l.split(':', 1)[1].strip() for l in open('/proc/cpuinfo') if l.startswith('model name')), '?'),
