@@ -6,7 +6,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "parallel_work.h"
 
 namespace {
 
@@ -54,20 +60,22 @@ struct ResampleOutput {
   size_t PieceFilled = 0;             // frames of Piece filled
 };
 
-int16_t RoundSample(float value, ResampleOutput *output) {
+int16_t RoundScaled(float value, double scale, size_t *clipped) {
   // 32768 x the float is exact in a double: a scale of 32768 rounds as the
   // floats themselves would.
-  const double scaled = (double)value * output->Scale;
+  const double scaled = (double)value * scale;
   if (scaled >= 32767.0) {
-    if (scaled >= 32767.5) ++output->Clipped;
+    if (scaled >= 32767.5) ++*clipped;
     return 32767;
   }
   if (scaled <= -32768.0) {
-    if (scaled < -32768.5) ++output->Clipped;
+    if (scaled < -32768.5) ++*clipped;
     return -32768;
   }
   return (int16_t)std::lrint(scaled);
 }
+
+int16_t RoundSample(float value, ResampleOutput *output) { return RoundScaled(value, output->Scale, &output->Clipped); }
 
 // Rounds frames (or silence when null) into the piece, handing each full
 // piece to the sink.
@@ -79,6 +87,23 @@ void PutPieces(ResampleOutput *output, const float *frames, size_t count, int ch
     const size_t values = take * (size_t)channels;
     for (size_t i = 0; i < values; i++) to[i] = frames != nullptr ? RoundSample(frames[i], output) : 0;
     if (frames != nullptr) frames += values;
+    count -= take;
+    output->PieceFilled += take;
+    if (output->PieceFilled == output->PieceFrames) {
+      output->Sink(output->Piece, output->PieceFilled, output->Context);
+      output->PieceFilled = 0;
+    }
+  }
+}
+
+// Frames already rounded into the piece, handing each full piece to the
+// sink.
+void PutRoundedPieces(ResampleOutput *output, const int16_t *frames, size_t count, int channels) {
+  while (count > 0) {
+    size_t take = output->PieceFrames - output->PieceFilled;
+    if (take > count) take = count;
+    memcpy(output->Piece + output->PieceFilled * (size_t)channels, frames, take * (size_t)channels * sizeof(int16_t));
+    frames += take * (size_t)channels;
     count -= take;
     output->PieceFilled += take;
     if (output->PieceFilled == output->PieceFrames) {
@@ -170,9 +195,9 @@ const int16_t *WindowAt(ResampleInput *in, size_t first, size_t count) {
 // as many frames as ResampledFrames says; should it ever give another
 // count, its output is cut or filled with silence to outFrames, so that
 // ResampledFrames holds on every build.
-int RunSoxr(ResampleInput *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
-            int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
-            ResampleOutput *output, char *error) {
+int RunSoxrTogether(ResampleInput *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
+                    int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
+                    ResampleOutput *output, char *error) {
   soxr_io_spec_t io = soxr_io_spec(inType, SOXR_FLOAT32_I);
   soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   // One thread: the same work, in the same order, on every run.
@@ -244,6 +269,218 @@ int RunSoxr(ResampleInput *in, soxr_datatype_t inType, size_t sampleBytes, size_
   free(chunk);
   soxr_delete(soxr);
   return 1;
+}
+
+// The input steps a round of RunSoxrByChannel takes at most, and the input
+// frames of a round at most (within the window a source is read into).
+constexpr size_t ROUND_STEPS = 32;
+constexpr size_t ROUND_FRAMES = WINDOW_READ_FRAMES / 2;
+
+// count samples of a channel, channels apart from from, into to.
+template <typename Sample>
+void Deinterleave(const char *from, size_t count, int channels, char *to) {
+  const Sample *in = (const Sample *)(const void *)from;
+  Sample *out = (Sample *)(void *)to;
+  for (size_t i = 0; i < count; ++i) out[i] = in[i * (size_t)channels];
+}
+
+// One channel's soxr in a round: its calls' output and how much each took
+// and gave.
+struct ChannelRun {
+  soxr_t Soxr = nullptr;
+  std::vector<char> Input;    // a step of the channel's samples
+  std::vector<float> Output;  // the round's chunks, OUTPUT_CHUNK_FRAMES apart
+  size_t Used[ROUND_STEPS];
+  size_t Given[ROUND_STEPS];  // held to the frames still wanted
+  size_t Calls = 0;
+  size_t Fed = 0;
+  size_t Done = 0;
+  size_t Clipped = 0;     // of the values it rounded
+  bool Ended = false;     // soxr gave nothing more past the input's end
+  bool Stalled = false;   // soxr took and gave nothing with input there
+  soxr_error_t Failure = nullptr;
+};
+
+// work(c) for every channel c, on the caller and up to helpers threads.
+void RunChannels(int channels, unsigned helpers, const std::function<void(size_t)> &work) {
+  std::atomic<size_t> next(0);
+  auto take = [&]() {
+    for (size_t c = next++; c < (size_t)channels; c = next++) work(c);
+  };
+  std::vector<std::thread> team;
+  for (unsigned t = 0; t < helpers; ++t) {
+    try {
+      team.emplace_back(take);
+    } catch (...) {
+      break;  // fewer threads: the others take the rest
+    }
+  }
+  take();
+  for (std::thread &thread : team) thread.join();
+}
+
+// RunSoxrTogether's conversion with each channel through a soxr of its
+// own, the channels on the processors. soxr converts every channel apart,
+// with the same arithmetic, so a channel alone gives the very values it
+// gives beside the others; each channel's soxr is called exactly as the
+// channels' shared one is (the same steps of input, the same room for
+// output), a round of steps at a time between the threads' meetings, and
+// the calls of all channels must agree in what they take and give. Rounded
+// output is rounded by each channel's thread into the round's frames, which
+// then go out in order.
+int RunSoxrByChannel(ResampleInput *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
+                     int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
+                     ResampleOutput *output, char *error) {
+  const size_t inputStep = (size_t)((uint64_t)OUTPUT_CHUNK_FRAMES * fromRate / toRate) + 1;
+  size_t roundSteps = ROUND_FRAMES / inputStep;
+  roundSteps = roundSteps < 1 ? 1 : roundSteps > ROUND_STEPS ? ROUND_STEPS : roundSteps;
+  const bool rounded = output->Sink != nullptr || output->Samples != nullptr;
+  soxr_io_spec_t io = soxr_io_spec(inType, SOXR_FLOAT32_I);
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  std::vector<ChannelRun> runs;
+  std::vector<float> chunk;     // a call's frames, interleaved, where they are not rounded
+  std::vector<int16_t> staged;  // the round's rounded frames, interleaved
+  int ok = 1;
+  try {
+    runs.resize((size_t)channels);
+    if (rounded) staged.resize(roundSteps * OUTPUT_CHUNK_FRAMES * (size_t)channels);
+    else chunk.resize(OUTPUT_CHUNK_FRAMES * (size_t)channels);
+    for (ChannelRun &run : runs) {
+      run.Input.resize(inputStep * sampleBytes);
+      run.Output.resize(roundSteps * OUTPUT_CHUNK_FRAMES);
+    }
+  } catch (...) {
+    ok = 0;
+  }
+  if (ok && in->Source != nullptr && !StartWindow(in, roundSteps * inputStep, channels)) ok = 0;
+  if (!ok) {
+    free(in->Window);
+    snprintf(error, ERROR_TEXT_CAPACITY, "There is not enough memory to resample the sound.");
+    return 0;
+  }
+  soxr_error_t failure = nullptr;
+  for (ChannelRun &run : runs) {
+    if (ok) run.Soxr = soxr_create(fromRate, toRate, 1, &failure, &io, &quality, &runtime);
+    if (ok && run.Soxr == nullptr) {
+      snprintf(error, ERROR_TEXT_CAPACITY, "The resampler could not start: %s.", failure);
+      ok = 0;
+    }
+  }
+  const char *input = (const char *)in->Samples;
+  const size_t frameBytes = (size_t)channels * sampleBytes;
+  size_t fed = 0, done = 0;
+  bool ended = false;
+  // The helpers are held for the whole conversion, so that the encoder's
+  // threads, which take what is spare, leave the channels theirs.
+  const unsigned helpers = ok ? TakeThreads((unsigned)channels - 1) : 0;
+  while (ok && done < outFrames && !ended) {
+    // The round's input, interleaved: the frames its steps can take.
+    size_t roundFrames = fed < frames ? frames - fed : 0;
+    if (roundFrames > roundSteps * inputStep) roundFrames = roundSteps * inputStep;
+    const char *round = nullptr;
+    if (roundFrames > 0) {
+      round = in->Source != nullptr ? (const char *)WindowAt(in, fed, roundFrames) : input + fed * frameBytes;
+      if (round == nullptr) {
+        snprintf(error, ERROR_TEXT_CAPACITY, "The sound could not be read to resample it.");
+        ok = 0;
+        break;
+      }
+    }
+    const size_t roundFed = fed, roundDone = done;
+    RunChannels(channels, helpers, [&](size_t c) {
+      ChannelRun &run = runs[c];
+      run.Fed = roundFed;
+      run.Done = roundDone;
+      run.Calls = 0;
+      while (run.Calls < roundSteps && run.Done < outFrames) {
+        size_t length = run.Fed < frames ? frames - run.Fed : 0;
+        if (length > inputStep) length = inputStep;
+        const char *next = nullptr;
+        if (length > 0) {
+          const char *from = round + (run.Fed - roundFed) * frameBytes + c * sampleBytes;
+          if (sampleBytes == sizeof(int16_t)) Deinterleave<int16_t>(from, length, channels, run.Input.data());
+          else Deinterleave<float>(from, length, channels, run.Input.data());
+          next = run.Input.data();
+        }
+        size_t used = 0, given = 0;
+        float *out = &run.Output[run.Calls * OUTPUT_CHUNK_FRAMES];
+        run.Failure = soxr_process(run.Soxr, next, length, &used, out, OUTPUT_CHUNK_FRAMES, &given);
+        if (run.Failure != nullptr) return;
+        run.Stalled = next != nullptr && used == 0 && given == 0;
+        if (run.Stalled) return;
+        run.Fed += used;
+        if (given > outFrames - run.Done) given = outFrames - run.Done;
+        if (rounded) {
+          int16_t *to = &staged[(run.Done - roundDone) * (size_t)channels + c];
+          for (size_t i = 0; i < given; ++i)
+            to[i * (size_t)channels] = RoundScaled(out[i], output->Scale, &run.Clipped);
+        }
+        run.Used[run.Calls] = used;
+        run.Given[run.Calls++] = given;
+        run.Done += given;
+        run.Ended = next == nullptr && given == 0;
+        if (run.Ended) return;
+      }
+    });
+    for (const ChannelRun &run : runs) {
+      if (run.Failure != nullptr) {
+        snprintf(error, ERROR_TEXT_CAPACITY, "The resampler failed: %s.", run.Failure);
+        ok = 0;
+      } else if (run.Stalled) {
+        // soxr takes input whenever it has room to give output: never here.
+        snprintf(error, ERROR_TEXT_CAPACITY, "The resampler stopped before the end of the sound.");
+        ok = 0;
+      } else if (run.Calls != runs[0].Calls || run.Ended != runs[0].Ended ||
+                 memcmp(run.Used, runs[0].Used, run.Calls * sizeof(size_t)) != 0 ||
+                 memcmp(run.Given, runs[0].Given, run.Calls * sizeof(size_t)) != 0) {
+        snprintf(error, ERROR_TEXT_CAPACITY, "The resampler's channels went apart.");
+        ok = 0;
+      }
+      if (!ok) break;
+    }
+    if (!ok) break;
+    const size_t roundGiven = runs[0].Done - roundDone;
+    if (rounded && output->Sink != nullptr) {
+      PutRoundedPieces(output, staged.data(), roundGiven, channels);
+    } else if (rounded) {
+      memcpy(output->Samples + roundDone * (size_t)channels, staged.data(),
+             roundGiven * (size_t)channels * sizeof(int16_t));
+    } else {
+      size_t at = roundDone;
+      for (size_t call = 0; call < runs[0].Calls; ++call) {
+        const size_t given = runs[0].Given[call];
+        for (int c = 0; c < channels; ++c) {
+          const float *from = &runs[c].Output[call * OUTPUT_CHUNK_FRAMES];
+          for (size_t i = 0; i < given; ++i) chunk[i * (size_t)channels + (size_t)c] = from[i];
+        }
+        PutFrames(output, at, chunk.data(), given, channels);
+        at += given;
+      }
+    }
+    done = runs[0].Done;
+    fed = runs[0].Fed;
+    ended = runs[0].Ended;
+  }
+  GiveBackThreads(helpers);
+  for (const ChannelRun &run : runs) output->Clipped += run.Clipped;
+  if (ok && done < outFrames) PutFrames(output, done, nullptr, outFrames - done, channels);
+  free(in->Window);
+  for (ChannelRun &run : runs)
+    if (run.Soxr != nullptr) soxr_delete(run.Soxr);
+  return ok;
+}
+
+// The conversion by channel where there are channels to spread and
+// threads to spread them on, and a step of input is short enough for
+// rounds of it; together otherwise.
+int RunSoxr(ResampleInput *in, soxr_datatype_t inType, size_t sampleBytes, size_t frames,
+            int channels, unsigned fromRate, unsigned toRate, size_t outFrames,
+            ResampleOutput *output, char *error) {
+  const size_t inputStep = (size_t)((uint64_t)OUTPUT_CHUNK_FRAMES * fromRate / toRate) + 1;
+  if (channels > 1 && WorkThreads() > 1 && inputStep <= ROUND_FRAMES)
+    return RunSoxrByChannel(in, inType, sampleBytes, frames, channels, fromRate, toRate, outFrames, output, error);
+  return RunSoxrTogether(in, inType, sampleBytes, frames, channels, fromRate, toRate, outFrames, output, error);
 }
 
 }  // namespace

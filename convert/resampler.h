@@ -2,8 +2,10 @@
 // high-quality setting: linear phase, a passband flat to within 0.01 dB up to
 // 91% of the lower rate's Nyquist frequency, and its stopband from that
 // Nyquist frequency on. The same input gives the same samples on every run
-// and in every native build; the Windows build's soxr, compiled for 32-bit
-// x86, may round a few samples the other way (by one, in the last bit).
+// and in every native build, on any number of threads (the channels of a
+// sound are converted side by side, each as it is among the others); the
+// Windows build's soxr, compiled for 32-bit x86, may round a few samples
+// the other way (by one, in the last bit).
 #ifndef QUENDREL_CONVERT_RESAMPLER_H
 #define QUENDREL_CONVERT_RESAMPLER_H
 

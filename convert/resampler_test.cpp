@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "parallel_work.h"
 #include "resampler_cases.h"
 #include "tone_fit.h"
 
@@ -82,6 +83,86 @@ TEST(Resampler, ConvertsEachChannelApart) {
   EXPECT_LT(FitTone(out.Samples, out.Frames, 2, 0, 16000, 3000).Peak, 2.0);
   EXPECT_LT(FitTone(out.Samples, out.Frames, 2, 1, 16000, 1000).Peak, 2.0);
   free(out.Samples);
+}
+
+// What the conversions of a sound give, every one of them.
+struct Conversions {
+  std::vector<int16_t> Samples;  // ResampleSoundScaled's
+  size_t Clipped = 0;
+  std::vector<int16_t> Pieces;   // ResampleSoundInPieces's, in pieces of 1000 frames
+  std::vector<size_t> PieceSizes;
+  size_t PiecesClipped = 0;
+  std::vector<float> Floats;     // ResampleFloatSamples's
+  float Highest = 0, Lowest = 0;  // ResampledExtremes's
+  bool operator==(const Conversions &o) const {
+    return Samples == o.Samples && Clipped == o.Clipped && Pieces == o.Pieces && PieceSizes == o.PieceSizes &&
+           PiecesClipped == o.PiecesClipped && Floats == o.Floats && Highest == o.Highest && Lowest == o.Lowest;
+  }
+};
+
+Conversions ConvertAllWays(std::vector<int16_t> &samples, int channels, unsigned from, unsigned to, double gain) {
+  Conversions c;
+  ConvertedSound in = {samples.data(), samples.size() / (size_t)channels, channels, from};
+  ConvertedSound out = {};
+  char error[ERROR_TEXT_CAPACITY] = "";
+  EXPECT_EQ(1, ResampleSoundScaled(&in, to, gain, &out, &c.Clipped, error)) << error;
+  c.Samples.assign(out.Samples, out.Samples + out.Frames * (size_t)channels);
+  free(out.Samples);
+  struct Taken {
+    std::vector<int16_t> Samples;
+    std::vector<size_t> Sizes;
+    int Channels;
+  } taken = {{}, {}, channels};
+  auto take = [](const int16_t *piece, size_t frames, void *context) {
+    Taken *t = (Taken *)context;
+    t->Samples.insert(t->Samples.end(), piece, piece + frames * (size_t)t->Channels);
+    t->Sizes.push_back(frames);
+  };
+  EXPECT_EQ(1, ResampleSoundInPieces(&in, to, gain, 1000, take, &taken, &c.PiecesClipped, error)) << error;
+  c.Pieces = taken.Samples;
+  c.PieceSizes = taken.Sizes;
+  std::vector<float> floats(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) floats[i] = samples[i] / 32768.0f;
+  c.Floats.resize(ResampledFrames(in.Frames, from, to) * (size_t)channels);
+  EXPECT_EQ(1, ResampleFloatSamples(floats.data(), in.Frames, channels, from, to, c.Floats.data(), error)) << error;
+  EXPECT_EQ(1, ResampledExtremes(&in, to, &c.Highest, &c.Lowest, error)) << error;
+  return c;
+}
+
+// On more than one thread each channel has a soxr of its own, the channels
+// converted side by side: the very values of the channels' shared soxr on
+// one thread, for every output (rounded, in pieces, floats, extremes, the
+// clips counted), every channel count, down and up and near a ratio of one.
+TEST(Resampler, ChannelsOnThreadsGiveTheValuesOfOneSoxr) {
+  struct Case {
+    int Channels;
+    unsigned From, To;
+    double Gain;
+  } cases[] = {{2, 44100, 8000, 1.0}, {2, 8000, 44100, 1.6}, {3, 48000, 44100, 1.0}, {8, 22050, 16000, 1.3},
+               {2, 192000, 1000, 1.0}, {5, 11025, 48000, 1.0}};
+  uint32_t state = 7;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.Channels << " channels, " << k.From << " Hz to " << k.To << " Hz");
+    const size_t frames = k.From * 3 / 2 + 17;
+    std::vector<int16_t> samples(frames * (size_t)k.Channels);
+    for (size_t f = 0; f < frames; ++f) {
+      for (int c = 0; c < k.Channels; ++c) {
+        state = state * 1664525u + 1013904223u;
+        const double tone = 20000 * std::sin(f * (0.01 + 0.013 * c)) + ((int)(state >> 20) - 2048) * 3;
+        samples[f * k.Channels + c] = (int16_t)(tone > 32767 ? 32767 : tone < -32768 ? -32768 : tone);
+      }
+    }
+    SetWorkThreads(1);
+    const Conversions together = ConvertAllWays(samples, k.Channels, k.From, k.To, k.Gain);
+    for (unsigned threads : {2u, 3u, 8u, 0u}) {
+      SetWorkThreads(threads);
+      EXPECT_TRUE(together == ConvertAllWays(samples, k.Channels, k.From, k.To, k.Gain)) << threads << " threads";
+    }
+    if (k.Gain > 1) {
+      EXPECT_GT(together.Clipped, 0u);
+    }
+  }
+  SetWorkThreads(0);
 }
 
 // The 16-bit samples are the float conversion's, rounded and held to the
