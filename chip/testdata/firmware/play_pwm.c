@@ -41,6 +41,10 @@ int main(void) {
 #elif SCENARIO == 3
   (void)second;
   _delay_ms(LOOPED_MS);
+  /* Interrupts off well before Timer1's next match, so that the stop and
+   * its mark hold back no interrupt (whose write the harness times). */
+  while (TCNT1 >= OCR1A - 64u) {
+  }
   cli();
   quendrel_player_stop(&player, first);
   PORTB = 2;
