@@ -1127,8 +1127,9 @@ QUENDREL_PLAYER_INLINE uint8_t quendrel_player_object_byte8(struct quendrel_play
  * on to its next sample. */
 QUENDREL_PLAYER_INLINE int32_t quendrel_player_sum(struct quendrel_player *p) {
   int32_t sum = 0;
-  struct quendrel_player_voice *v = p->voice, *const end = p->voice + QUENDREL_PLAYER_VOICES;
-  for (; v != end; ++v) {
+  struct quendrel_player_voice *v = p->voice;
+  uint8_t left = QUENDREL_PLAYER_VOICES;
+  for (; left > 0; --left, ++v) {
 #if defined(__AVR__)
     /* The voice's fields reached from its own address (an offset from Y),
      * where avr-gcc would otherwise keep a pointer of its own to each
