@@ -161,8 +161,9 @@ inline int NearestMagnitude(const int *differences, int distance) {
   return m;
 }
 
-// The frames after the opening, where the search holds width paths
-// (kLanes at most) whose costs lie far below the 45 bits of a key: the
+// The frames after the opening, where the search holds width paths (more
+// than half of kLanes, and kLanes at most: the best effort's 8, not the
+// fast one's 2) whose costs lie far below the 45 bits of a key: the
 // distance from the target of every nibble's move from all paths at once,
 // in vector lanes of 16 bits (a path a lane, a vector a magnitude), with no
 // branch; then a bound that the width-th cheapest candidate cannot pass (the
@@ -304,7 +305,8 @@ void SortEight(uint64_t *keys) {
 // take the frame.
 int SearchFrameInLanes(const Path *current, int count, int width, int target, Path *next, uint8_t *nibbles,
                        uint8_t *parents) {
-  if (count != width || count > kLanes || current[count - 1].Cost >= kLaneCostLimit) return 0;
+  // A narrow search fills too few lanes to gain on the plain one.
+  if (count != width || count > kLanes || 2 * count <= kLanes || current[count - 1].Cost >= kLaneCostLimit) return 0;
   FrameCandidates found;
   FindCandidates(current, count, target, &found);
   // Every path's nearest nibble is among them: at least width.
