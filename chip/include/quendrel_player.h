@@ -292,7 +292,9 @@ QUENDREL_PLAYER_INLINE uint8_t quendrel_player_read(struct quendrel_player_curso
 
 /* The sample of one IMA ADPCM channel a nibble makes. The level is the
  * sample + 32768, so that the sum is held in 16 bits and saturates on its
- * carry or borrow. */
+ * carry or borrow. The decoder's quendrel_ima_nibble makes the same step
+ * on a level and an index it is pointed to: through the voice's fields
+ * avr-gcc gives the interrupt 25 cycles more with it. */
 QUENDREL_PLAYER_INLINE int16_t quendrel_player_ima_nibble(struct quendrel_player_decoder *d, uint8_t channel,
                                                           uint8_t nibble) {
   uint8_t index = d->index[channel];
