@@ -32,6 +32,8 @@ void BeginText(TextSink *out, HANDLE file) {
   out->Used = 0;
   out->Failed = 0;
   out->Growing = nullptr;
+  out->Slots = nullptr;
+  out->SlotCount = 0;
   out->Block = GlobalAlloc(GMEM_FIXED, kTextBufferBytes);
   if (out->Block) {
     out->Buffer = (char *)out->Block;
@@ -44,6 +46,9 @@ void BeginText(TextSink *out, HANDLE file) {
 
 int EndText(TextSink *out) {
   int ok = Flush(out);
+  delete[] out->Slots;
+  out->Slots = nullptr;
+  out->SlotCount = 0;
   if (out->Block) GlobalFree(out->Block);
   out->Block = nullptr;
   out->Buffer = out->Spare;
@@ -200,8 +205,17 @@ void WritePieces(TextSink *out, size_t pieces, const std::function<size_t(size_t
     }
   }
   // Two slots a thread keep every thread busy while the writer catches up.
+  // Their buffers stay with the file's sink for its next run of pieces (a
+  // text written as its data is made runs one for every piece of data), so
+  // that their pages are had once.
   std::vector<PieceText> slots(2 * (size_t)WorkThreads());
   for (PieceText &slot : slots) slot.Buffer.Capacity = 0;
+  if (out->SlotCount < slots.size()) {
+    delete[] out->Slots;
+    out->Slots = new (std::nothrow) PieceBuffer[slots.size()]();
+    out->SlotCount = out->Slots ? slots.size() : 0;
+  }
+  for (size_t i = 0; i < out->SlotCount && i < slots.size(); ++i) slots[i].Buffer = std::move(out->Slots[i]);
   RunOrderedPieces(
       pieces, (unsigned)slots.size(),
       [&](size_t piece, unsigned slot) {
@@ -240,6 +254,7 @@ void WritePieces(TextSink *out, size_t pieces, const std::function<size_t(size_t
         if (text.Held && TakeHeldBytes(out->File, places->Start[piece], text.Used)) return 1;
         return WriteAfterPending(out, text.Buffer.Text.get(), text.Used);
       });
+  for (size_t i = 0; i < out->SlotCount && i < slots.size(); ++i) out->Slots[i] = std::move(slots[i].Buffer);
 }
 
 // A text piece's first room: most of a bank's sounds fit, and a larger one

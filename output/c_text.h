@@ -34,6 +34,8 @@ struct TextSink {
   char Spare[4096]; // the buffer when the large one cannot be had
   HGLOBAL Block;    // the large buffer, or null
   PieceBuffer *Growing;  // a piece's own text, grown where a file's sink would write, or null
+  PieceBuffer *Slots;    // the pieces' buffers, kept from one run of pieces to the next until EndText, or null
+  size_t SlotCount;      // buffers in Slots
 };
 
 // Starts text into file, which is open for writing.

@@ -159,8 +159,11 @@ std::string TodaysSourceOf(const SoundData &sound, const ExportOptions &options,
 TEST_F(ProducedData, TodaysCFileAsFromTheWholeSamples) {
   for (int bits : {8, 16}) {
     for (int channels : {1, 2}) {
-      // Past two of the text's parallel pieces of 8192 lines at the end.
-      for (size_t frames : {(size_t)1, (size_t)3, (size_t)4, (size_t)5, (size_t)9000, (size_t)140001}) {
+      // Past two of the text's parallel pieces of 8192 lines at the end,
+      // and, in pieces of 150000 samples, several runs of parallel pieces
+      // through the one file's sink, whose buffers they share.
+      for (size_t frames : {(size_t)1, (size_t)3, (size_t)4, (size_t)5, (size_t)9000, (size_t)140001,
+                            (size_t)300001}) {
         std::vector<uint8_t> bytes = Noise(frames * channels * (bits / 8));
         const SoundData whole = TestSoundOver(bits, channels, (int)frames, bytes.data(), 8000);
         SoundData produced = whole;
@@ -169,7 +172,7 @@ TEST_F(ProducedData, TodaysCFileAsFromTheWholeSamples) {
           const ExportOptions options = {nullptr, 1, isSigned};
           const std::string want = TodaysSourceOf(whole, options, nullptr);
           ASSERT_NE("(not written)", want);
-          for (size_t samples : {(size_t)1, (size_t)5, (size_t)8, (size_t)4099}) {
+          for (size_t samples : {(size_t)1, (size_t)5, (size_t)8, (size_t)4099, (size_t)150000}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels, " +
                          std::to_string(frames) + " frames, pieces of " + std::to_string(samples) + " samples");
             Pieces pieces = {bytes, samples * (bits / 8), 0, 0};
