@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -36,6 +37,7 @@ struct TargetQualityWorker {
   TargetQualityFigures Figures;
   int Guessing;                 // 1: GuessSettings' other encodings are still to be measured
   TargetSettings GuessSettings; // the settings of the last ask's measure that ended
+  std::chrono::steady_clock::time_point GuessFrom;  // not measured ahead before, while changes may follow
   // The thread's own:
   TargetQualityCache Cache;
 };
@@ -44,7 +46,10 @@ namespace {
 
 // The encodings measured ahead, once the figure asked for is there and
 // nothing waits, at the conversion kept: a change of the codec or of PCM's
-// width then finds its figure known.
+// width then finds its figure known. Not before TARGET_QUALITY_GUESS_DELAY
+// milliseconds have passed without an ask, so that a change that follows
+// soon (a rate typed a digit at a time) does not wait for one.
+constexpr int TARGET_QUALITY_GUESS_DELAY = 300;
 const struct {
   SoundCodec Codec;
   int Bits;
@@ -74,8 +79,15 @@ void Work(TargetQualityWorker *worker) {
   for (;;) {
     TargetQualityKey key;
     TargetSettings settings;
-    while (!worker->Quit && !(!worker->Held && (worker->Waiting || NextGuess(worker, &key, &settings))))
+    for (;;) {
+      if (worker->Quit || (!worker->Held && worker->Waiting)) break;
+      if (!worker->Held && NextGuess(worker, &key, &settings)) {
+        if (std::chrono::steady_clock::now() >= worker->GuessFrom) break;
+        worker->Changed.wait_until(hold, worker->GuessFrom);
+        continue;
+      }
       worker->Changed.wait(hold);
+    }
     if (worker->Quit) return;
     unsigned generation = 0;
     size_t stretch = 0;
@@ -106,6 +118,7 @@ void Work(TargetQualityWorker *worker) {
     if (ok) {
       worker->Guessing = 1;
       worker->GuessSettings = settings;
+      worker->GuessFrom = std::chrono::steady_clock::now() + std::chrono::milliseconds(TARGET_QUALITY_GUESS_DELAY);
     }
     worker->Ended = generation;
     worker->EndedOk = ok;

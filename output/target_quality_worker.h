@@ -2,11 +2,11 @@
 // the dialog's thread, so that no keystroke waits for it: it measures the
 // latest options asked for (MeasureTargetQuality, its cache its own), a
 // newer ask stops a measure that runs for older ones and takes the place of
-// one that waits, and each figure measured is kept for its options. Once an
-// ask's figure is there and nothing waits, it measures the other codecs
-// (IMA ADPCM, QOA, mu-law, 8- and 16-bit PCM) at the conversion it keeps,
-// so that a change of the codec alone finds its figure known. The
-// dialog hears of a figure through notify, called on the worker's thread
+// one that waits, and each figure measured is kept for its options. Once
+// an ask's figure has been there 300 ms with nothing asked since, it
+// measures the other codecs (IMA ADPCM, QOA, mu-law, 8- and 16-bit PCM) at
+// the conversion it keeps, so that a change of the codec alone finds its
+// figure known. The dialog hears of a figure through notify, called on the worker's thread
 // (where the dialog posts itself a message), and reads it back with
 // TargetQualityResult.
 #ifndef QUENDREL_OUTPUT_TARGET_QUALITY_WORKER_H
