@@ -15,7 +15,7 @@ for dpi in 96 144 192; do
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
     </dev/null >/dev/null 2>&1
   echo "== $dpi dpi"
-  QUENDREL_TEST_DPI=$dpi wine "$test_exe" </dev/null || status=1
+  QUENDREL_TEST_DPI=$dpi bash "$(dirname "$0")/../../cmake/wine-run.sh" "$test_exe" </dev/null || status=1
 done
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
   </dev/null >/dev/null 2>&1

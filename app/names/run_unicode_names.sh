@@ -13,7 +13,7 @@ for locale in ru_RU ja_JP de_DE; do
   (
     . "$root/scripts/wine-locale.sh" "$locale" || exit 1
     trap quendrel_wine_cleanup EXIT
-    wine "$test_exe" </dev/null
+    bash "$root/cmake/wine-run.sh" "$test_exe" </dev/null
   ) || status=1
 done
 exit $status
