@@ -54,10 +54,11 @@ TargetSettings SettingsOf(const benchmark::State &state) {
 
 void BM_WholeMeasure(benchmark::State &state) {
   const TargetSettings settings = SettingsOf(state);
+  const SoundData *mix = MinuteMix();
   for (auto _ : state) {
     double snr = 0;
     char error[ERROR_TEXT_CAPACITY];
-    if (!MeasureSectionQuality(MinuteMix(), 0, kFrames - 1, &settings, &snr, error)) state.SkipWithError(error);
+    if (!MeasureSectionQuality(mix, 0, kFrames - 1, &settings, &snr, error)) state.SkipWithError(error);
     benchmark::DoNotOptimize(snr);
   }
 }
