@@ -172,10 +172,15 @@ inline int NearestMagnitude(const int *differences, int distance) {
 // least key, as Cheapest holds them.
 constexpr int kLanes = 8;
 const long long kLaneCostLimit = 1ll << 44;
+// Without SSE2 (the 32-bit Windows build) the compiler does the lanes one
+// by one, and the plain search is the faster.
+#if defined(__SSE2__)
+constexpr bool kLanesPay = true;
+#else
+constexpr bool kLanesPay = false;
+#endif
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 
-inline Lanes LanesMin(Lanes a, Lanes b) { return a < b ? a : b; }
-inline Lanes LanesDistance(Lanes a, Lanes b) { return a > b ? a - b : b - a; }
 
 // Bit 8 m + p set where lane p of within[m] is set.
 inline uint64_t LaneBits(const Lanes within[8]) {
@@ -237,10 +242,11 @@ void FindCandidates(const Path *current, int count, int target, FrameCandidates 
     if (m & 4) d += step;
     if (m & 2) d += half;
     if (m & 1) d += quarter;
-    error[m] = LanesDistance(distance, LanesMin(d, room));
+    const Lanes move = d < room ? d : room;
+    error[m] = distance > move ? distance - move : move - distance;
   }
   Lanes nearest = error[0];
-  for (int m = 1; m < 8; ++m) nearest = LanesMin(nearest, error[m]);
+  for (int m = 1; m < 8; ++m) nearest = error[m] < nearest ? error[m] : nearest;
   long long bound = 0;
   for (int p = 0; p < count; ++p) {
     const long long c = cost[p] + Squared(nearest[p]);
@@ -306,7 +312,8 @@ void SortEight(uint64_t *keys) {
 int SearchFrameInLanes(const Path *current, int count, int width, int target, Path *next, uint8_t *nibbles,
                        uint8_t *parents) {
   // A narrow search fills too few lanes to gain on the plain one.
-  if (count != width || count > kLanes || 2 * count <= kLanes || current[count - 1].Cost >= kLaneCostLimit) return 0;
+  if (!kLanesPay || count != width || count > kLanes || 2 * count <= kLanes) return 0;
+  if (current[count - 1].Cost >= kLaneCostLimit) return 0;
   FrameCandidates found;
   FindCandidates(current, count, target, &found);
   // Every path's nearest nibble is among them: at least width.
@@ -345,6 +352,22 @@ int SearchFrameInLanes(const Path *current, int count, int width, int target, Pa
     kept += !seen;
   }
   return kept;
+}
+
+// The candidates sorted by key, the states along, when sorted.
+void SortByKey(Cheapest *cheapest, int sorted) {
+  for (int i = 1; sorted && i < cheapest->Count; ++i) {
+    const uint64_t key = cheapest->Keys[i];
+    const uint32_t state = cheapest->States[i];
+    int at = i;
+    while (at > 0 && cheapest->Keys[at - 1] > key) {
+      cheapest->Keys[at] = cheapest->Keys[at - 1];
+      cheapest->States[at] = cheapest->States[at - 1];
+      --at;
+    }
+    cheapest->Keys[at] = key;
+    cheapest->States[at] = state;
+  }
 }
 
 // A frame of a block's opening: from every path, every nibble of the sign
@@ -451,19 +474,37 @@ QUENDREL_SEARCH_CLONES void OpenFrame(const Path *current, int target, int sorte
     cheapest->States[j] = (uint32_t)(number & 0xFFFF) << 7 | (uint32_t)j;
   }
   cheapest->Count = IMA_ADPCM_LAST_INDEX + 1;
-  // Sorted by key, the states along.
-  for (int i = 1; sorted && i < cheapest->Count; ++i) {
-    const uint64_t key = cheapest->Keys[i];
-    const uint32_t state = cheapest->States[i];
-    int at = i;
-    while (at > 0 && cheapest->Keys[at - 1] > key) {
-      cheapest->Keys[at] = cheapest->Keys[at - 1];
-      cheapest->States[at] = cheapest->States[at - 1];
-      --at;
+  SortByKey(cheapest, sorted);
+}
+
+// A frame of the opening the plain way, path by path: the same paths as
+// OpenFrame's, for the builds whose lanes would be done one by one.
+void OpenFramePlain(const Path *current, int target, int sorted, Cheapest *cheapest) {
+  uint64_t keys[kMaxWidth];
+  uint32_t states[kMaxWidth];
+  for (int index = 0; index < kMaxWidth; ++index) keys[index] = ~0ull;
+  for (int p = 0; p < kMaxWidth; ++p) {
+    const Path &from = current[p];
+    const int firstSign = target < from.Predictor ? 8 : 0;
+    const int lastSign = target == from.Predictor ? 8 : firstSign;
+    for (int sign = firstSign; sign <= lastSign; sign += 8) {
+      for (int m = 0; m < 8; ++m) {
+        const Channel next = SearchMove(from.Predictor, from.Index, sign, m);
+        const uint64_t key = Key(from.Cost + Squared(target - next.Predictor), next.Index, p * 16 + (sign | m));
+        if (key < keys[next.Index]) {
+          keys[next.Index] = key;
+          states[next.Index] = (uint32_t)(next.Predictor + 32768) << 7 | (uint32_t)next.Index;
+        }
+      }
     }
-    cheapest->Keys[at] = key;
-    cheapest->States[at] = state;
   }
+  cheapest->Start(kMaxWidth);
+  for (int index = 0; index < kMaxWidth; ++index) {
+    cheapest->Keys[index] = keys[index];
+    cheapest->States[index] = states[index];
+  }
+  cheapest->Count = kMaxWidth;
+  SortByKey(cheapest, sorted);
 }
 
 // One channel of a block: the frames at own, stride apart, count of them
@@ -492,7 +533,8 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
     uint8_t *parents = &search->Parents[k * (size_t)stride];
     int laneCount = 0;
     if (k <= (size_t)effort.OpeningFrames) {
-      OpenFrame(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
+      if (kLanesPay) OpenFrame(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
+      else OpenFramePlain(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
     } else if ((laneCount = SearchFrameInLanes(current, currentCount, effort.Width, target, next, nibbles, parents))) {
       currentCount = laneCount;
       for (int j = 0; j < currentCount; ++j) current[j] = next[j];
