@@ -3,17 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include "ima_adpcm_search_build.h"
 #include "ima_adpcm_steps.h"
-
-// The opening's lanes built twice on x86-64 Linux, for the processors with
-// AVX2 (four 64-bit lanes a vector, where SSE2 has two) and for the rest,
-// the processor choosing at the start: the same integer arithmetic either
-// way, a tenth less time on the benchmark's music.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-#define QUENDREL_SEARCH_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUENDREL_SEARCH_CLONES
-#endif
 
 namespace {
 
@@ -172,13 +163,6 @@ inline int NearestMagnitude(const int *differences, int distance) {
 // least key, as Cheapest holds them.
 constexpr int kLanes = 8;
 const long long kLaneCostLimit = 1ll << 44;
-// Without SSE2 (the 32-bit Windows build) the compiler does the lanes one
-// by one, and the plain search is the faster.
-#if defined(__SSE2__)
-constexpr bool kLanesPay = true;
-#else
-constexpr bool kLanesPay = false;
-#endif
 typedef uint16_t Lanes __attribute__((vector_size(16)));
 
 
@@ -312,7 +296,7 @@ void SortEight(uint64_t *keys) {
 int SearchFrameInLanes(const Path *current, int count, int width, int target, Path *next, uint8_t *nibbles,
                        uint8_t *parents) {
   // A narrow search fills too few lanes to gain on the plain one.
-  if (!kLanesPay || count != width || count > kLanes || 2 * count <= kLanes) return 0;
+  if (!kImaAdpcmSearchInLanes || count != width || count > kLanes || 2 * count <= kLanes) return 0;
   if (current[count - 1].Cost >= kLaneCostLimit) return 0;
   FrameCandidates found;
   FindCandidates(current, count, target, &found);
@@ -533,7 +517,7 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
     uint8_t *parents = &search->Parents[k * (size_t)stride];
     int laneCount = 0;
     if (k <= (size_t)effort.OpeningFrames) {
-      if (kLanesPay) OpenFrame(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
+      if (kImaAdpcmSearchInLanes) OpenFrame(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
       else OpenFramePlain(current, target, k == (size_t)effort.OpeningFrames, &cheapest);
     } else if ((laneCount = SearchFrameInLanes(current, currentCount, effort.Width, target, next, nibbles, parents))) {
       currentCount = laneCount;
@@ -605,6 +589,10 @@ void EncodeChannel(const int16_t *own, size_t count, int channels, int channel, 
 
 }  // namespace
 
+#if defined(QUENDREL_SEARCH_NAMESPACE)
+namespace QUENDREL_SEARCH_NAMESPACE {
+#endif
+
 void ImaAdpcmSearchChannel(const int16_t *own, size_t count, int channels, int channel, ImaAdpcmEffort effort,
                            uint8_t *out, ImaAdpcmSearchScratch *scratch) {
   EncodeChannel(own, count, channels, channel, effort == IMA_ADPCM_EFFORT_FAST ? kFast : kBest, out, scratch);
@@ -616,3 +604,7 @@ int ImaAdpcmSearchStep(int nibble, int *predictor, int *index) {
   *index = next.Index;
   return next.Predictor;
 }
+
+#if defined(QUENDREL_SEARCH_NAMESPACE)
+}  // namespace QUENDREL_SEARCH_NAMESPACE
+#endif
