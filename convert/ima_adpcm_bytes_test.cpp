@@ -1,8 +1,9 @@
 // The IMA ADPCM encoder's bytes held fast: against the plain search (the
 // twin in testing/) and against the hashes of the bytes it wrote before its
 // search was made faster, on a table of sounds made with integers alone (the
-// same samples on every platform), in every layout, at both efforts and on
-// any number of threads.
+// same samples on every platform), in every layout, at both efforts, on any
+// number of threads and with every build of the search that some processor
+// runs (testing/ima_adpcm_search_builds.h), not only the one this one picks.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -13,6 +14,7 @@
 
 #include "ima_adpcm.h"
 #include "ima_adpcm_reference.h"
+#include "ima_adpcm_search_builds.h"
 #include "parallel_work.h"
 #include "sound_codec.h"
 
@@ -93,10 +95,22 @@ const Layout kLayouts[] = {{1, 8}, {1, 36}, {1, 256}, {1, 1024}, {2, 16}, {2, 72
 // block is short, and a count within a block's opening.
 std::vector<size_t> FrameCounts(size_t perBlock) { return {1, 2, 6, 9, perBlock, 3 * perBlock + 5}; }
 
-std::vector<uint8_t> Encode(const std::vector<int16_t> &samples, const Layout &layout, ImaAdpcmEffort effort) {
+// The encoders the tables hold: the program's (nullptr), then the encoder's
+// layout around each other build of the search.
+const std::vector<ImaAdpcmSearchBuild> kOtherBuilds = ImaAdpcmOtherSearchBuilds();
+std::vector<const ImaAdpcmSearchBuild *> Builds() {
+  std::vector<const ImaAdpcmSearchBuild *> builds = {nullptr};
+  for (const ImaAdpcmSearchBuild &build : kOtherBuilds) builds.push_back(&build);
+  return builds;
+}
+std::string NameOf(const ImaAdpcmSearchBuild *build) { return build ? build->Name : ImaAdpcmProgramSearchName(); }
+
+std::vector<uint8_t> Encode(const std::vector<int16_t> &samples, const Layout &layout, ImaAdpcmEffort effort,
+                            const ImaAdpcmSearchBuild *build = nullptr) {
   const size_t frames = samples.size() / (size_t)layout.Channels;
   std::vector<uint8_t> data(EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, layout.Channels, 4, frames, layout.Block), 0xEE);
-  ImaAdpcmEncodeWithEffort(samples.data(), frames, layout.Channels, layout.Block, effort, data.data());
+  if (build) ImaAdpcmEncodeWithBuild(*build, samples.data(), frames, layout.Channels, layout.Block, effort, data.data());
+  else ImaAdpcmEncodeWithEffort(samples.data(), frames, layout.Channels, layout.Block, effort, data.data());
   return data;
 }
 
@@ -107,11 +121,11 @@ uint64_t Fnv1a(uint64_t hash, const std::vector<uint8_t> &bytes) {
 
 // The hash of every layout's bytes of a kind at an effort, in the order of
 // kLayouts and FrameCounts.
-uint64_t HashOfKind(MadeKind kind, ImaAdpcmEffort effort) {
+uint64_t HashOfKind(MadeKind kind, ImaAdpcmEffort effort, const ImaAdpcmSearchBuild *build) {
   uint64_t hash = 0xcbf29ce484222325ull;
   for (const Layout &layout : kLayouts) {
     for (size_t frames : FrameCounts(ImaAdpcmFramesPerBlock(layout.Channels, layout.Block)))
-      hash = Fnv1a(hash, Encode(Made(kind, frames, layout.Channels), layout, effort));
+      hash = Fnv1a(hash, Encode(Made(kind, frames, layout.Channels), layout, effort, build));
   }
   return hash;
 }
@@ -126,12 +140,18 @@ const uint64_t kHashes[][2] = {
     {0xc53fca0477546075ull, 0xc53fca0477546075ull},
 };
 
+// The program's encoder on any number of threads, the other builds on one.
 TEST(ImaAdpcmBytes, TheBytesOfEveryKindAreThoseOfBefore) {
-  for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
-    SetWorkThreads(threads);
-    for (size_t k = 0; k < sizeof kKinds / sizeof kKinds[0]; ++k) {
-      EXPECT_EQ(kHashes[k][0], HashOfKind(kKinds[k], IMA_ADPCM_EFFORT_BEST)) << "kind " << k << ", " << threads;
-      EXPECT_EQ(kHashes[k][1], HashOfKind(kKinds[k], IMA_ADPCM_EFFORT_FAST)) << "kind " << k << ", " << threads;
+  for (const ImaAdpcmSearchBuild *build : Builds()) {
+    for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+      if (build && threads != 1) continue;
+      SetWorkThreads(threads);
+      for (size_t k = 0; k < sizeof kKinds / sizeof kKinds[0]; ++k) {
+        EXPECT_EQ(kHashes[k][0], HashOfKind(kKinds[k], IMA_ADPCM_EFFORT_BEST, build))
+            << "kind " << k << ", " << threads << " threads, " << NameOf(build);
+        EXPECT_EQ(kHashes[k][1], HashOfKind(kKinds[k], IMA_ADPCM_EFFORT_FAST, build))
+            << "kind " << k << ", " << threads << " threads, " << NameOf(build);
+      }
     }
   }
   SetWorkThreads(0);
@@ -139,7 +159,7 @@ TEST(ImaAdpcmBytes, TheBytesOfEveryKindAreThoseOfBefore) {
 
 // The plain search's bytes, on the made sounds and on random ones of every
 // shape: runs of noise of random loudness, held levels and jumps between
-// them, in random layouts.
+// them, in random layouts; from every build.
 TEST(ImaAdpcmBytes, TheBytesAreThoseOfThePlainSearch) {
   for (ImaAdpcmEffort effort : {IMA_ADPCM_EFFORT_BEST, IMA_ADPCM_EFFORT_FAST}) {
     for (const Layout &layout : kLayouts) {
@@ -150,7 +170,10 @@ TEST(ImaAdpcmBytes, TheBytesAreThoseOfThePlainSearch) {
                                                     samples.size() / layout.Channels, layout.Block), 0xEE);
         ImaAdpcmReferenceEncode(samples.data(), samples.size() / layout.Channels, layout.Channels, layout.Block,
                                 effort, plain.data());
-        ASSERT_EQ(plain, Encode(samples, layout, effort)) << kind << " " << layout.Channels << " " << layout.Block;
+        for (const ImaAdpcmSearchBuild *build : Builds()) {
+          ASSERT_EQ(plain, Encode(samples, layout, effort, build))
+              << kind << " " << layout.Channels << " " << layout.Block << ", " << NameOf(build);
+        }
       }
     }
   }
@@ -170,7 +193,8 @@ TEST(ImaAdpcmBytes, TheBytesAreThoseOfThePlainSearch) {
     const ImaAdpcmEffort effort = trial % 2 ? IMA_ADPCM_EFFORT_FAST : IMA_ADPCM_EFFORT_BEST;
     std::vector<uint8_t> plain(EncodedDataBytes(SOUND_CODEC_IMA_ADPCM, layout.Channels, 4, frames, block), 0xEE);
     ImaAdpcmReferenceEncode(samples.data(), frames, layout.Channels, block, effort, plain.data());
-    ASSERT_EQ(plain, Encode(samples, Layout{layout.Channels, block}, effort)) << trial;
+    for (const ImaAdpcmSearchBuild *build : Builds())
+      ASSERT_EQ(plain, Encode(samples, Layout{layout.Channels, block}, effort, build)) << trial << ", " << NameOf(build);
   }
 }
 

@@ -139,17 +139,25 @@ void FillBlock(uint8_t *block, size_t used, int channels, int blockBytes) {
 
 }  // namespace
 
-void ImaAdpcmReferenceEncode(const int16_t *samples, size_t frames, int channels, int blockBytes,
-                             ImaAdpcmEffort effort, uint8_t *out) {
-  const int width = effort == IMA_ADPCM_EFFORT_FAST ? 2 : 8;
-  const int opening = effort == IMA_ADPCM_EFFORT_FAST ? 4 : 8;
+void ImaAdpcmEncodeBlocksWith(const int16_t *samples, size_t frames, int channels, int blockBytes,
+                              const ImaAdpcmChannelSearch &search, uint8_t *out) {
   const size_t perBlock = ImaAdpcmFramesPerBlock(channels, blockBytes);
   if (perBlock == 0) return;
   for (size_t first = 0; first < frames; first += perBlock) {
     const size_t count = frames - first < perBlock ? frames - first : perBlock;
     uint8_t *block = out + first / perBlock * (size_t)blockBytes;
-    for (int c = 0; c < channels; ++c)
-      EncodeChannel(samples + first * (size_t)channels + c, count, channels, c, width, opening, block);
+    for (int c = 0; c < channels; ++c) search(samples + first * (size_t)channels + c, count, channels, c, block);
     if (count < perBlock) FillBlock(block, (size_t)(4 * channels) * (1 + (count - 1 + 7) / 8), channels, blockBytes);
   }
+}
+
+void ImaAdpcmReferenceEncode(const int16_t *samples, size_t frames, int channels, int blockBytes,
+                             ImaAdpcmEffort effort, uint8_t *out) {
+  const int width = effort == IMA_ADPCM_EFFORT_FAST ? 2 : 8;
+  const int opening = effort == IMA_ADPCM_EFFORT_FAST ? 4 : 8;
+  ImaAdpcmEncodeBlocksWith(samples, frames, channels, blockBytes,
+                           [&](const int16_t *own, size_t count, int stride, int channel, uint8_t *block) {
+                             EncodeChannel(own, count, stride, channel, width, opening, block);
+                           },
+                           out);
 }

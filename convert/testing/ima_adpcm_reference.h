@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
+
 #include "ima_adpcm.h"
 
 // ImaAdpcmEncodeWithEffort's bytes, on the calling thread: a block's opening
@@ -17,5 +19,16 @@
 // each state once; the best path's end is its first slot.
 void ImaAdpcmReferenceEncode(const int16_t *samples, size_t frames, int channels, int blockBytes,
                              ImaAdpcmEffort effort, uint8_t *out);
+
+// One channel of a block searched: the frames at own, channels apart, count
+// of them (1 .. per block), into channel channel of the block at block.
+typedef std::function<void(const int16_t *own, size_t count, int channels, int channel, uint8_t *block)>
+    ImaAdpcmChannelSearch;
+
+// ImaAdpcmEncodeWithEffort's layout, on the calling thread, every channel of
+// every block from search: the blocks in order, the last one padded the
+// plain way.
+void ImaAdpcmEncodeBlocksWith(const int16_t *samples, size_t frames, int channels, int blockBytes,
+                              const ImaAdpcmChannelSearch &search, uint8_t *out);
 
 #endif
