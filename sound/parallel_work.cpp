@@ -1,5 +1,7 @@
 #include "parallel_work.h"
 
+#include "helper_pool.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -35,9 +37,15 @@ unsigned WorkThreads() {
 }
 
 void SetWorkThreads(unsigned threads) {
-  std::lock_guard<std::mutex> hold(gBudgetLock);
-  gThreads = threads ? threads : ProcessorThreads();
-  gSpare = gThreads - 1;
+  unsigned helpers;
+  {
+    std::lock_guard<std::mutex> hold(gBudgetLock);
+    gThreads = threads ? threads : ProcessorThreads();
+    gSpare = gThreads - 1;
+    helpers = gSpare;
+  }
+  // No more threads kept than a run may now have.
+  TrimHelpers(helpers);
 }
 
 unsigned TakeThreads(unsigned wanted) {
@@ -56,25 +64,18 @@ void GiveBackThreads(unsigned count) {
 void RunPieces(size_t count, const std::function<void(size_t piece)> &work) {
   if (count == 0) return;
   std::atomic<size_t> next(0);
-  auto take = [&]() {
+  const std::function<void()> take = [&]() {
     for (size_t piece = next++; piece < count; piece = next++) work(piece);
   };
   // No more helpers than pieces that another thread could take.
   const size_t others = count - 1;
-  unsigned helpers = TakeThreads(others < 256 ? (unsigned)others : 256u);
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (unsigned t = 0; t < helpers; ++t) {
-    try {
-      threads.emplace_back(take);
-    } catch (...) {
-      break;  // fewer helpers: the others take the rest
-    }
-  }
-  GiveBackThreads(helpers - (unsigned)threads.size());
+  const unsigned helpers = TakeThreads(others < 256 ? (unsigned)others : 256u);
+  HelperLoan loan;
+  const unsigned lent = LendHelpers(&loan, helpers, take);
+  GiveBackThreads(helpers - lent);
   take();
-  for (std::thread &thread : threads) thread.join();
-  GiveBackThreads((unsigned)threads.size());
+  EndLoan(&loan);
+  GiveBackThreads(lent);
 }
 
 int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size_t piece, unsigned slot)> &make,
@@ -87,7 +88,7 @@ int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size
   int stopped = 0;
   std::vector<char> made(slots, 0);
   // A helper makes the next piece whose slot is free, until none is left.
-  auto help = [&]() {
+  const std::function<void()> help = [&]() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
       while (!stopped && nextToMake < count && nextToMake >= nextToPut + slots) changed.wait(hold);
@@ -101,17 +102,10 @@ int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size
     }
   };
   const size_t others = count - 1 < slots - 1 ? count - 1 : slots - 1;
-  unsigned helpers = TakeThreads(others < 256 ? (unsigned)others : 256u);
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (unsigned t = 0; t < helpers; ++t) {
-    try {
-      threads.emplace_back(help);
-    } catch (...) {
-      break;
-    }
-  }
-  GiveBackThreads(helpers - (unsigned)threads.size());
+  const unsigned helpers = TakeThreads(others < 256 ? (unsigned)others : 256u);
+  HelperLoan loan;
+  const unsigned lent = LendHelpers(&loan, helpers, help);
+  GiveBackThreads(helpers - lent);
   // The caller puts each piece once it is made, and makes one itself while
   // the next to put is not.
   std::unique_lock<std::mutex> hold(lock);
@@ -137,7 +131,7 @@ int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size
     }
   }
   hold.unlock();
-  for (std::thread &thread : threads) thread.join();
-  GiveBackThreads((unsigned)threads.size());
+  EndLoan(&loan);
+  GiveBackThreads(lent);
   return !stopped;
 }

@@ -3,7 +3,9 @@
 // the same whichever thread does which piece, and however many there are.
 // The helper threads come from one budget for the whole process: a bank's
 // sounds, each converted on a thread of its own, and the pieces of one sound
-// share the processors rather than each taking them all.
+// share the processors rather than each taking them all. The helpers are
+// threads kept parked from one job to the next (sound/helper_pool.h), so a
+// job of many short runs does not pay a thread's start for each.
 #ifndef QUENDREL_SOUND_PARALLEL_WORK_H
 #define QUENDREL_SOUND_PARALLEL_WORK_H
 
@@ -31,8 +33,8 @@ int RunOrderedPieces(size_t count, unsigned slots, const std::function<void(size
 unsigned WorkThreads();
 
 // Sets the threads the process works on at most (0: one for each
-// processor). For tests that hold the results of any count alike; call it
-// while no work runs.
+// processor), and stops the kept helpers beyond the new budget. For tests
+// that hold the results of any count alike; call it while no work runs.
 void SetWorkThreads(unsigned threads);
 
 // Takes up to wanted helper threads from the budget for a caller that runs
