@@ -8,7 +8,6 @@
 #include "clip_warnings.h"
 #include "distinct_outputs.h"
 #include "export_jobs.h"
-#include "mix_clips.h"
 #include "mixer.h"
 #include "original_sound.h"
 #include "section_conversion.h"
@@ -156,15 +155,14 @@ int RunExport(const CliOptions *options, FILE *err) {
     ReleaseOriginal(&original, &input);
     return result;
   }
-  if (!MixChannels(0, &mix, &section, settings.Channels, settings.Bits, settings.Strips) ||
+  size_t clipped = 0;
+  if (!MixChannels(0, &mix, &section, settings.Channels, settings.Bits, settings.Strips, &clipped) ||
       !IsSoundValid(&mix)) {
     FreeSoundData(&mix);
     ReleaseOriginal(&original, &input);
     return FileError(err, options->InputPath, "could not mix the file");
   }
-  WarnClipped(err, options->InputPath, CLIP_MIX,
-              CountMixClips(mix.SampleData, mix.NumSamples, settings.Channels, settings.Bits, &section,
-                            settings.Strips));
+  WarnClipped(err, options->InputPath, CLIP_MIX, clipped);
   // The mix's samples are its own: the original is no longer needed.
   ReleaseOriginal(&original, &input);
   int result = WriteOutputs(options, &mix, nullptr, err);

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "mix_clips.h"
 #include "wav_writer.h"
 
 namespace {
@@ -52,10 +51,9 @@ int WriteStreamedWave(HANDLE file, const StreamedWave *wave) {
     stretch.DataSize = (DWORD)((size_t)stretch.NumSamples * inFrameBytes);
     stretch.MarkerStart = 0;
     stretch.MarkerEnd = stretch.NumSamples - 1;
-    if (!MixChannelsInto(wave->Block, &stretch, wave->Channels, wave->Bits, wave->Strips)) return 0;
-    if (wave->Clipped)
-      *wave->Clipped += CountMixClips(wave->Block, stretch.NumSamples, wave->Channels, wave->Bits, &stretch,
-                                      wave->Strips);
+    size_t clipped = 0;
+    if (!MixChannelsInto(wave->Block, &stretch, wave->Channels, wave->Bits, wave->Strips, &clipped)) return 0;
+    if (wave->Clipped) *wave->Clipped += clipped;
     if (!WriteAll(file, wave->Block, (DWORD)stretch.NumSamples * (DWORD)(wave->Bits / 8 * wave->Channels)))
       return 0;
   }

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "conversion_chain.h"
-#include "mix_clips.h"
 
 namespace {
 
@@ -60,15 +59,22 @@ SoundData StretchOf(const SoundData *section, size_t first, size_t count) {
 
 int ReadMixed(void *context, size_t first, size_t count, int16_t *to) {
   MixedSource *mixed = (MixedSource *)context;
-  const SoundData stretch = StretchOf(mixed->Section, first, count);
   BYTE *bytes = (BYTE *)to;
-  if (!MixChannelsInto(bytes, &stretch, mixed->Channels, 16, mixed->Strips)) return 0;
   const size_t end = first + count;
-  if (first <= mixed->Counted && end > mixed->Counted) {
-    const size_t skip = mixed->Counted - first;
+  // The frames from Counted on are mixed apart from those before, which
+  // have had their clips counted.
+  const size_t counted = first <= mixed->Counted && end > mixed->Counted ? mixed->Counted - first : count;
+  if (counted > 0) {
+    const SoundData stretch = StretchOf(mixed->Section, first, counted);
+    if (!MixChannelsInto(bytes, &stretch, mixed->Channels, 16, mixed->Strips)) return 0;
+  }
+  if (counted < count) {
     const SoundData uncounted = StretchOf(mixed->Section, mixed->Counted, end - mixed->Counted);
-    mixed->Clipped += CountMixClips(bytes + skip * (size_t)mixed->Channels * 2, (LONG)(end - mixed->Counted),
-                                    mixed->Channels, 16, &uncounted, mixed->Strips);
+    size_t clipped = 0;
+    if (!MixChannelsInto(bytes + counted * (size_t)mixed->Channels * 2, &uncounted, mixed->Channels, 16,
+                         mixed->Strips, &clipped))
+      return 0;
+    mixed->Clipped += clipped;
     mixed->Counted = end;
   }
   SamplesOfBytes(bytes, count * (size_t)mixed->Channels, to);

@@ -54,8 +54,9 @@ SampleSource SourceOfMix(const SoundData *mix, size_t first, size_t frames);
 // The original's section mixed at 16 bits as it is read: what MixChannels
 // would make of section (its frames numbered from 0) with these strips, a
 // stretch at a time, since a frame of the mix depends on the same frame of
-// the original alone. The mix's clips (CountMixClips) are counted once for
-// every frame, as the reads sweep the section from its start: a read that
+// the original alone. The mix's clips (as MixChannels counts them) are
+// counted once for every frame, as the reads sweep the section from its
+// start: a read that
 // begins at or before Counted counts its frames from Counted on. The record
 // outlives its source and is not copied.
 typedef struct MixedSource {

@@ -16,7 +16,6 @@
 #include "conversion_chain.h"
 #include "ima_adpcm.h"
 #include "made_sounds.h"
-#include "mix_clips.h"
 #include "qoa.h"
 #include "rate_encoding.h"
 #include "resampler.h"
@@ -75,9 +74,9 @@ Road WholeRoad(const SoundData *original, const Chain &chain) {
   memset(&mix, 0, sizeof mix);
   EncodedSound encoded;
   memset(&encoded, 0, sizeof encoded);
-  if (!MixChannels(nullptr, &mix, original, chain.Channels, 16, chain.Strips)) return Kept(0, &encoded, 0, 0, 0, "mix");
-  const size_t mixClipped =
-      CountMixClips(mix.SampleData, mix.NumSamples, chain.Channels, 16, original, chain.Strips);
+  size_t mixClipped = 0;
+  if (!MixChannels(nullptr, &mix, original, chain.Channels, 16, chain.Strips, &mixClipped))
+    return Kept(0, &encoded, 0, 0, 0, "mix");
   char error[ERROR_TEXT_CAPACITY] = "";
   ConvertedSound converted;
   size_t rateClipped = 0, ditherClipped = 0;
@@ -295,8 +294,8 @@ TEST(SampleSource, MixClipsCountedOnceWhateverTheReads) {
   const MixStrip mono[MIX_STRIP_COUNT] = {{100, 0, 0}, {100, 1, 0}, {100, 2, 0}};
   SoundData mix;
   memset(&mix, 0, sizeof mix);
-  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, mono));
-  const size_t want = CountMixClips(mix.SampleData, mix.NumSamples, 1, 16, &original, mono);
+  size_t want = 0;
+  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, mono, &want));
   ASSERT_GT(want, 0u);
   // Reads from the end, overlapping ones, one from the middle, and none.
   const std::vector<std::vector<std::pair<size_t, size_t>>> readings = {

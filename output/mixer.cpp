@@ -7,7 +7,11 @@
 // and 24-bit ones computed eight at a time with SSE2 (AVX2 on 64-bit builds
 // whose processor has it); then each output's weighted sum of a frame's
 // contributions, four frames at a time, saturated and stored. Templates on
-// the widths and channel counts let the compiler unroll every loop.
+// the widths and channel counts let the compiler unroll every loop. The
+// second step also counts the sums that lay beyond the range (the clips the
+// command line warns of) while it holds them, before the packs saturate
+// them: a compare and an addition per four sums, where a count after the mix
+// would have to make the sums again.
 //
 // What keeps it exact: each path does the plain mixer's arithmetic (the same
 // double products, rounded as IEEE doubles also in the 32-bit build, the same
@@ -22,6 +26,8 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <vector>
 
 #include "parallel_work.h"
 
@@ -290,15 +296,30 @@ void LookUpSamples(short *contribution, const BYTE *in, int frames, const short 
   }
 }
 
+// The range of a mix's sum before its silence is added back: a sum beyond
+// it is clipped.
+template <int ToBits>
+constexpr int kSumLow = ToBits == 8 ? -128 : -32768;
+template <int ToBits>
+constexpr int kSumHigh = ToBits == 8 ? 127 : 32767;
+
 // Second step: each output's weighted sum of its frame's contributions,
-// saturated and stored.
+// saturated and stored. Returns how many of the sums lay beyond the range.
 template <int InChannels, int OutChannels, int ToBits>
-void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &plan) {
+size_t SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &plan) {
   const int toBytes = ToBits / 8;
   int f = 0;
+  size_t clipped = 0;
 #if defined(__SSE2__)
   if (InChannels == 8 || InChannels == 4 || InChannels == 2 || InChannels == 1) {
     __m128i weight[OutChannels];
+    // A sum lies beyond the range when sum - low, taken as unsigned, exceeds
+    // high - low; with the sign bit flipped (added, the same) a signed
+    // compare tells that. Each lane counts down by one for every sum of its
+    // own beyond (a compare's mask is -1): at most 2 x 512 / 4 a block.
+    const __m128i bias = _mm_set1_epi32((int)(0x80000000u - (unsigned)kSumLow<ToBits>));
+    const __m128i span = _mm_set1_epi32((int)((unsigned)(kSumHigh<ToBits> - kSumLow<ToBits>) ^ 0x80000000u));
+    __m128i clips = _mm_setzero_si128();
     for (int o = 0; o < OutChannels; ++o) {
       short w[8];
       for (int i = 0; i < 8; ++i) w[i] = (short)(InChannels == 1 ? (i % 2 ? 0 : plan.Weight[o][0])
@@ -330,6 +351,7 @@ void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &p
           __m128i four = _mm_loadl_epi64((const __m128i *)x);
           totals[o] = _mm_madd_epi16(_mm_unpacklo_epi16(four, _mm_setzero_si128()), weight[o]);
         }
+        clips = _mm_add_epi32(clips, _mm_cmpgt_epi32(_mm_add_epi32(totals[o], bias), span));
       }
       // Saturating packs clip exactly to the mix's range, as SaturateSample does.
       BYTE *p = out + toBytes * OutChannels * f;
@@ -354,6 +376,9 @@ void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &p
         }
       }
     }
+    int lanes[4];
+    _mm_storeu_si128((__m128i *)lanes, clips);
+    clipped = (size_t)-(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
   }
 #endif
   int weight[OutChannels][InChannels];
@@ -365,13 +390,15 @@ void SumBlock(BYTE *out, const short *contribution, int frames, const MixPlan &p
       int acc = 0;
 #pragma GCC unroll 8
       for (int c = 0; c < InChannels; ++c) acc += weight[o][c] * frame[c];
+      clipped += acc < kSumLow<ToBits> || acc > kSumHigh<ToBits>;
       StoreSample(out + toBytes * (f * OutChannels + o), acc, ToBits);
     }
   }
+  return clipped;
 }
 
 template <int InChannels, int FromBytes, int ToBits, int OutChannels>
-void MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
+size_t MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
   double gainStream[8 * InChannels];
   for (int j = 0; j < 8 * InChannels; ++j) gainStream[j] = plan.Gain[j % InChannels];
   // For 8-bit originals every possible value is tabulated once per
@@ -391,6 +418,7 @@ void MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
   int unity = 1;
   for (int c = 0; c < InChannels; ++c) unity = unity && plan.Gain[c] == 1.0;
   short contribution[kBlockFrames * InChannels];
+  size_t clipped = 0;
   for (LONG start = 0; start < frames; start += kBlockFrames) {
     int count = frames - start < kBlockFrames ? (int)(frames - start) : kBlockFrames;
     const BYTE *blockIn = in + (size_t)start * FromBytes * InChannels;
@@ -401,12 +429,14 @@ void MixFrames(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan) {
     } else {
       ScaleSamples<FromBytes, ToBits>(contribution, blockIn, count * InChannels, InChannels, gainStream);
     }
-    SumBlock<InChannels, OutChannels, ToBits>(out + (size_t)start * (ToBits / 8) * OutChannels,
-                                              contribution, count, plan);
+    clipped += SumBlock<InChannels, OutChannels, ToBits>(out + (size_t)start * (ToBits / 8) * OutChannels,
+                                                         contribution, count, plan);
   }
+  return clipped;
 }
 
-typedef void (*MixPass)(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan);
+// Mixes frames frames; returns the samples clipped.
+typedef size_t (*MixPass)(BYTE *out, const BYTE *in, LONG frames, const MixPlan &plan);
 
 template <int FromBytes, int ToBits, int OutChannels>
 MixPass PassFor(int inChannels) {
@@ -429,9 +459,10 @@ MixPass PassFor(int inChannels, int outChannels) {
 }
 
 // Originals of widths without decoding read as 0 everywhere: every frame of
-// the mix is the same.
+// the mix is the same. Returns the samples clipped.
 template <int ToBits>
-void MixConstant(SoundData *mix, const SoundData *original, const OutputTerms outputs[2]) {
+size_t MixConstant(SoundData *mix, const SoundData *original, const OutputTerms outputs[2]) {
+  size_t clipped = 0;
   for (int out = 0; out < mix->nChannels; ++out) {
     int sum = 0;
     for (int k = 0; k < outputs[out].TermCount; ++k) {
@@ -439,38 +470,42 @@ void MixConstant(SoundData *mix, const SoundData *original, const OutputTerms ou
       if (ToBits == 8) sum -= outputs[out].Terms[k].Count * 128;
     }
     int value = SaturateSample(SilenceLevel(ToBits) + sum, ToBits);
+    if (value != SilenceLevel(ToBits) + sum && original->NumSamples > 0) clipped += (size_t)original->NumSamples;
     for (LONG f = 0; f < original->NumSamples; ++f) PutSample(mix, out, f, value);
   }
+  return clipped;
 }
 
 // Frames a thread mixes at a time.
 constexpr LONG kMixPieceFrames = 1 << 18;
 
 template <int ToBits>
-void MixTo(SoundData *mix, const SoundData *original, const MixPlan &plan,
-           const OutputTerms outputs[2]) {
+size_t MixTo(SoundData *mix, const SoundData *original, const MixPlan &plan,
+             const OutputTerms outputs[2]) {
   const int inChannels = original->nChannels, outChannels = mix->nChannels;
   MixPass pass;
   switch (original->wBitsPerSample) {
     case 8: pass = PassFor<1, ToBits>(inChannels, outChannels); break;
     case 16: pass = PassFor<2, ToBits>(inChannels, outChannels); break;
     case 24: pass = PassFor<3, ToBits>(inChannels, outChannels); break;
-    default: MixConstant<ToBits>(mix, original, outputs); return;
+    default: return MixConstant<ToBits>(mix, original, outputs);
   }
   // Each frame is mixed on its own: a long mix is made in pieces on every
   // processor, each into its own frames of the block.
   const LONG frames = original->NumSamples;
-  if (frames <= kMixPieceFrames) {
-    pass(mix->SampleData, original->SampleData, frames, plan);
-    return;
-  }
+  if (frames <= kMixPieceFrames) return pass(mix->SampleData, original->SampleData, frames, plan);
   const size_t inFrame = (size_t)BytesPerSample(original) * inChannels;
   const size_t outFrame = (size_t)(ToBits / 8) * outChannels;
-  RunPieces((size_t)((frames + kMixPieceFrames - 1) / kMixPieceFrames), [&](size_t piece) {
+  const size_t pieces = (size_t)((frames + kMixPieceFrames - 1) / kMixPieceFrames);
+  std::vector<size_t> clips(pieces, 0);
+  RunPieces(pieces, [&](size_t piece) {
     const LONG first = (LONG)(piece * kMixPieceFrames);
     const LONG count = frames - first < kMixPieceFrames ? frames - first : kMixPieceFrames;
-    pass(mix->SampleData + first * outFrame, original->SampleData + first * inFrame, count, plan);
+    clips[piece] = pass(mix->SampleData + first * outFrame, original->SampleData + first * inFrame, count, plan);
   });
+  size_t clipped = 0;
+  for (size_t count : clips) clipped += count;
+  return clipped;
 }
 
 }  // namespace
@@ -624,9 +659,10 @@ int ViewIdentityMix(SoundData *mix, const SoundData *original, int channels, int
 
 namespace {
 
-// The mix's samples into mix's block, its header already made.
-void MixSamples(SoundData *mix, const SoundData *original, int channels, int bits,
-                const MixStrip strips[MIX_STRIP_COUNT]) {
+// The mix's samples into mix's block, its header already made. Returns the
+// samples clipped.
+size_t MixSamples(SoundData *mix, const SoundData *original, int channels, int bits,
+                  const MixStrip strips[MIX_STRIP_COUNT]) {
   OutputTerms outputs[2];
   CollectTerms(strips, original->nChannels, channels, outputs);
   MixPlan plan;
@@ -635,28 +671,29 @@ void MixSamples(SoundData *mix, const SoundData *original, int channels, int bit
     for (int k = 0; k < outputs[o].TermCount; ++k)
       plan.Weight[o][outputs[o].Terms[k].InChannel] = outputs[o].Terms[k].Count;
   for (int c = 0; c < MIX_STRIP_COUNT; ++c) plan.Gain[c] = StripGain(strips, c);
-  if (bits == 8) MixTo<8>(mix, original, plan, outputs);
-  else MixTo<16>(mix, original, plan, outputs);
+  return bits == 8 ? MixTo<8>(mix, original, plan, outputs) : MixTo<16>(mix, original, plan, outputs);
 }
 
 }  // namespace
 
 int MixChannels(HWND, SoundData *mix, const SoundData *original, int channels, int bits,
-                const MixStrip strips[MIX_STRIP_COUNT]) {
+                const MixStrip strips[MIX_STRIP_COUNT], size_t *clipped) {
   if (bits != 8 && bits != 16) return 0;
   if (!PrepareMixRecord(mix, original, channels, bits)) return 0;
-  MixSamples(mix, original, channels, bits, strips);
+  const size_t clips = MixSamples(mix, original, channels, bits, strips);
+  if (clipped) *clipped = clips;
   return 1;
 }
 
 int MixChannelsInto(BYTE *samples, const SoundData *original, int channels, int bits,
-                    const MixStrip strips[MIX_STRIP_COUNT]) {
+                    const MixStrip strips[MIX_STRIP_COUNT], size_t *clipped) {
   SoundData mix;
   if (!MixHeaderOf(&mix, original, channels, bits)) return 0;
   mix.SampleData = samples;
   // As the zeroed block MixChannels mixes into.
   if (mix.DataSize) memset(samples, 0, mix.DataSize);
-  MixSamples(&mix, original, channels, bits, strips);
+  const size_t clips = MixSamples(&mix, original, channels, bits, strips);
+  if (clipped) *clipped = clips;
   return 1;
 }
 

@@ -3,6 +3,8 @@
 #ifndef QUENDREL_OUTPUT_MIXER_H
 #define QUENDREL_OUTPUT_MIXER_H
 
+#include <stddef.h>
+
 #include "sound_data.h"
 
 #define MIX_STRIP_COUNT 8
@@ -28,15 +30,20 @@ constexpr char TEXT_CANNOT_MIX[] = "Could not mix the sound";
 void MixMemoryText(char *text, int capacity, long long bytes);
 
 // Builds the mix from the original. 1 when the mix was made, 0 when bits is
-// neither 8 nor 16 (nothing touched) or the mix could not be made.
+// neither 8 nor 16 (nothing touched) or the mix could not be made. With
+// clipped, also the samples the mix clipped, into *clipped: those held at an
+// end of the mix's range because the strips that feed them summed beyond it
+// (two loud channels mixed to one at 100, say); a sum that reaches an end
+// exactly is no clip.
 int MixChannels(HWND window, SoundData *mix, const SoundData *original, int channels, int bits,
-                const MixStrip strips[MIX_STRIP_COUNT]);
+                const MixStrip strips[MIX_STRIP_COUNT], size_t *clipped = nullptr);
 // The samples MixChannels would put in the mix's block, into samples, which
 // holds MixBlockBytes(original, channels, bits) - 1 bytes. A frame of the mix
 // depends on the same frame of the original alone, so a long sound can be
 // mixed a stretch of frames at a time. 0 when MixChannels would refuse.
+// With clipped, the stretch's clips into *clipped, as MixChannels counts them.
 int MixChannelsInto(BYTE *samples, const SoundData *original, int channels, int bits,
-                    const MixStrip strips[MIX_STRIP_COUNT]);
+                    const MixStrip strips[MIX_STRIP_COUNT], size_t *clipped = nullptr);
 int ScaledSample(const SoundData *sound, int channel, int frame, double gain);
 int ConvertSampleWidth(int value, int toBits, int fromBits);
 int SilenceLevel(int bits);

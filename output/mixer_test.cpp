@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "mix_clips.h"
 #include "mix_reference.h"
 #include "parallel_work.h"
 #include "test_sound.h"
@@ -299,12 +298,14 @@ TEST(MixChannels, MatchesThePlainLoopByteForByte) {
     SoundData fast, plain;
     memset(&fast, 0, sizeof fast);
     memset(&plain, 0, sizeof plain);
-    ASSERT_EQ(1, MixChannels(nullptr, &fast, &original, outChannels, outBits, strips));
-    ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, outChannels, outBits, strips));
+    size_t fastClipped = 0, plainClipped = 0;
+    ASSERT_EQ(1, MixChannels(nullptr, &fast, &original, outChannels, outBits, strips, &fastClipped));
+    ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, outChannels, outBits, strips, &plainClipped));
     ASSERT_EQ(plain.DataSize, fast.DataSize);
     ASSERT_EQ(0, memcmp(plain.SampleData, fast.SampleData, plain.DataSize))
         << "round " << round << ": " << bits << " bits x " << channels << " to " << outBits
         << " bits x " << outChannels;
+    ASSERT_EQ(plainClipped, fastClipped) << "round " << round;
     FreeSoundData(&fast);
     FreeSoundData(&plain);
   }
@@ -327,15 +328,18 @@ TEST(MixChannels, ALongMixIsThePlainLoopsOnAnyNumberOfThreads) {
     DefaultStrips(strips, layout.Fader);
     SoundData plain;
     memset(&plain, 0, sizeof plain);
-    ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, layout.OutChannels, layout.OutBits, strips));
+    size_t plainClipped = 0;
+    ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, layout.OutChannels, layout.OutBits, strips, &plainClipped));
     for (unsigned threads : {1u, 3u, 0u}) {
       SetWorkThreads(threads);
       SoundData fast;
       memset(&fast, 0, sizeof fast);
-      ASSERT_EQ(1, MixChannels(nullptr, &fast, &original, layout.OutChannels, layout.OutBits, strips));
+      size_t fastClipped = 0;
+      ASSERT_EQ(1, MixChannels(nullptr, &fast, &original, layout.OutChannels, layout.OutBits, strips, &fastClipped));
       ASSERT_EQ(plain.DataSize, fast.DataSize);
       EXPECT_EQ(0, memcmp(plain.SampleData, fast.SampleData, plain.DataSize))
           << layout.Bits << " bits x " << layout.Channels << ", " << threads << " threads";
+      EXPECT_EQ(plainClipped, fastClipped) << layout.Bits << " bits x " << layout.Channels << ", " << threads;
       FreeSoundData(&fast);
     }
     SetWorkThreads(0);
@@ -344,8 +348,8 @@ TEST(MixChannels, ALongMixIsThePlainLoopsOnAnyNumberOfThreads) {
 }
 
 // The samples a mix clipped: only sums beyond the range count, not samples
-// that reach its ends exactly, over the fast mixer's own output.
-TEST(CountMixClips, CountsTheSumsBeyondTheRange) {
+// that reach its ends exactly; the mixer's count and the plain mixer's.
+TEST(MixChannels, CountsTheSumsBeyondTheRange) {
   struct Case {
     const char *Name;
     int Bits, Channels;          // the original's
@@ -361,18 +365,33 @@ TEST(CountMixClips, CountsTheSumsBeyondTheRange) {
       {"stereo to stereo never sums", 16, 2, {32767, -32768, 32767, 32767}, 2, 16, 100, 0},
       {"an 8-bit mix of 8-bit channels", 8, 2, {255, 255, 0, 0, 200, 183, 128, 255}, 1, 8, 100, 2},
       {"a 16-bit mix of 24-bit channels", 24, 3, {8388607, 1, 0, -8388608, -256, 0}, 1, 16, 100, 1},
+      // Four frames and a fifth: the vector sums and the last one's own.
+      {"stereo to mono, past four frames", 16, 2, {32767, 1, -32768, -1, 0, 0, 30000, 30000, -20000, -20000}, 1,
+       16, 100, 4},
+      {"stereo 8-bit, past four frames", 8, 2, {255, 129, 0, 127, 250, 250, 128, 128, 255, 0, 1, 255}, 2, 8, 100,
+       0},
+      {"12-bit samples, read as silence, two 8-bit channels summed", 12, 2, {0, 0}, 1, 8, 100, 1},
   };
   for (const Case &c : cases) {
     std::vector<BYTE> bytes = Frames(c.Bits, c.Values);
     SoundData original = Original(bytes, c.Bits, c.Channels);
     MixStrip strips[MIX_STRIP_COUNT];
     DefaultStrips(strips, c.Fader);
-    SoundData mix;
+    SoundData mix, plain;
     memset(&mix, 0, sizeof mix);
-    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, c.MixChannels, c.MixBits, strips)) << c.Name;
-    EXPECT_EQ(c.Clipped, CountMixClips(mix.SampleData, mix.NumSamples, c.MixChannels, c.MixBits, &original, strips))
-        << c.Name;
+    memset(&plain, 0, sizeof plain);
+    size_t clipped = 99, plainClipped = 99;
+    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, c.MixChannels, c.MixBits, strips, &clipped)) << c.Name;
+    ASSERT_EQ(1, ReferenceMixChannels(&plain, &original, c.MixChannels, c.MixBits, strips, &plainClipped));
+    EXPECT_EQ(c.Clipped, clipped) << c.Name;
+    EXPECT_EQ(c.Clipped, plainClipped) << c.Name;
+    // As the stretches of a stream are mixed.
+    std::vector<BYTE> into(mix.DataSize + 1);
+    clipped = 99;
+    ASSERT_EQ(1, MixChannelsInto(into.data(), &original, c.MixChannels, c.MixBits, strips, &clipped));
+    EXPECT_EQ(c.Clipped, clipped) << c.Name;
     FreeSoundData(&mix);
+    FreeSoundData(&plain);
   }
   // Two strips that carry one channel to the output count it twice.
   std::vector<BYTE> bytes = Frames(16, {20000, 0});
@@ -382,15 +401,16 @@ TEST(CountMixClips, CountsTheSumsBeyondTheRange) {
   strips[1].InChannel = 0;
   SoundData mix;
   memset(&mix, 0, sizeof mix);
-  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips));
+  size_t clipped = 0;
+  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips, &clipped));
   EXPECT_EQ(32767, GetSample(&mix, 0, 0));
-  EXPECT_EQ(1u, CountMixClips(mix.SampleData, mix.NumSamples, 1, 16, &original, strips));
+  EXPECT_EQ(1u, clipped);
   FreeSoundData(&mix);
 }
 
 // A long mix is counted in pieces on every processor: the same count for any
 // number of threads, pieces' edges and the tail included.
-TEST(CountMixClips, ALongMixCountsAlikeOnAnyNumberOfThreads) {
+TEST(MixChannels, ALongMixCountsItsClipsAlikeOnAnyNumberOfThreads) {
   std::mt19937 random(7);
   std::vector<int> values(2 * (3 * 65536 + 17));
   for (int &v : values) v = (int)(random() % 65536) - 32768;
@@ -398,22 +418,23 @@ TEST(CountMixClips, ALongMixCountsAlikeOnAnyNumberOfThreads) {
   SoundData original = Original(bytes, 16, 2);
   MixStrip strips[MIX_STRIP_COUNT];
   DefaultStrips(strips, 100);
-  SoundData mix;
-  memset(&mix, 0, sizeof mix);
-  ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips));
   // One frame a time, as the plain count goes.
   size_t expected = 0;
-  for (LONG f = 0; f < mix.NumSamples; ++f) {
+  for (LONG f = 0; f < original.NumSamples; ++f) {
     const int sum = GetSample(&original, 0, f) + GetSample(&original, 1, f);
     expected += sum < -32768 || sum > 32767;
   }
   ASSERT_GT(expected, 0u);
   for (unsigned threads : {1u, 3u, 0u}) {
     SetWorkThreads(threads);
-    EXPECT_EQ(expected, CountMixClips(mix.SampleData, mix.NumSamples, 1, 16, &original, strips)) << threads;
+    SoundData mix;
+    memset(&mix, 0, sizeof mix);
+    size_t clipped = 0;
+    ASSERT_EQ(1, MixChannels(nullptr, &mix, &original, 1, 16, strips, &clipped));
+    EXPECT_EQ(expected, clipped) << threads;
+    FreeSoundData(&mix);
   }
   SetWorkThreads(0);
-  FreeSoundData(&mix);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "mix_reference.h"
 
 int ReferenceMixChannels(SoundData *mix, const SoundData *original, int channels, int bits,
-                         const MixStrip strips[MIX_STRIP_COUNT]) {
+                         const MixStrip strips[MIX_STRIP_COUNT], size_t *clipped) {
   if (!PrepareMixRecord(mix, original, channels, bits)) return 0;
+  size_t clips = 0;
   double gain[MIX_STRIP_COUNT];
   int in[MIX_STRIP_COUNT], out[MIX_STRIP_COUNT];
   for (int i = 0; i < MIX_STRIP_COUNT; ++i) {
@@ -19,7 +20,12 @@ int ReferenceMixChannels(SoundData *mix, const SoundData *original, int channels
       s = ConvertSampleWidth(s, bits, original->wBitsPerSample);
       acc[out[k]] = AddSample(acc[out[k]], s, bits);
     }
-    for (int c = 0; c < channels; ++c) PutSample(mix, c, f, SaturateSample(acc[c], bits));
+    for (int c = 0; c < channels; ++c) {
+      const int value = SaturateSample(acc[c], bits);
+      clips += value != acc[c];
+      PutSample(mix, c, f, value);
+    }
   }
+  if (clipped) *clipped = clips;
   return 1;
 }
