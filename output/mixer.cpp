@@ -690,8 +690,8 @@ int MixChannelsInto(BYTE *samples, const SoundData *original, int channels, int 
   SoundData mix;
   if (!MixHeaderOf(&mix, original, channels, bits)) return 0;
   mix.SampleData = samples;
-  // As the zeroed block MixChannels mixes into.
-  if (mix.DataSize) memset(samples, 0, mix.DataSize);
+  // Every sample of the frames is written, so the block needs no zeroing
+  // first: a pass over it, on the reader's thread, for each stretch read.
   const size_t clips = MixSamples(&mix, original, channels, bits, strips);
   if (clipped) *clipped = clips;
   return 1;

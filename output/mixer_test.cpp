@@ -306,6 +306,11 @@ TEST(MixChannels, MatchesThePlainLoopByteForByte) {
         << "round " << round << ": " << bits << " bits x " << channels << " to " << outBits
         << " bits x " << outChannels;
     ASSERT_EQ(plainClipped, fastClipped) << "round " << round;
+    // Into a block of the caller's, whatever it held before.
+    std::vector<BYTE> into(plain.DataSize + 1, 0xA5);
+    ASSERT_EQ(1, MixChannelsInto(into.data(), &original, outChannels, outBits, strips));
+    ASSERT_EQ(0, memcmp(plain.SampleData, into.data(), plain.DataSize)) << "round " << round;
+    ASSERT_EQ(0xA5, into[plain.DataSize]);
     FreeSoundData(&fast);
     FreeSoundData(&plain);
   }
@@ -386,10 +391,11 @@ TEST(MixChannels, CountsTheSumsBeyondTheRange) {
     EXPECT_EQ(c.Clipped, clipped) << c.Name;
     EXPECT_EQ(c.Clipped, plainClipped) << c.Name;
     // As the stretches of a stream are mixed.
-    std::vector<BYTE> into(mix.DataSize + 1);
+    std::vector<BYTE> into(mix.DataSize + 1, 0xA5);
     clipped = 99;
     ASSERT_EQ(1, MixChannelsInto(into.data(), &original, c.MixChannels, c.MixBits, strips, &clipped));
     EXPECT_EQ(c.Clipped, clipped) << c.Name;
+    EXPECT_EQ(0, memcmp(mix.SampleData, into.data(), mix.DataSize)) << c.Name;
     FreeSoundData(&mix);
     FreeSoundData(&plain);
   }
