@@ -53,10 +53,11 @@ PieceSquares SquaresOf(const int16_t *reference, const int16_t *decoded, size_t 
   return sums;
 }
 
-// The most threads the decode and squares of a stretch take: each helper
-// thread costs about 1 ms to start under Wine, where a minute of stereo IMA
-// ADPCM or QOA takes 18 ms to decode on one thread. PCM and mu-law decode
-// faster than a thread starts, on the calling thread alone.
+// The most threads the decode and squares of a stretch take, where a minute
+// of stereo IMA ADPCM or QOA takes 18 ms to decode on one thread (the
+// helpers are kept from one run to the next: a wake each, and under Wine
+// about 1 ms for a thread's first start). PCM and mu-law decode on the
+// calling thread alone.
 constexpr size_t SQUARE_THREADS = 8;
 
 // Decodes pieces first .. end - 1 of encoded and takes their squares
