@@ -114,14 +114,9 @@ TEST(Qoa, CorpusStreamsReadAsAnyDecoderReadsThem) {
   int encoded = 0;
   for (const CorpusFile &file : LoadCorpus()) {
     SoundData original;
-    memset(&original, 0, sizeof original);
-    DWORD length = 0;
-    original.FileImage = LoadFileImage(nullptr, file.Path.c_str(), &length);
-    ASSERT_NE(nullptr, original.FileImage) << file.Name;
-    if (ParseWave(&original, length) != WAVREAD_OK || !IsSoundValid(&original)) {
-      FreeSoundData(&original);
-      continue;
-    }
+    const CorpusOpening opened = OpenCorpusSound(file, &original);
+    ASSERT_NE(CORPUS_UNREADABLE, opened) << file.Name;
+    if (opened != CORPUS_ACCEPTED) continue;
     const int channels = original.nChannels > 1 ? 2 : 1;
     MixStrip strips[MIX_STRIP_COUNT];
     for (int j = 0; j < MIX_STRIP_COUNT; ++j) strips[j] = MixStrip{j < channels ? 100 : 0, j < channels ? j : 0, j % channels};

@@ -52,14 +52,9 @@ TEST(CorpusThroughTheCore, EveryAcceptedFileMixesExportsAndSaves) {
   int accepted = 0;
   for (const CorpusFile &file : corpus) {
     SoundData original;
-    memset(&original, 0, sizeof original);
-    DWORD length = 0;
-    original.FileImage = LoadFileImage(nullptr, file.Path.c_str(), &length);
-    ASSERT_NE(nullptr, original.FileImage) << file.Name;
-    if (ParseWave(&original, length) != WAVREAD_OK || !IsSoundValid(&original)) {
-      FreeSoundData(&original);
-      continue;
-    }
+    const CorpusOpening opened = OpenCorpusSound(file, &original);
+    ASSERT_NE(CORPUS_UNREADABLE, opened) << file.Name;
+    if (opened != CORPUS_ACCEPTED) continue;
     ++accepted;
     const int n = original.nChannels;
     // Plain strips as Open sets them up, then every strip moved: crossed

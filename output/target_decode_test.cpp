@@ -153,14 +153,9 @@ TEST(DecoderHeaderOnTheHost, DecodesTheCorpusAsTheCoreDoes) {
   int decoded = 0;
   for (const CorpusFile &file : corpus) {
     SoundData original;
-    memset(&original, 0, sizeof original);
-    DWORD length = 0;
-    original.FileImage = LoadFileImage(nullptr, file.Path.c_str(), &length);
-    ASSERT_NE(nullptr, original.FileImage) << file.Name;
-    if (ParseWave(&original, length) != WAVREAD_OK || !IsSoundValid(&original)) {
-      FreeSoundData(&original);
-      continue;
-    }
+    const CorpusOpening opened = OpenCorpusSound(file, &original);
+    ASSERT_NE(CORPUS_UNREADABLE, opened) << file.Name;
+    if (opened != CORPUS_ACCEPTED) continue;
     // The file's first channels, mixed at 16 bits as the chain takes them;
     // a few thousand frames are enough to cross many blocks.
     const int channels = original.nChannels > 1 ? 2 : 1;

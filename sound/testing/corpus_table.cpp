@@ -1,6 +1,7 @@
 #include "corpus_table.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <map>
 
@@ -64,4 +65,17 @@ std::vector<CorpusFile> LoadCorpus() {
     files.push_back(file);
   }
   return files;
+}
+
+CorpusOpening OpenCorpusSound(const CorpusFile &file, SoundData *sound) {
+  memset(sound, 0, sizeof *sound);
+  DWORD length = 0;
+  sound->FileImage = LoadFileImage(nullptr, file.Path.c_str(), &length);
+  if (sound->FileImage == nullptr) return CORPUS_UNREADABLE;
+  if (ParseWave(sound, length) != WAVREAD_OK || !IsSoundValid(sound)) {
+    FreeSoundData(sound);
+    memset(sound, 0, sizeof *sound);
+    return CORPUS_REFUSED;
+  }
+  return CORPUS_ACCEPTED;
 }

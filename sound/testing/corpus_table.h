@@ -28,4 +28,14 @@ int ReadResultCode(const std::string &name);
 // table cannot be read.
 std::vector<CorpusFile> LoadCorpus();
 
+// What OpenCorpusSound found of one file.
+enum CorpusOpening {
+  CORPUS_UNREADABLE,  // the file could not be loaded (sound left zeroed)
+  CORPUS_REFUSED,     // the reader refused it or it holds no valid sound (freed, zeroed)
+  CORPUS_ACCEPTED,    // sound holds it, for the caller to free
+};
+
+// Loads and reads file into sound as the window opens a file.
+CorpusOpening OpenCorpusSound(const CorpusFile &file, SoundData *sound);
+
 #endif
