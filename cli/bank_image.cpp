@@ -85,13 +85,9 @@ int WriteImageBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank)
   std::vector<uint32_t> offsets;
   uint32_t bytes = 0;
   if (!LayBankImage(bank, &offsets, &bytes)) return 0;
-  const std::string guard = IncludeGuard(path);
   TextSink out;
   BeginText(&out, file);
-  WriteBankComment(&out, path, bank);
-  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
-  WriteTargetIncludes(&out, bank->Target);
-  AppendText(&out, "\r\n#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
+  BeginBankHeader(&out, path, bank);
   if (bank->HasUnit)
     AppendText(&out, "/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\nstruct quendrel_source;\r\n\r\n");
   for (size_t i = 0; i < bank->Entries.size(); ++i) {
@@ -102,6 +98,6 @@ int WriteImageBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank)
   WriteBankIndexEnum(&out, bank);
   if (bank->HasUnit)
     AppendString(&out, "extern " + BankTableDeclarator(bank) + ";\r\n" + SourceDeclaration(bank) + "\r\n");
-  AppendText(&out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n");
+  EndBankHeader(&out);
   return EndText(&out);
 }

@@ -121,14 +121,20 @@ int WriteBankSourceToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   return EndText(&out);
 }
 
-int WriteBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
+void BeginBankHeader(TextSink *out, LPCSTR path, const BankText *bank) {
   const std::string guard = IncludeGuard(path);
+  WriteBankComment(out, path, bank);
+  AppendString(out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
+  WriteTargetIncludes(out, bank->Target);
+  AppendText(out, "\r\n#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
+}
+
+void EndBankHeader(TextSink *out) { AppendText(out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n"); }
+
+int WriteBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   TextSink out;
   BeginText(&out, file);
-  WriteBankComment(&out, path, bank);
-  AppendString(&out, "#ifndef " + guard + "\r\n#define " + guard + "\r\n\r\n");
-  WriteTargetIncludes(&out, bank->Target);
-  AppendText(&out, "\r\n#ifdef __cplusplus\r\nextern \"C\" {\r\n#endif\r\n\r\n");
+  BeginBankHeader(&out, path, bank);
   AppendText(&out, "/* Defined in the decoder header. */\r\nstruct quendrel_sound;\r\n\r\n");
   for (const BankEntry &entry : bank->Entries) {
     const TargetCOptions options = BankEntryOptions(bank, entry);
@@ -137,6 +143,6 @@ int WriteBankHeaderToHandle(HANDLE file, LPCSTR path, const BankText *bank) {
   }
   WriteBankIndexEnum(&out, bank);
   AppendString(&out, "extern " + BankTableDeclarator(bank) + ";\r\n\r\n");
-  AppendText(&out, "#ifdef __cplusplus\r\n}\r\n#endif\r\n\r\n#endif\r\n");
+  EndBankHeader(&out);
   return EndText(&out);
 }

@@ -61,6 +61,11 @@ std::string WithCLinkage(const std::string &declarations);
 // The unit's end: the enum, the table declared with C linkage, and the
 // table of every sound's descriptor.
 void WriteBankTable(TextSink *out, const BankText *bank);
+// A bank header's opening (the comment block, the include guard, the
+// target's includes, C linkage opened) and its end (C linkage and the guard
+// closed).
+void BeginBankHeader(TextSink *out, LPCSTR path, const BankText *bank);
+void EndBankHeader(TextSink *out);
 // The options the target's writer takes for one sound of the bank.
 TargetCOptions BankEntryOptions(const BankText *bank, const BankEntry &entry);
 
